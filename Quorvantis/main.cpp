@@ -1,4 +1,8 @@
-// The program: with a display the Qt windows, without one the same services headless (the server).
+// The program. A self-test option runs in a throw-away copy of the program; another option runs
+// its suite or tool and ends; otherwise the program starts: with a display the Qt windows, without
+// one the same services headless (the Linux server).
+#include "Quorvantis/shell/CommandLineOptions.h"
+#include "Quorvantis/shell/SelftestSandbox.h"
 #include "Quorvantis/ui/shell/NotBuiltPage.h"
 
 #include <QApplication>
@@ -7,7 +11,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
+#include <iostream>
+#include <pthread.h>
 
 namespace {
 
@@ -33,6 +38,12 @@ int runHeadless() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv, argv + argc);
+    qv::SelftestSandbox::enterIfNeeded(args);
+    if (const auto status = qv::CommandLineOptions::dispatch(args, std::cerr)) {
+        std::fflush(stdout);
+        return *status;
+    }
     if (!hasDisplay()) return runHeadless();
     QApplication app(argc, argv);
     QMainWindow window;
