@@ -1,0 +1,191 @@
+#include "NetCore/net/TCPExchange.h"
+
+#include "NetCore/net/DottedIPv4.h"
+#include "NetCore/net/SocketWait.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace qv {
+
+namespace {
+
+using Monotonic = std::chrono::steady_clock;
+
+// The one place this file reads a clock: deadlines only.
+Monotonic::time_point monotonicNow() { return Monotonic::now(); }
+
+Monotonic::time_point deadlineAfter(double seconds) {
+    if (!(seconds > 0)) return monotonicNow();
+    if (seconds > 1e7) seconds = 1e7;  // no caller waits months; keeps the arithmetic in range
+    return monotonicNow() +
+           std::chrono::duration_cast<Monotonic::duration>(std::chrono::duration<double>(seconds));
+}
+
+// Whole milliseconds left until the deadline, cut towards zero, within what poll accepts.
+int millisUntil(Monotonic::time_point deadline) {
+    const long long left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - monotonicNow()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+}
+
+constexpr std::size_t readChunk = 4096;
+constexpr std::size_t readLimit = 1048576;
+constexpr std::size_t lineLimit = 4096;
+
+// UTF-8 as text, each invalid sequence (its maximal valid-looking part) replaced by U+FFFD.
+std::string decodeUTF8(const std::vector<std::uint8_t>& bytes) {
+    static const char replacement[] = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    const std::size_t n = bytes.size();
+    while (i < n) {
+        const std::uint8_t lead = bytes[i];
+        if (lead < 0x80) {
+            out.push_back(static_cast<char>(lead));
+            ++i;
+            continue;
+        }
+        int need = 0;
+        std::uint8_t low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) need = 1;
+        else if (lead == 0xE0) { need = 2; low = 0xA0; }
+        else if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) need = 2;
+        else if (lead == 0xED) { need = 2; high = 0x9F; }
+        else if (lead == 0xF0) { need = 3; low = 0x90; }
+        else if (lead >= 0xF1 && lead <= 0xF3) need = 3;
+        else if (lead == 0xF4) { need = 3; high = 0x8F; }
+        else {
+            out += replacement;
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        bool valid = true;
+        for (int k = 0; k < need; ++k, ++j) {
+            if (j >= n || bytes[j] < low || bytes[j] > high) {
+                valid = false;
+                break;
+            }
+            low = 0x80;
+            high = 0xBF;
+        }
+        if (valid) out.append(reinterpret_cast<const char*>(bytes.data() + i), j - i);
+        else out += replacement;
+        i = j;
+    }
+    return out;
+}
+
+}  // namespace
+
+TCPExchange::TCPExchange(const std::string& host, std::uint16_t port, double timeout) {
+    const std::string portText = std::to_string(port);
+    const auto address = DottedIPv4::parse(host);
+    if (!address) throw Failure("ungültige Adresse " + host);
+
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) throw Failure("kein Socket");
+    // SIGPIPE is suppressed per send (MSG_NOSIGNAL); the socket stays non-blocking for its life.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
+
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(port);
+    target.sin_addr.s_addr = *address;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0) {
+        fd_ = fd;
+        return;
+    }
+    if (errno != EINPROGRESS) {
+        ::close(fd);
+        throw Failure("Verbindung abgelehnt (TCP " + portText + ")");
+    }
+    if (SocketWait::ready(fd, POLLOUT, SocketWait::millis(timeout)) != 1) {
+        ::close(fd);
+        throw Failure("keine Antwort auf TCP " + portText);
+    }
+    int pending = 0;
+    socklen_t length = sizeof pending;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &pending, &length) != 0) pending = errno;
+    if (pending == 0) {
+        fd_ = fd;
+        return;
+    }
+    ::close(fd);
+    if (pending == ECONNREFUSED) throw Failure("TCP " + portText + " nicht offen (Steuerung am Gerät aus?)");
+    throw Failure(std::strerror(pending));
+}
+
+TCPExchange::~TCPExchange() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void TCPExchange::send(std::string_view text) {
+    send(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+void TCPExchange::send(std::span<const std::uint8_t> bytes) {
+    std::size_t offset = 0;
+    while (offset < bytes.size()) {
+        const ssize_t sent = ::send(fd_, bytes.data() + offset, bytes.size() - offset, MSG_NOSIGNAL);
+        if (sent > 0) {
+            offset += static_cast<std::size_t>(sent);
+            continue;
+        }
+        if (sent == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            throw Failure("Senden fehlgeschlagen");
+        if (SocketWait::ready(fd_, POLLOUT, 1000) != 1) throw Failure("Senden fehlgeschlagen");
+    }
+}
+
+TCPExchange::Bytes TCPExchange::read(double timeout, const std::function<bool(const Bytes&)>& until) {
+    const auto deadline = deadlineAfter(timeout);
+    buffer_.clear();
+    std::uint8_t chunk[readChunk];
+    for (;;) {
+        if (until(buffer_)) break;
+        if (monotonicNow() >= deadline) break;
+        if (SocketWait::ready(fd_, POLLIN, millisUntil(deadline)) != 1) break;
+        const ssize_t count = ::recv(fd_, chunk, sizeof chunk, 0);
+        if (count > 0) {
+            buffer_.insert(buffer_.end(), chunk, chunk + count);
+            if (buffer_.size() > readLimit) break;
+            continue;
+        }
+        if (count == 0) break;  // the peer closed
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) break;
+    }
+    Bytes result;
+    result.swap(buffer_);
+    return result;
+}
+
+std::optional<std::string> TCPExchange::readLine(std::uint8_t terminator, double timeout) {
+    const auto deadline = deadlineAfter(timeout);
+    if (monotonicNow() >= deadline) return std::nullopt;
+    std::vector<std::uint8_t> line;
+    for (;;) {
+        if (SocketWait::ready(fd_, POLLIN, std::max(1, millisUntil(deadline))) != 1) return std::nullopt;
+        std::uint8_t byte = 0;
+        const ssize_t count = ::recv(fd_, &byte, 1, 0);
+        if (count == 1) {
+            if (byte == terminator) return decodeUTF8(line);
+            if (!(byte == 10 && terminator != 10)) line.push_back(byte);
+            if (line.size() > lineLimit) return std::nullopt;
+        } else if (count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            return std::nullopt;
+        }
+        if (monotonicNow() >= deadline) return std::nullopt;
+    }
+}
+
+}  // namespace qv
