@@ -1,5 +1,7 @@
 #include "platform/SelfTestPrinter.h"
 
+#include <atomic>
+
 #include <iostream>
 #include <string>
 
@@ -17,6 +19,13 @@ void SelfTestPrinter::line(std::string_view prefix, std::string_view text) {
     out_ << whole << std::flush;
 }
 
+std::atomic<bool>& SelfTestPrinter::failedInProcess() {
+    static std::atomic<bool> failed{false};
+    return failed;
+}
+
+bool SelfTestPrinter::anyFailureInProcess() { return failedInProcess().load(); }
+
 bool SelfTestPrinter::check(bool ok, std::string_view text) {
     std::lock_guard lock(mutex_);
     if (ok) {
@@ -24,6 +33,7 @@ bool SelfTestPrinter::check(bool ok, std::string_view text) {
         line("OK   ", text);
     } else {
         ++failures_;
+        failedInProcess().store(true);
         line("FEHL ", text);
     }
     return ok;

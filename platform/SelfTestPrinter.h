@@ -9,6 +9,7 @@
 //
 // The prefixes are exactly five characters: the word, then blanks. A suite that printed a "FEHL "
 // line never exits with 0: return exitCode() from the self-test's entry point.
+#include <atomic>
 #include <cstddef>
 #include <iosfwd>
 #include <mutex>
@@ -32,7 +33,12 @@ public:
     bool verdict();
     int exitCode() const;  // 0 when nothing failed, else 1
 
+    // Whether any printer of this process printed a "FEHL " line: the command-line dispatch ends
+    // such a run with 1 whatever the suite itself returned.
+    static bool anyFailureInProcess();
+
 private:
+    static std::atomic<bool>& failedInProcess();
     void line(std::string_view prefix, std::string_view text);
 
     std::ostream& out_;

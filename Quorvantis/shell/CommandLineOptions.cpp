@@ -1,5 +1,7 @@
 #include "Quorvantis/shell/CommandLineOptions.h"
 
+#include "platform/SelfTestPrinter.h"
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -209,10 +211,12 @@ std::optional<int> dispatch(const Args& args, std::ostream& err) {
         const auto values = o.values(args);
         if (!values) continue;  // incomplete: reported below as an unknown or incomplete option
         const int result = o.run(*values);
+        // A run that printed a failed check never ends with 0, whatever its exit rule says.
+        const bool failedCheck = SelfTestPrinter::anyFailureInProcess();
         switch (o.exit) {
-            case ExitRule::verdict: return result != 0 ? 0 : 1;
-            case ExitRule::done: return 0;
-            case ExitRule::ownStatus: return result;
+            case ExitRule::verdict: return result != 0 && !failedCheck ? 0 : 1;
+            case ExitRule::done: return failedCheck ? 1 : 0;
+            case ExitRule::ownStatus: return result == 0 && failedCheck ? 1 : result;
         }
     }
     for (size_t i = 1; i < args.size(); ++i) {

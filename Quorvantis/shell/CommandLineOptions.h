@@ -51,6 +51,9 @@ std::optional<Args> testServerPort(const Args& args);          // a whole number
 std::optional<Args> optionalPathUnlessDash(const Args& args, const std::string& option);
 std::vector<std::pair<int, int>> watchList(const std::string& text);  // "1.2,3.4" -> pairs
 
+// Installs the operations of every suite and tool of this build.
+void registerBuiltOptions();
+
 // Runs the first option that applies and returns the exit status; reports an unknown or
 // incomplete option on `err` and returns 2; returns nothing when the program is to start.
 std::optional<int> dispatch(const Args& args, std::ostream& err);

@@ -1,4 +1,5 @@
 #include "Quorvantis/shell/CommandLineOptions.h"
+#include "platform/SelfTestPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -116,4 +117,19 @@ TEST(CommandLineOptions, FirstOptionInDispatchOrderRunsWithItsValues) {
     r = runDispatch({"p", "--koppeln", "--ziel", "server"});
     EXPECT_EQ(r.status, 7);
     EXPECT_EQ(pushed, 4);  // the whole argument list
+}
+
+TEST(CommandLineOptions, FailedCheckNeverEndsWithZero) {
+    // Runs in a child process: the failed check marks the whole process.
+    EXPECT_EXIT(
+        {
+            registerOperation("--selftest-health", ExitRule::done, [](const Args&) {
+                qv::SelfTestPrinter printer;
+                printer.check(false, "Gesundheit");
+                return 0;
+            });
+            std::ostringstream err;
+            std::exit(dispatch({"p", "--selftest-health"}, err).value_or(99));
+        },
+        ::testing::ExitedWithCode(1), "");
 }

@@ -23,9 +23,9 @@ struct Result {
     std::string out;  // standard output and standard error together
 };
 
-Result runProgram(const std::string& args) {
+Result runProgram(const std::string& args, const std::string& env = "") {
     Result r;
-    FILE* p = popen(("env -u DISPLAY -u WAYLAND_DISPLAY " + program + " " + args + " 2>&1").c_str(), "r");
+    FILE* p = popen(("env -u DISPLAY -u WAYLAND_DISPLAY " + env + " " + program + " " + args + " 2>&1").c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf{};
     size_t n;
@@ -35,9 +35,9 @@ Result runProgram(const std::string& args) {
     return r;
 }
 
-std::vector<fs::path> sandboxFolders() {
+std::vector<fs::path> sandboxFolders(const fs::path& tmp) {
     std::vector<fs::path> found;
-    for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
+    for (const auto& e : fs::directory_iterator(tmp))
         if (e.path().filename().string().rfind("QuorvantisSelftest-", 0) == 0) found.push_back(e.path());
     return found;
 }
@@ -51,15 +51,24 @@ TEST(ProgramStart, UnknownOptionIsReportedWithStatusTwo) {
 }
 
 TEST(ProgramStart, UnknownSelftestRunsInTheSandboxAndLeavesNothingBehind) {
-    const auto before = sandboxFolders();
-    const auto r = runProgram("--selftest-gibt-es-nicht");
+    // A temporary folder of its own, so that sandboxes of other tests running meanwhile don't count.
+    const fs::path tmp = fs::temp_directory_path() / ("qv-sandbox-test-" + std::to_string(getpid()));
+    fs::create_directories(tmp);
+    const auto r = runProgram("--selftest-gibt-es-nicht", "TMPDIR=" + tmp.string());
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.out.find("--selftest-gibt-es-nicht"), std::string::npos) << r.out;
-    EXPECT_EQ(sandboxFolders(), before);
+    EXPECT_TRUE(sandboxFolders(tmp).empty());
+    fs::remove_all(tmp);
     const fs::path config = fs::path(std::getenv("XDG_CONFIG_HOME")) / "quorvantis";
     if (fs::exists(config))
         for (const auto& e : fs::directory_iterator(config))
             EXPECT_EQ(e.path().filename().string().rfind("QuorvantisSelftest-", 0), std::string::npos) << e.path();
+}
+
+TEST(ProgramStart, ResolvedProblemsSuiteEndsWithItsVerdict) {
+    const auto r = runProgram("--selftest-behoben");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "ALLES OK\n");
 }
 
 TEST(ProgramStart, HeadlessRunEndsCleanlyOnSigterm) {
