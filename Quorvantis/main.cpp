@@ -2,6 +2,7 @@
 // its suite or tool and ends; otherwise the program starts: with a display the Qt windows, without
 // one the same services headless (the Linux server).
 #include "Quorvantis/shell/CommandLineOptions.h"
+#include "Quorvantis/shell/LegacyMigration.h"
 #include "Quorvantis/shell/SelftestSandbox.h"
 #include "Quorvantis/ui/shell/MainWindow.h"
 #include "Quorvantis/ui/shell/QtMainQueue.h"
@@ -10,11 +11,13 @@
 
 #include <QApplication>
 
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <pthread.h>
 #include <thread>
 
 namespace {
@@ -25,17 +28,30 @@ bool hasDisplay() {
     return (x && *x) || (wayland && *wayland);
 }
 
-// Runs the services on the main run loop until SIGTERM or SIGINT.
+int stopPipe[2] = {-1, -1};
+
+void requestStop(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto n = ::write(stopPipe[1], &byte, 1);
+}
+
+// Runs the services on the main run loop until SIGTERM or SIGINT. The handler only writes to a
+// pipe (whichever thread the signal lands on); a small thread turns that into a stop of the loop.
 int runHeadless(qv::RunLoopMainQueue& loop) {
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
-    // Blocked in every thread started from here on; one thread takes them and stops the loop.
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    std::thread waiter([&loop, stopSignals] {
-        int sig = 0;
-        sigwait(&stopSignals, &sig);
+    if (::pipe2(stopPipe, O_CLOEXEC) != 0) {
+        std::perror("pipe");
+        return 1;
+    }
+    struct sigaction action {};
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    std::thread waiter([&loop] {
+        char byte;
+        while (::read(stopPipe[0], &byte, 1) < 0 && errno == EINTR) {
+        }
         loop.post([&loop] { loop.stop(); });
     });
     std::fprintf(stderr, "Quorvantis läuft ohne Bildschirm. Beenden mit SIGTERM oder Strg+C.\n");
@@ -66,6 +82,8 @@ int main(int argc, char** argv) {
     // Options and the headless server run their work on this thread's run loop.
     qv::RunLoopMainQueue loop;
     std::optional<qv::ScopedMainQueue> useLoop(std::in_place, loop);
+    // The predecessor's settings and data folder are taken over before anything reads them.
+    qv::LegacyMigration::run();
     qv::CommandLineOptions::registerBuiltOptions();
     if (const auto status = qv::CommandLineOptions::dispatch(args, std::cerr)) {
         qv::UserDefaults::standard().flush();

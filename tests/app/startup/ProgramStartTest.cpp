@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -111,4 +113,9 @@ TEST(ProgramStart, HeadlessRunEndsCleanlyOnSigterm) {
     }
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The start wrote the migration marker into the program's own settings domain; it is on disk.
+    const fs::path settings = fs::path(std::getenv("XDG_CONFIG_HOME")) / "quorvantis" / "quorvantis.json";
+    std::ifstream in(settings);
+    const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(stored.find("legacy.migrated"), std::string::npos) << settings;
 }
