@@ -2,6 +2,7 @@
 // dispatch order is answered as unknown.
 #include "Quorvantis/shell/CommandLineOptions.h"
 
+#include "Quorvantis/selftests/MigrationSelfTest.h"
 #include "platform/SelfTestPrinter.h"
 
 namespace qv::CommandLineOptions {
@@ -12,6 +13,10 @@ void registerBuiltOptions() {
     registerOperation("--selftest-behoben", ExitRule::verdict, [](const Args&) {
         SelfTestPrinter printer;
         return printer.verdict() ? 1 : 0;
+    });
+    registerOperation("--selftest-migration", ExitRule::done, [](const Args&) {
+        MigrationSelfTest::run();
+        return 0;
     });
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <ostream>
@@ -198,6 +200,14 @@ std::vector<std::pair<int, int>> watchList(const std::string& text) {
         if (numbers.size() == 2) pairs.emplace_back(numbers[0], numbers[1]);
     }
     return pairs;
+}
+
+double secondsOrTen(const std::string& text) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return 10;
+    char* end = nullptr;
+    const double seconds = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(seconds)) return 10;
+    return seconds;
 }
 
 std::optional<int> dispatch(const Args& args, std::ostream& err) {

@@ -50,6 +50,7 @@ ValueRule oneValue(const std::string& option);
 std::optional<Args> testServerPort(const Args& args);          // a whole number, optional sign
 std::optional<Args> optionalPathUnlessDash(const Args& args, const std::string& option);
 std::vector<std::pair<int, int>> watchList(const std::string& text);  // "1.2,3.4" -> pairs
+double secondsOrTen(const std::string& text);  // a decimal number of seconds; 10 when it is none
 
 // Installs the operations of every suite and tool of this build.
 void registerBuiltOptions();

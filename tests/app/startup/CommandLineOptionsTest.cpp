@@ -133,3 +133,47 @@ TEST(CommandLineOptions, FailedCheckNeverEndsWithZero) {
         },
         ::testing::ExitedWithCode(1), "");
 }
+
+TEST(CommandLineOptions, InfrastructureSuiteValueRules) {
+    using Pairs = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(watchList("1.1,2.5"), (Pairs{{1, 1}, {2, 5}}));
+    EXPECT_EQ(watchList("7,1.x.2,3.4.5"), (Pairs{{1, 2}}));
+
+    struct SecondsCase {
+        const char* text;
+        double seconds;
+    } seconds[] = {{"2.5", 2.5}, {"30", 30}, {"zehn", 10}, {"", 10}, {"3s", 10}, {"nan", 10}, {" 4", 10}};
+    for (const auto& c : seconds) EXPECT_DOUBLE_EQ(secondsOrTen(c.text), c.seconds) << c.text;
+
+    std::vector<Args> seen;
+    for (const char* name : {"--selftest-infra", "--selftest-ui", "--selftest-manet", "--selftest-ma2", "--bench"})
+        ASSERT_TRUE(registerOperation(name, ExitRule::done, [&seen, name](const Args& v) {
+            Args call{name};
+            call.insert(call.end(), v.begin(), v.end());
+            seen.push_back(call);
+            return 0;
+        }));
+    struct Case {
+        Args args;
+        std::optional<int> status;
+        Args ran;  // the option that ran, then its values
+    } cases[] = {
+        {{"p", "--selftest-ui", "--selftest-infra"}, 0, {"--selftest-infra"}},
+        {{"p", "--selftest-manet", "f.pcap", "--watch", "1.1,2.5"}, 0, {"--selftest-manet", "f.pcap", "1.1,2.5"}},
+        {{"p", "--selftest-manet", "f.pcap", "--watch"}, 0, {"--selftest-manet", "f.pcap", ""}},
+        {{"p", "--selftest-ma2"}, 0, {"--selftest-ma2"}},
+        {{"p", "--selftest-ma2", "a.txt", "b.txt"}, 0, {"--selftest-ma2", "a.txt", "b.txt"}},
+        {{"p", "--bench", "mitschnitt.pcap"}, 0, {"--bench", "mitschnitt.pcap"}},
+        {{"p", "--bench"}, 2, {}},
+        {{"p", "--selftest-manet"}, 2, {}},
+    };
+    for (const auto& c : cases) {
+        seen.clear();
+        const auto r = runDispatch(c.args);
+        EXPECT_EQ(r.status, c.status) << ::testing::PrintToString(c.args);
+        if (c.ran.empty())
+            EXPECT_TRUE(seen.empty());
+        else
+            EXPECT_EQ(seen, std::vector<Args>{c.ran}) << ::testing::PrintToString(c.args);
+    }
+}

@@ -52,19 +52,34 @@ TEST(ProgramStart, UnknownOptionIsReportedWithStatusTwo) {
     EXPECT_EQ(r.out, "Unbekannte oder unvollständige Option: --foo – Oberfläche wird nicht gestartet\n");
 }
 
-TEST(ProgramStart, UnknownSelftestRunsInTheSandboxAndLeavesNothingBehind) {
-    // A temporary folder of its own, so that sandboxes of other tests running meanwhile don't count.
-    const fs::path tmp = fs::temp_directory_path() / ("qv-sandbox-test-" + std::to_string(getpid()));
-    fs::create_directories(tmp);
-    const auto r = runProgram("--selftest-gibt-es-nicht", "TMPDIR=" + tmp.string());
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.out.find("--selftest-gibt-es-nicht"), std::string::npos) << r.out;
-    EXPECT_TRUE(sandboxFolders(tmp).empty());
-    fs::remove_all(tmp);
+TEST(ProgramStart, SelftestsRunInTheSandboxAndLeaveNothingBehind) {
+    struct Case {
+        const char* option;
+        int status;
+        const char* outputEnd;
+    } cases[] = {
+        {"--selftest-gibt-es-nicht", 2, "--selftest-gibt-es-nicht – Oberfläche wird nicht gestartet\n"},
+        {"--selftest-migration", 0, "\nÜbernahme: ALLES OK\n"},
+    };
     const fs::path config = fs::path(std::getenv("XDG_CONFIG_HOME")) / "quorvantis";
-    if (fs::exists(config))
-        for (const auto& e : fs::directory_iterator(config))
-            EXPECT_EQ(e.path().filename().string().rfind("QuorvantisSelftest-", 0), std::string::npos) << e.path();
+    for (const auto& c : cases) {
+        // A temporary folder of its own, so that sandboxes of tests running meanwhile don't count.
+        const fs::path tmp = fs::temp_directory_path() / ("qv-sandbox-test-" + std::to_string(getpid()));
+        fs::create_directories(tmp);
+        const auto r = runProgram(c.option, "TMPDIR=" + tmp.string());
+        EXPECT_EQ(r.status, c.status) << c.option;
+        const std::string end = c.outputEnd;
+        EXPECT_TRUE(r.out.size() >= end.size() && r.out.compare(r.out.size() - end.size(), end.size(), end) == 0)
+            << r.out;
+        EXPECT_TRUE(sandboxFolders(tmp).empty()) << c.option;
+        fs::remove_all(tmp);
+        if (fs::exists(config))
+            for (const auto& e : fs::directory_iterator(config)) {
+                const auto name = e.path().filename().string();
+                EXPECT_EQ(name.rfind("QuorvantisSelftest-", 0), std::string::npos) << e.path();
+                EXPECT_EQ(name.find(".selftest."), std::string::npos) << e.path();
+            }
+    }
 }
 
 TEST(ProgramStart, ResolvedProblemsSuiteEndsWithItsVerdict) {
