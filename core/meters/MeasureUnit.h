@@ -1,6 +1,10 @@
 #pragma once
 // The unit of a measured value. The symbol is also the unit's stored form.
+#include <array>
+#include <optional>
 #include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
 
 namespace qv {
 
@@ -36,5 +40,25 @@ constexpr std::string_view symbol(MeasureUnit unit) {
     }
     return "";
 }
+
+// Every unit, in declaration order.
+inline constexpr std::array<MeasureUnit, 11> allMeasureUnits = {
+    MeasureUnit::volt,       MeasureUnit::ampere,  MeasureUnit::watt,
+    MeasureUnit::voltAmpere, MeasureUnit::var_,    MeasureUnit::wattHour,
+    MeasureUnit::voltAmpereHour, MeasureUnit::varHour, MeasureUnit::hertz,
+    MeasureUnit::percent,    MeasureUnit::none,
+};
+
+// The unit whose symbol is exactly `text` (case-sensitive); nothing for any other text.
+constexpr std::optional<MeasureUnit> measureUnitFromSymbol(std::string_view text) {
+    for (MeasureUnit unit : allMeasureUnits)
+        if (symbol(unit) == text) return unit;
+    return std::nullopt;
+}
+
+// Stored form: the symbol as a JSON string. Reading anything else throws nlohmann::json's
+// type_error / out_of_range, so a record holding the unit can fall back to its default.
+void to_json(nlohmann::json& json, MeasureUnit unit);
+void from_json(const nlohmann::json& json, MeasureUnit& unit);
 
 }  // namespace qv

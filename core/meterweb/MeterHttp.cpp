@@ -1,0 +1,190 @@
+#include "core/meterweb/MeterHttp.h"
+
+#include "core/meterweb/Cancellation.h"
+#include "core/modbus/ModbusError.h"
+
+#include <algorithm>
+#include <cmath>
+#include <curl/curl.h>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace qv {
+
+namespace {
+
+void initCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// One kept connection per meter host: its handle and the lock that lets one request use it.
+struct HostSlot {
+    std::mutex mutex;
+    CURL* easy = nullptr;
+};
+
+std::shared_ptr<HostSlot> slotFor(const std::string& key) {
+    static std::mutex registryMutex;
+    static std::map<std::string, std::shared_ptr<HostSlot>> slots;
+    std::lock_guard lock(registryMutex);
+    auto& slot = slots[key];
+    if (!slot) slot = std::make_shared<HostSlot>();
+    return slot;
+}
+
+struct Transfer {
+    std::string body;
+    bool tooLarge = false;
+    const CancellationToken* cancel = nullptr;
+};
+
+size_t collect(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t length = size * count;
+    if (transfer->body.size() + length > MeterHttp::maxBody) {
+        transfer->tooLarge = true;
+        return 0;  // ends the transfer with a write error
+    }
+    transfer->body.append(data, length);
+    return length;
+}
+
+int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* transfer = static_cast<const Transfer*>(user);
+    return transfer->cancel && transfer->cancel->isCancelled() ? 1 : 0;
+}
+
+std::string transportText(CURLcode code) {
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST: return "Der Server wurde nicht gefunden.";
+    case CURLE_COULDNT_CONNECT: return "Keine Verbindung zum Server möglich.";
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE: return "Die Netzwerkverbindung wurde unterbrochen.";
+    default: return curl_easy_strerror(code);
+    }
+}
+
+long millis(double seconds) {
+    if (!(seconds > 0)) return 1;
+    return static_cast<long>(std::min(std::ceil(seconds * 1000.0), 86400.0 * 1000));
+}
+
+}  // namespace
+
+std::string MeterHttp::urlHost(const std::string& host) {
+    if (host.empty()) return {};
+    const bool ipv6 = host.find(':') != std::string::npos && host.front() != '[';
+    const std::string candidate = ipv6 ? "[" + host + "]" : host;
+    initCurlOnce();
+    CURLU* url = curl_url();
+    if (!url) return {};
+    const CURLUcode result = curl_url_set(url, CURLUPART_HOST, candidate.c_str(), 0);
+    curl_url_cleanup(url);
+    return result == CURLUE_OK ? candidate : std::string();
+}
+
+std::string MeterHttp::encodeSegment(const std::string& text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 0x0F]);
+        }
+    }
+    return out;
+}
+
+std::string MeterHttp::validUTF8(const std::string& bytes) {
+    static const std::string replacement = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(bytes.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    auto continuation = [&](std::size_t at) { return at < n && (s[at] & 0xC0) == 0x80; };
+    while (i < n) {
+        const unsigned char c = s[i];
+        std::size_t length = 0;
+        if (c < 0x80) {
+            length = 1;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            length = continuation(i + 1) ? 2 : 0;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            const unsigned char low = c == 0xE0 ? 0xA0 : 0x80;
+            const unsigned char high = c == 0xED ? 0x9F : 0xBF;
+            length = (i + 1 < n && s[i + 1] >= low && s[i + 1] <= high && continuation(i + 2)) ? 3 : 0;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            const unsigned char low = c == 0xF0 ? 0x90 : 0x80;
+            const unsigned char high = c == 0xF4 ? 0x8F : 0xBF;
+            length = (i + 1 < n && s[i + 1] >= low && s[i + 1] <= high && continuation(i + 2) && continuation(i + 3))
+                         ? 4
+                         : 0;
+        }
+        if (length == 0) {
+            out += replacement;
+            ++i;
+        } else {
+            out.append(bytes, i, length);
+            i += length;
+        }
+    }
+    return out;
+}
+
+MeterHttp::Response MeterHttp::get(const std::string& host, std::uint16_t port, const std::string& encodedPath,
+                                   const std::string& textPath, double timeout, const CancellationToken* cancel) {
+    const std::string hostPart = urlHost(host);
+    if (hostPart.empty()) throw ModbusError::invalidResponse("Ungültige Adresse " + host);
+    if (cancel && cancel->isCancelled()) throw CancellationError();
+    const std::string url = "http://" + hostPart + ":" + std::to_string(port) + encodedPath;
+
+    initCurlOnce();
+    const auto slot = slotFor(hostPart + ":" + std::to_string(port));
+    std::lock_guard lock(slot->mutex);
+    if (!slot->easy) slot->easy = curl_easy_init();
+    CURL* easy = slot->easy;
+    if (!easy) throw ModbusError::connect(curl_easy_strerror(CURLE_FAILED_INIT));
+    curl_easy_reset(easy);  // keeps the live connection
+
+    Transfer transfer;
+    transfer.cancel = cancel;
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Quorvantis");
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, millis(timeout));
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, millis(timeout));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, progress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+
+    const CURLcode code = curl_easy_perform(easy);
+    if (code == CURLE_ABORTED_BY_CALLBACK) throw CancellationError();
+    if (code == CURLE_OPERATION_TIMEDOUT) throw ModbusError::timeout();
+    if (code == CURLE_WRITE_ERROR && transfer.tooLarge) throw ModbusError::connect("Antwort zu groß");
+    if (code == CURLE_WEIRD_SERVER_REPLY || code == CURLE_UNSUPPORTED_PROTOCOL)
+        throw ModbusError::invalidResponse("HTTP 0 für " + textPath);
+    if (code != CURLE_OK) throw ModbusError::connect(transportText(code));
+
+    Response response;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
+    response.body = validUTF8(transfer.body);
+    return response;
+}
+
+}  // namespace qv
