@@ -1,0 +1,13 @@
+#pragma once
+// A built-in simulator that cannot start; what() is the German text shown to the user, such as
+// "Port 1162 belegt: Address already in use".
+#include <stdexcept>
+
+namespace qv {
+
+class SimulatorError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace qv
