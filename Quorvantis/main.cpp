@@ -4,8 +4,13 @@
 #include "Quorvantis/shell/CommandLineOptions.h"
 #include "Quorvantis/shell/LegacyMigration.h"
 #include "Quorvantis/shell/SelftestSandbox.h"
+#include "Quorvantis/notify/AlarmSound.h"
+#include "Quorvantis/notify/Notifier.h"
+#include "Quorvantis/notify/SystemNotifications.h"
+#include "Quorvantis/ui/alarms/AlarmSound.h"
 #include "Quorvantis/ui/shell/MainWindow.h"
 #include "Quorvantis/ui/shell/QtMainQueue.h"
+#include "Quorvantis/ui/shell/TrayNotifications.h"
 #include "platform/RunLoopMainQueue.h"
 #include "platform/UserDefaults.h"
 
@@ -66,9 +71,17 @@ int runDesktop(int argc, char** argv) {
     QApplication app(argc, argv);
     qv::QtMainQueue queue;
     qv::ScopedMainQueue useQueue(queue);
+    // Alarms sound and notify only in the desktop program; headless they are silent.
+    qv::DesktopAlarmSound sound;
+    qv::AlarmSound::setPlayer(&sound);
+    qv::TrayNotifications notifications;
+    qv::SystemNotifications::install(&notifications);
+    qv::Notifier::requestAuthorization();
     qv::MainWindow window;
     window.show();
     const int status = app.exec();
+    qv::SystemNotifications::install(nullptr);
+    qv::AlarmSound::setPlayer(nullptr);
     qv::UserDefaults::standard().flush();
     return status;
 }

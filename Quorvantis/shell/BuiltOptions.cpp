@@ -2,7 +2,9 @@
 // dispatch order is answered as unknown.
 #include "Quorvantis/shell/CommandLineOptions.h"
 
+#include "Quorvantis/limits/LimitsSelfTest.h"
 #include "Quorvantis/selftests/MigrationSelfTest.h"
+#include "Quorvantis/selftests/NodeSelfTest.h"
 #include "platform/SelfTestPrinter.h"
 
 namespace qv::CommandLineOptions {
@@ -16,6 +18,11 @@ void registerBuiltOptions() {
     });
     registerOperation("--selftest-migration", ExitRule::done, [](const Args&) {
         MigrationSelfTest::run();
+        return 0;
+    });
+    registerOperation("--selftest-limits", ExitRule::verdict, [](const Args&) { return LimitsSelfTest::runPrinted(); });
+    registerOperation("--selftest-nodes", ExitRule::done, [](const Args&) {
+        NodeSelfTest::run();
         return 0;
     });
 }
