@@ -1,0 +1,63 @@
+// One full poll cycle of 32 meters on the main queue: decoding the main and extended blocks of each
+// meter's answers, the derived ratios, and the sample step with its fan-out (undelivered values,
+// live values, min/max, history, alarm evaluation and the consumers' hooks).
+#include "Quorvantis/alarms/AlarmEngine.h"
+#include "Quorvantis/meters/DeviceMonitor.h"
+#include "Quorvantis/meters/JanitzaCycle.h"
+#include "Quorvantis/meters/MeterHooks.h"
+#include "core/modbus/DemoDevice.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The exchanges of one cycle as the demo meter answers them (main block and extended blocks).
+const qv::JanitzaCycle::Result& demoCycle() {
+    static const qv::JanitzaCycle::Result result = [] {
+        qv::DemoDevice demo;
+        return qv::JanitzaCycle::run(demo, qv::JanitzaCycle::Plan{});
+    }();
+    return result;
+}
+
+}  // namespace
+
+static void BM_PollCycle32Meters(benchmark::State& state) {
+    qv::AlarmEngine::silent = true;
+    std::size_t consumed = 0;
+    auto& hooks = qv::MeterHooks::shared();
+    hooks.blackboxSample = [&](const qv::PowerMeterSample& s, qv::Clock::WallTime) { consumed += s.values.size(); };
+    hooks.powerAlarms = [&](const std::string&, const std::string&, const qv::MeterValues& v, const qv::AlarmConfig&) {
+        consumed += v.size();
+    };
+    hooks.subMeters = [&](const std::string&, const qv::MeterValues& v) { consumed += v.size(); };
+
+    std::vector<std::shared_ptr<qv::DeviceMonitor>> monitors;
+    for (int i = 0; i < 32; ++i) {
+        qv::Device device;
+        device.kind = qv::ConnectionKind::demo;
+        device.name = "UV " + std::to_string(i + 1);
+        monitors.push_back(qv::DeviceMonitor::make(device));
+    }
+    const auto& cycle = demoCycle();
+    auto date = qv::Clock::WallTime(std::chrono::seconds(1704067200));
+    for (auto _ : state) {
+        date += std::chrono::seconds(1);
+        for (auto& monitor : monitors) monitor->applyValues(qv::JanitzaCycle::values(cycle), date, 0.02);
+    }
+    benchmark::DoNotOptimize(consumed);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 32);
+    hooks = qv::MeterHooks{};
+    qv::AlarmEngine::silent = false;
+}
+BENCHMARK(BM_PollCycle32Meters);
+
+// The decoding alone: the main block's 61 values, the 18 extended values and the derived ratios.
+static void BM_JanitzaCycleDecode(benchmark::State& state) {
+    const auto& cycle = demoCycle();
+    for (auto _ : state) benchmark::DoNotOptimize(qv::JanitzaCycle::values(cycle));
+}
+BENCHMARK(BM_JanitzaCycleDecode);
