@@ -46,9 +46,9 @@ TEST(SelftestSandbox, RunReturnsExitCodeOrSignalStatusAndPassesExactEnvironment)
 }
 
 TEST(SelftestSandbox, SignalsToTheParentReachTheCopy) {
-    // A parent process runs a copy that waits; SIGINT to the parent must end the copy with 130,
-    // and SIGALRM must kill it (137).
-    for (const auto& [sig, expected] : {std::pair{SIGINT, 130}, std::pair{SIGALRM, 137}}) {
+    // A parent process runs a copy that waits; SIGINT and SIGTERM to the parent reach the copy (130,
+    // 143), and SIGALRM kills it (137).
+    for (const auto& [sig, expected] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}, std::pair{SIGALRM, 137}}) {
         int ready[2];
         ASSERT_EQ(pipe(ready), 0);
         const pid_t parent = fork();
