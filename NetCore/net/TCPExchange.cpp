@@ -2,6 +2,7 @@
 
 #include "NetCore/net/DottedIPv4.h"
 #include "NetCore/net/SocketWait.h"
+#include "NetCore/protocols/WireText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -39,51 +40,6 @@ int millisUntil(Monotonic::time_point deadline) {
 constexpr std::size_t readChunk = 4096;
 constexpr std::size_t readLimit = 1048576;
 constexpr std::size_t lineLimit = 4096;
-
-// UTF-8 as text, each invalid sequence (its maximal valid-looking part) replaced by U+FFFD.
-std::string decodeUTF8(const std::vector<std::uint8_t>& bytes) {
-    static const char replacement[] = "\xEF\xBF\xBD";
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    const std::size_t n = bytes.size();
-    while (i < n) {
-        const std::uint8_t lead = bytes[i];
-        if (lead < 0x80) {
-            out.push_back(static_cast<char>(lead));
-            ++i;
-            continue;
-        }
-        int need = 0;
-        std::uint8_t low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) need = 1;
-        else if (lead == 0xE0) { need = 2; low = 0xA0; }
-        else if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) need = 2;
-        else if (lead == 0xED) { need = 2; high = 0x9F; }
-        else if (lead == 0xF0) { need = 3; low = 0x90; }
-        else if (lead >= 0xF1 && lead <= 0xF3) need = 3;
-        else if (lead == 0xF4) { need = 3; high = 0x8F; }
-        else {
-            out += replacement;
-            ++i;
-            continue;
-        }
-        std::size_t j = i + 1;
-        bool valid = true;
-        for (int k = 0; k < need; ++k, ++j) {
-            if (j >= n || bytes[j] < low || bytes[j] > high) {
-                valid = false;
-                break;
-            }
-            low = 0x80;
-            high = 0xBF;
-        }
-        if (valid) out.append(reinterpret_cast<const char*>(bytes.data() + i), j - i);
-        else out += replacement;
-        i = j;
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -178,7 +134,7 @@ std::optional<std::string> TCPExchange::readLine(std::uint8_t terminator, double
         std::uint8_t byte = 0;
         const ssize_t count = ::recv(fd_, &byte, 1, 0);
         if (count == 1) {
-            if (byte == terminator) return decodeUTF8(line);
+            if (byte == terminator) return wiretext::decodeUTF8(line);
             if (!(byte == 10 && terminator != 10)) line.push_back(byte);
             if (line.size() > lineLimit) return std::nullopt;
         } else if (count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {

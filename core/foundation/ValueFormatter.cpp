@@ -8,20 +8,6 @@ namespace qv {
 
 namespace {
 
-bool isPowerOrEnergy(MeasureUnit unit) {
-    switch (unit) {
-    case MeasureUnit::watt:
-    case MeasureUnit::voltAmpere:
-    case MeasureUnit::var_:
-    case MeasureUnit::wattHour:
-    case MeasureUnit::voltAmpereHour:
-    case MeasureUnit::varHour:
-        return true;
-    default:
-        return false;
-    }
-}
-
 struct Scaled {
     double value;
     const char* prefix;

@@ -49,6 +49,21 @@ inline constexpr std::array<MeasureUnit, 11> allMeasureUnits = {
     MeasureUnit::percent,    MeasureUnit::none,
 };
 
+// Power and energy units: the ones shown with a k or M prefix.
+constexpr bool isPowerOrEnergy(MeasureUnit unit) {
+    switch (unit) {
+        case MeasureUnit::watt:
+        case MeasureUnit::voltAmpere:
+        case MeasureUnit::var_:
+        case MeasureUnit::wattHour:
+        case MeasureUnit::voltAmpereHour:
+        case MeasureUnit::varHour:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // The unit whose symbol is exactly `text` (case-sensitive); nothing for any other text.
 constexpr std::optional<MeasureUnit> measureUnitFromSymbol(std::string_view text) {
     for (MeasureUnit unit : allMeasureUnits)

@@ -49,17 +49,7 @@ AlarmRule AlarmRuleEditorModel::finished() const {
     return out;
 }
 
-bool AlarmRuleEditorModel::isScalable(MeasureUnit unit) {
-    switch (unit) {
-    case MeasureUnit::watt:
-    case MeasureUnit::voltAmpere:
-    case MeasureUnit::var_:
-    case MeasureUnit::wattHour:
-    case MeasureUnit::voltAmpereHour:
-    case MeasureUnit::varHour: return true;
-    default: return false;
-    }
-}
+bool AlarmRuleEditorModel::isScalable(MeasureUnit unit) { return isPowerOrEnergy(unit); }
 
 std::string_view AlarmRuleEditorModel::prefix(double scale) {
     if (scale == 1000) return "k";
