@@ -19,10 +19,16 @@ TEST(JanitzaMinMax, EveryRegisterLiesAtAnEvenOffsetOfItsBlocks) {
     };
     ASSERT_EQ(JanitzaMinMax::entries().size(), 32u);
     for (const auto& entry : JanitzaMinMax::entries()) {
-        for (const auto& value : {entry.min, entry.max})
-            if (value) EXPECT_TRUE(inside(*value, JanitzaMinMax::valueBlocks)) << entry.live << " " << *value;
-        for (const auto& time : {entry.minTime, entry.maxTime})
-            if (time) EXPECT_TRUE(inside(*time, JanitzaMinMax::timeBlocks)) << entry.live << " " << *time;
+        for (const auto& value : {entry.min, entry.max}) {
+            if (value) {
+                EXPECT_TRUE(inside(*value, JanitzaMinMax::valueBlocks)) << entry.live << " " << *value;
+            }
+        }
+        for (const auto& time : {entry.minTime, entry.maxTime}) {
+            if (time) {
+                EXPECT_TRUE(inside(*time, JanitzaMinMax::timeBlocks)) << entry.live << " " << *time;
+            }
+        }
         EXPECT_EQ(entry.min.has_value(), entry.minTime.has_value()) << entry.live;
     }
     EXPECT_EQ(JanitzaMinMax::entries().front().live, 19000);
@@ -66,7 +72,7 @@ TEST(JanitzaMinMax, AssembleTakesFiniteValuesAndRecordedTimesOnly) {
 }
 
 TEST(DeviceExtreme, JSONHoldsOnlyThePresentFields) {
-    EXPECT_EQ(DeviceExtreme{.max = 231.5}.toJSON().dump(), R"({"max":231.5})");
+    EXPECT_EQ(DeviceExtreme{.min = {}, .minTime = {}, .max = 231.5, .maxTime = {}}.toJSON().dump(), R"({"max":231.5})");
     EXPECT_EQ(DeviceExtreme{}.toJSON().dump(), "{}");
     const DeviceExtreme full{198.0, unix(978307200 + 10), 241.0, unix(978307200 + 20)};
     const auto object = full.toJSON();
