@@ -72,7 +72,8 @@ TEST(JanitzaMinMax, AssembleTakesFiniteValuesAndRecordedTimesOnly) {
 }
 
 TEST(DeviceExtreme, JSONHoldsOnlyThePresentFields) {
-    EXPECT_EQ(DeviceExtreme{.min = {}, .minTime = {}, .max = 231.5, .maxTime = {}}.toJSON().dump(), R"({"max":231.5})");
+    const DeviceExtreme onlyMax{.min = {}, .minTime = {}, .max = 231.5, .maxTime = {}};
+    EXPECT_EQ(onlyMax.toJSON().dump(), R"({"max":231.5})");
     EXPECT_EQ(DeviceExtreme{}.toJSON().dump(), "{}");
     const DeviceExtreme full{198.0, unix(978307200 + 10), 241.0, unix(978307200 + 20)};
     const auto object = full.toJSON();
