@@ -10,6 +10,7 @@
 #include "Quorvantis/meters/MeterPayloads.h"
 #include "Quorvantis/meters/PollLoop.h"
 #include "Quorvantis/recording/CSVRecorder.h"
+#include "core/foundation/ErrorText.h"
 #include "Quorvantis/remote/ClientMode.h"
 #include "core/modbus/ModbusTransport.h"
 #include "core/profiles/DeviceProfiles.h"
@@ -66,21 +67,33 @@ void DeviceMonitor::start() {
     notDelivered_.clear();
     measuresNeutral_ = false;
     neutralSeen_ = false;
-    transport_ = device_.makeTransport();
+    // A meter that cannot even start (a record this build cannot poll) shows why on its own entry;
+    // the program and the other meters go on.
+    try {
+        transport_ = device_.makeTransport();
 
-    PollLoop::Setup setup;
-    setup.monitor = weak_from_this();
-    setup.transport = transport_;
-    setup.queue = ioQueue();
-    setup.interval = PollLoop::clampInterval(device_.pollInterval);
-    auto read = profile();
-    if (read.isJanitzaNative) {
-        setup.modelHint = modelHint(read.id);
-    } else {
-        setup.profile = std::make_shared<const DeviceProfile>(std::move(read));
+        PollLoop::Setup setup;
+        setup.monitor = weak_from_this();
+        setup.transport = transport_;
+        setup.queue = ioQueue();
+        setup.interval = PollLoop::clampInterval(device_.pollInterval);
+        auto read = profile();
+        if (read.isJanitzaNative) {
+            setup.modelHint = modelHint(read.id);
+        } else {
+            setup.profile = std::make_shared<const DeviceProfile>(std::move(read));
+        }
+        task_ = PollLoop::start(std::move(setup));
+    } catch (const std::exception& error) {
+        task_.reset();
+        transport_.reset();
+        setStatus(Status::error(startFailureText(ErrorText::of(error))));
     }
-    task_ = PollLoop::start(std::move(setup));
     changed();
+}
+
+std::string DeviceMonitor::startFailureText(const std::string& reason) {
+    return reason.empty() ? "Start fehlgeschlagen" : "Start fehlgeschlagen: " + reason;
 }
 
 void DeviceMonitor::stop() {

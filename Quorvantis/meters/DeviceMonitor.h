@@ -142,6 +142,8 @@ public:
 
     // "09:05" on the day of `now`, else "14.12. 09:05" (local time).
     static std::string sinceText(Date date, Date now);
+    // The status text of a meter that could not start: "Start fehlgeschlagen: " and the reason.
+    static std::string startFailureText(const std::string& reason);
     // "UMG 96RM (USB, vermutl. -P/-CBM)" for the two USB-serial profiles; none otherwise.
     static std::optional<std::string> modelHint(std::string_view profileID);
 

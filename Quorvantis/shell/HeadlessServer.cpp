@@ -1,0 +1,32 @@
+#include "Quorvantis/shell/HeadlessServer.h"
+
+#include <cstdio>
+#include <thread>
+
+#include "Quorvantis/shell/QuorvantisApp.h"
+#include "Quorvantis/shell/StopSignals.h"
+#include "platform/RunLoopMainQueue.h"
+
+namespace qv {
+
+int HeadlessServer::run(RunLoopMainQueue& loop) {
+    if (!StopSignals::install()) {
+        std::perror("pipe");
+        return 1;
+    }
+    QuorvantisApp app;
+    // Without windows the start of the services is the moment the main window would appear.
+    app.mainWindowShown();
+    std::thread waiter([&loop] {
+        StopSignals::wait();
+        loop.post([&loop] { loop.stop(); });
+    });
+    std::fprintf(stderr, "Quorvantis läuft ohne Bildschirm. Beenden mit SIGTERM oder Strg+C.\n");
+    loop.run();
+    waiter.join();
+    app.willTerminate();
+    std::fprintf(stderr, "Quorvantis beendet.\n");
+    return 0;
+}
+
+}  // namespace qv

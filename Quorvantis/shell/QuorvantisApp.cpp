@@ -1,0 +1,74 @@
+#include "Quorvantis/shell/QuorvantisApp.h"
+
+#include "Quorvantis/meters/DeviceMonitor.h"
+#include "Quorvantis/meters/DeviceStore.h"
+#include "Quorvantis/remote/ClientMode.h"
+#include "platform/UserDefaults.h"
+
+namespace qv {
+
+QuorvantisApp::QuorvantisApp() = default;
+
+QuorvantisApp::~QuorvantisApp() { willTerminate(); }
+
+DeviceStore& QuorvantisApp::store() {
+    if (!store_) store_ = std::make_unique<DeviceStore>();
+    return *store_;
+}
+
+void QuorvantisApp::mainWindowShown() {
+    ++startCount_;
+    store();  // the meters run from the first showing on, also when no view asked for them yet
+    attachEventRecorder();
+    if (!ClientMode::active()) enableNetworkEventLog();
+    attachDMXOutput();
+    attachWebServer();
+    startPublishStats();
+    startBlackboxSources();
+    registerRemoteBindings();
+    if (ClientMode::active()) startClientPolling();
+}
+
+void QuorvantisApp::willTerminate() {
+    if (terminated_) return;
+    terminated_ = true;
+    if (!ClientMode::active()) {
+        saveHealthHistory();
+        saveHealthState();
+        // A client's meters run on the server: stopping them here would stop them there.
+        if (store_)
+            for (const auto& monitor : store_->allMonitors())
+                if (monitor->isRunning()) monitor->stop();
+    }
+    UserDefaults::standard().flush();
+}
+
+// The deployment recorder is handed the meter store and the network monitor.
+void QuorvantisApp::attachEventRecorder() {}
+
+// The network monitor's event log "Netzwerk-Protokoll.jsonl" in the data folder.
+void QuorvantisApp::enableNetworkEventLog() {}
+
+// The DMX test output sends through the network monitor.
+void QuorvantisApp::attachDMXOutput() {}
+
+// The web server is attached to the meter store and the network monitor (a client starts nothing).
+void QuorvantisApp::attachWebServer() {}
+
+// The developer statistic of change announcements.
+void QuorvantisApp::startPublishStats() {}
+
+// The blackbox samplers (not as a client, and only once).
+void QuorvantisApp::startBlackboxSources() {}
+
+// Every remote binding of both sides, once per process.
+void QuorvantisApp::registerRemoteBindings() {}
+
+// The client's poll loop.
+void QuorvantisApp::startClientPolling() {}
+
+void QuorvantisApp::saveHealthHistory() {}
+
+void QuorvantisApp::saveHealthState() {}
+
+}  // namespace qv

@@ -1,0 +1,61 @@
+#pragma once
+// The application: owns the long-lived services of a running program and runs its start-up and
+// quit steps. The desktop program and the headless server use the same object; headless, the moment
+// the main window would first be shown is the start.
+//
+//   qv::QuorvantisApp app;
+//   app.mainWindowShown();   // each time the main window's content appears (headless: once)
+//   ...                      // run the main queue
+//   app.willTerminate();     // before the process ends
+//
+// Main queue only.
+#include <memory>
+
+namespace qv {
+
+class DeviceStore;
+
+class QuorvantisApp {
+public:
+    QuorvantisApp();
+    ~QuorvantisApp();
+    QuorvantisApp(const QuorvantisApp&) = delete;
+    QuorvantisApp& operator=(const QuorvantisApp&) = delete;
+
+    // The meter store: created on first use, which loads "devices.v1" and starts every meter set to
+    // connect by itself; kept until the application ends.
+    DeviceStore& store();
+
+    // The start of the background services. Runs each time the main window's content is shown;
+    // every service guards itself against a second start.
+    void mainWindowShown();
+
+    // The quit steps: saves the health state (not as a client, where the server owns it), stops the
+    // meters so that recordings are closed, and writes the settings to disk. Safe to call twice.
+    void willTerminate();
+
+    // How often the start-up sequence ran.
+    int startCount() const { return startCount_; }
+
+private:
+    // Start-up steps in their order. A step whose service does not exist in this build does
+    // nothing yet; it is filled in where the service is added.
+    void attachEventRecorder();
+    void enableNetworkEventLog();
+    void attachDMXOutput();
+    void attachWebServer();
+    void startPublishStats();
+    void startBlackboxSources();
+    void registerRemoteBindings();
+    void startClientPolling();
+
+    // Quit steps of the health engine (not as a client).
+    void saveHealthHistory();
+    void saveHealthState();
+
+    std::unique_ptr<DeviceStore> store_;
+    int startCount_ = 0;
+    bool terminated_ = false;
+};
+
+}  // namespace qv

@@ -1,0 +1,137 @@
+// The real desktop program in a virtual display: the main window shows a stored meter's page with
+// its alarms and live state (checked on the window's own pictures and texts), and a stop signal
+// ends it cleanly.
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "Quorvantis/meters/Device.h"
+#include "core/modbus/DemoDevice.h"
+#include "core/modbus/ModbusTCPServer.h"
+#include "support/ProgramProcess.h"
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using qvtest::ProgramHome;
+using qvtest::ProgramProcess;
+using qvtest::waitFor;
+
+namespace {
+
+// A virtual X display of its own, ended with the object; none when Xvfb cannot run here.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        if (!fs::exists("/usr/bin/Xvfb")) return;
+        for (int n = 90 + ::getpid() % 300; n < 400 && display_.empty(); ++n) {
+            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+                continue;
+            pid_ = ::fork();
+            if (pid_ == 0) {
+                const std::string name = ":" + std::to_string(n);
+                ::freopen("/dev/null", "w", stderr);
+                ::execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+                        nullptr);
+                ::_exit(127);
+            }
+            if (waitFor([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(n)); }, 10s)) {
+                display_ = ":" + std::to_string(n);
+            } else {
+                stop();
+            }
+        }
+    }
+    ~VirtualDisplay() { stop(); }
+    const std::string& name() const { return display_; }
+
+private:
+    void stop() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+std::string fileText(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The share of pixels in the window's right part (the page) that differ between two pictures.
+double pageDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return 1;
+    const int left = a.width() / 3;
+    long differ = 0, all = 0;
+    for (int y = 0; y < a.height(); y += 2)
+        for (int x = left; x < a.width(); x += 2, ++all)
+            if (a.pixel(x, y) != b.pixel(x, y)) ++differ;
+    return all ? static_cast<double>(differ) / static_cast<double>(all) : 0;
+}
+
+}  // namespace
+
+TEST(DesktopProgram, MainWindowShowsTheMetersAlarmsPageWithItsLiveState) {
+    VirtualDisplay display;
+    if (display.name().empty()) GTEST_SKIP() << "no virtual display (Xvfb) available here";
+
+    auto server = std::make_unique<qv::ModbusTCPServer>(0, std::make_shared<qv::DemoDevice>());
+    server->run();
+    qv::Device meter;
+    meter.id = "6F1C2A3B-4D5E-4F60-8172-8394A5B6C7D8";
+    meter.name = "Bühne links";
+    meter.host = "127.0.0.1";
+    meter.port = server->port();
+    meter.pollInterval = 0.5;
+    meter.timeout = 0.5;
+    meter.autoConnect = true;
+    ProgramHome home;
+    home.writeSettings({{"devices.v1", "[" + meter.toJSON().dump() + "]"}, {"detailTab", "Alarme"}});
+    const fs::path shots = home.root() / "bilder";
+    ProgramProcess program(home, {"DISPLAY=" + display.name(), "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=xcb",
+                                  "QUORVANTIS_SNAPSHOTS=" + shots.string(), "QUORVANTIS_SNAPSHOT_DELAY=4"});
+    ASSERT_TRUE(waitFor([&] { return fs::exists(shots / "fertig"); }, 90s)) << program.output();
+
+    // One picture and text per sidebar entry; find the meter's and a page that is not built yet.
+    std::map<std::string, std::string> byTitle;  // first line -> file stem
+    std::map<std::string, std::string> texts;
+    for (const auto& entry : fs::directory_iterator(shots)) {
+        if (entry.path().extension() != ".txt") continue;
+        const auto text = fileText(entry.path());
+        const auto title = text.substr(0, text.find('\n'));
+        byTitle[title] = entry.path().stem().string();
+        texts[title] = text;
+    }
+    ASSERT_TRUE(byTitle.count("Bühne links")) << program.output();
+    ASSERT_TRUE(byTitle.count("Probleme"));
+    const auto& page = texts["Bühne links"];
+    EXPECT_NE(page.find("Kommunikationsausfall melden nach"), std::string::npos) << page;
+    EXPECT_NE(page.find("Alarme"), std::string::npos) << page;
+    EXPECT_NE(page.find("Online · Intervall 0,5 s"), std::string::npos) << page;
+    EXPECT_NE(page.find("OK "), std::string::npos) << page;
+    EXPECT_EQ(page.find("noch nicht verfügbar"), std::string::npos) << page;
+    EXPECT_NE(texts["Probleme"].find("„Probleme“ ist in dieser Version noch nicht verfügbar."), std::string::npos);
+
+    const QImage meterShot((shots / (byTitle["Bühne links"] + ".png")).c_str());
+    const QImage placeholderShot((shots / (byTitle["Probleme"] + ".png")).c_str());
+    ASSERT_FALSE(meterShot.isNull());
+    ASSERT_FALSE(placeholderShot.isNull());
+    EXPECT_GE(meterShot.width(), 1200);
+    EXPECT_GE(meterShot.height(), 680);
+    // The meter's page draws far more than the one line of a placeholder.
+    EXPECT_GT(pageDifference(meterShot, placeholderShot), 0.02);
+
+    EXPECT_EQ(program.terminate(SIGTERM, 3s), std::optional<int>(0)) << program.output();
+    const auto settings = home.readSettings();
+    ASSERT_TRUE(settings.has_value());
+    EXPECT_TRUE(settings->contains("legacy.migrated"));
+}
