@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TempFolder.h"
+#include "support/ReadOnlyFolder.h"
 
 namespace qv {
 namespace {
@@ -104,20 +105,21 @@ TEST(AtomicFile, FailureThrowsFileErrorWithTheGermanSentenceAndCleansUp) {
 }
 
 TEST(AtomicFile, UnwritableFolderThrowsFileError) {
-    if (::geteuid() == 0) GTEST_SKIP() << "as root every folder is writable; covered by the other failure cases";
     test::TempFolder dir;
     fs::create_directories(dir / "nur-lesen");
-    fs::permissions(dir / "nur-lesen", fs::perms::owner_read | fs::perms::owner_exec);
     const auto path = dir / "nur-lesen" / "x.json";
-    try {
-        writeFileAtomically(path, "daten");
-        ADD_FAILURE() << "no FileError";
-    } catch (const FileError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Datei " + path.string() + " konnte nicht geschrieben werden: " + systemErrorText(EACCES));
-    }
-    fs::permissions(dir / "nur-lesen", fs::perms::owner_all);
-    EXPECT_TRUE(leftovers(dir.path()).empty());
+    const auto run = test::runWithFolderReadOnly(dir / "nur-lesen", [&]() -> std::string {
+        try {
+            writeFileAtomically(path, "daten");
+            return "no FileError";
+        } catch (const FileError& e) {
+            return std::to_string(e.errorNumber()) + " " + e.what();
+        }
+    });
+    if (!run.ready) GTEST_SKIP() << "the folder cannot be made read-only here: " << run.output;
+    EXPECT_EQ(run.output, std::to_string(run.expectedErrno) + " Datei " + path.string() +
+                              " konnte nicht geschrieben werden: " + systemErrorText(run.expectedErrno));
+    EXPECT_TRUE(fs::is_empty(dir / "nur-lesen"));
 }
 
 TEST(AtomicFile, ConcurrentWritersOfOnePathNeverMixTheirBytes) {

@@ -57,7 +57,7 @@ protected:
 };
 
 TEST_F(LimitsSettingsScreen, ShowsTheStoredValuesInDisplayUnits) {
-    EXPECT_EQ(view->appliesTo(), "diesen Mac und seine Web-App");
+    EXPECT_EQ(view->appliesTo(), "diesen Rechner und seine Web-App");
     EXPECT_EQ(view->deviating(), "keine");
     EXPECT_FALSE(view->warningShown());
     EXPECT_EQ(view->input("loadWarn")->text(), "80");
@@ -162,7 +162,7 @@ TEST_F(LimitsSettingsScreen, ResetAsksFirstAndThenStoresTheDefaults) {
 
     view->resetButton()->click();
     EXPECT_EQ(askedTitle, "Alle Grenzwerte auf die Standardwerte zurücksetzen?");
-    EXPECT_EQ(askedMessage, "Gilt sofort für diesen Mac und seine Web-App.");
+    EXPECT_EQ(askedMessage, "Gilt sofort für diesen Rechner und seine Web-App.");
     EXPECT_EQ(Limits::settings().global.loadWarn, 75);  // cancelled
 
     answer = true;
@@ -196,7 +196,7 @@ TEST_F(LimitsSettingsScreen, DefaultConfirmationIsAMessageBoxWithTheDestructiveC
         if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
     });
     view->resetButton()->click();
-    EXPECT_EQ(shownText, "Alle Grenzwerte auf die Standardwerte zurücksetzen?|Gilt sofort für diesen Mac und seine Web-App.");
+    EXPECT_EQ(shownText, "Alle Grenzwerte auf die Standardwerte zurücksetzen?|Gilt sofort für diesen Rechner und seine Web-App.");
     EXPECT_EQ(Limits::settings().global.loadWarn, 80);
 }
 

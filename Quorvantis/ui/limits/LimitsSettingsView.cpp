@@ -89,7 +89,7 @@ LimitsSettingsView::LimitsSettingsView(LimitsModel& model, QWidget* parent)
         applies->addWidget(new QLabel(QStringLiteral("Gilt für")));
         applies->addStretch();
         appliesTo_ = grey(ClientMode::active() ? QStringLiteral("den Server (alle Clients und die Web-App)")
-                                               : QStringLiteral("diesen Mac und seine Web-App"));
+                                               : QStringLiteral("diesen Rechner und seine Web-App"));
         applies->addWidget(appliesTo_);
         layout->addLayout(applies);
         auto* deviating = new QHBoxLayout;
@@ -324,7 +324,7 @@ void LimitsSettingsView::update() {
 void LimitsSettingsView::askReset() {
     const QString title = QStringLiteral("Alle Grenzwerte auf die Standardwerte zurücksetzen?");
     const QString message = ClientMode::active() ? QStringLiteral("Gilt sofort am Server für alle Clients und die Web-App.")
-                                                 : QStringLiteral("Gilt sofort für diesen Mac und seine Web-App.");
+                                                 : QStringLiteral("Gilt sofort für diesen Rechner und seine Web-App.");
     if (confirm_ && confirm_(title, message)) setDraft(LimitSet());
 }
 

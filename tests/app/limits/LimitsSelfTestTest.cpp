@@ -56,8 +56,21 @@ TEST_F(LimitsSelfTestRun, DefaultSettingsPassAll23Checks) {
     ASSERT_EQ(lines.size(), 23u);
     for (const auto& l : lines) EXPECT_TRUE(l.passed) << l.text;
     EXPECT_EQ(lines[0].text, "Grenzwerte: 12 Familien eingefroren (12 hinterlegt)");
-    EXPECT_EQ(lines[1].text, "Grenzwerte last: gleich wie 1.3.0 – 0.0:ok 80.0:warn 100.0:bad");
-    EXPECT_EQ(lines[8].text, "Grenzwerte neutral: gleich wie 1.3.0 – 7218 Zeilen");
+    const std::vector<std::string> families = {
+        "Grenzwerte last: gleich wie 1.3.0 – 0.0:ok 80.0:warn 100.0:bad",
+        "Grenzwerte spannung: gleich wie 1.3.0 – 0.0:bad 207.0:warn 216.3:ok 243.8:warn 253.1:bad",
+        "Grenzwerte frequenz: gleich wie 1.3.0 – 45.0:bad 49.5:warn 49.81:ok 50.2:warn 50.51:bad",
+        "Grenzwerte rcm: gleich wie 1.3.0 – 0.0:ok 0.015:warn 0.021:bad",
+        "Grenzwerte schieflast: gleich wie 1.3.0 – 0.0:ok 30.1:warn",
+        "Grenzwerte sternpunkt: gleich wie 1.3.0 – 0.0:ok 3.0:warn 5.0:bad",
+        "Grenzwerte cosphi: gleich wie 1.3.0 – 0.0:warn 0.9:ok",
+        "Grenzwerte neutral: gleich wie 1.3.0 – 7218 Zeilen",
+        "Grenzwerte dcn: gleich wie 1.3.0 – 442 Zeilen",
+        "Grenzwerte usv: gleich wie 1.3.0 – 48 Zeilen",
+        "Grenzwerte kennzahlen: gleich wie 1.3.0 – 927 Zeilen",
+        "Grenzwerte alarmvorlagen: gleich wie 1.3.0 – 23 Zeilen",
+    };
+    for (std::size_t i = 0; i < families.size(); ++i) EXPECT_EQ(lines[1 + i].text, families[i]);
     EXPECT_EQ(lines[13].text, "Alarm-Vorlagen: Menütexte mit dem Standardsatz wie bisher");
     EXPECT_EQ(lines[15].text, "Alarm-Vorlagen aus limits.v1: Überspannung L-N > 248,4 V (+8 %) · Frequenz außerhalb "
                               "49,6 … 50,4 Hz · Differenzstrom (RCM) > 100 mA");
@@ -148,14 +161,21 @@ TEST_F(LimitsSelfTestRun, TableIsPrintedOnlyForExactlyOne) {
     ::setenv("QUORVANTIS_LIMITS_ZEIGEN", "1", 1);
     testing::internal::CaptureStdout();
     run();
-    const std::string out = testing::internal::GetCapturedStdout();
-    const auto& frozen = LimitsSelfTest::frozen();
-    std::string expected;
-    for (const auto& family : test::referenceFamilies()) {
-        const auto& entry = frozen.at(family.name);
-        expected += "        \"" + family.name + "\": (\"" + entry.digest + "\", \"" + entry.summary + "\"),\n";
-    }
-    EXPECT_EQ(out, expected);
+    // The families recorded for release 1.3.0, as the table is pasted into the frozen list.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              R"(        "last": ("3589259ca4383ada79ecf1c644039d350d3bb738fd32e957b31485ba844ae443", "0.0:ok 80.0:warn 100.0:bad"),
+        "spannung": ("d416212f80fa126d72339e1330861ccd55a3b5b898cd3aba26ef4c1b7deae78c", "0.0:bad 207.0:warn 216.3:ok 243.8:warn 253.1:bad"),
+        "frequenz": ("c1c7ef9edd1eddb642cb951828598c085410bc18a39f3e1502d96a9062d1aa68", "45.0:bad 49.5:warn 49.81:ok 50.2:warn 50.51:bad"),
+        "rcm": ("38fc1812fdf6c8444b66654929896aa84515df24fc6dde2c024e507b0f8ab03c", "0.0:ok 0.015:warn 0.021:bad"),
+        "schieflast": ("63ba4f5560f38f402b3452df4671d1cf477deb754645e7bf7995fec47d229085", "0.0:ok 30.1:warn"),
+        "sternpunkt": ("d082c6f23c4b343ffcbd61cc5036aa3f69a33379849a387ca10b2514e56c17c5", "0.0:ok 3.0:warn 5.0:bad"),
+        "cosphi": ("5ba84bc8beb9f6a3e4fd5f08d5cd11a9d5721635443d7a02667c61f54cd09eac", "0.0:warn 0.9:ok"),
+        "neutral": ("484080a662180d0548fa133e6cab5546843f15bcd2e7249b3568290cf2b929a2", "7218 Zeilen"),
+        "dcn": ("2c1a0960ade0d4f64cc061dc3d6868171eb851d22c7711d796510fc0358e7dbc", "442 Zeilen"),
+        "usv": ("bb1313503c24c7d393c87eb53bc39ec07a50ab6516d135eff6caab23dcbdbbcf", "48 Zeilen"),
+        "kennzahlen": ("44cea4250b3d39e68de1237c47561623214a77f7781eb27f95209068ec8c5e30", "927 Zeilen"),
+        "alarmvorlagen": ("f6c3521fcbca39c8ffe5d51061d07260664cc5bdc720c44c87ca63752a6066a4", "23 Zeilen"),
+)");
 }
 
 }  // namespace

@@ -118,21 +118,42 @@ TEST_F(MoveToTrashTest, TakesALinkItselfNotItsTarget) {
     EXPECT_EQ(readFile(work() / "ziel.txt"), "bleibt");
 }
 
-TEST_F(MoveToTrashTest, MissingItemChangesNothing) {
-    EXPECT_NO_THROW(moveToTrash(work() / "gibt-es-nicht"));
-    EXPECT_NO_THROW(moveToTrash(fs::path()));
-    EXPECT_NO_THROW(moveToTrash("/"));
-    EXPECT_FALSE(fs::exists(root_ / "share/Trash"));
-    EXPECT_TRUE(fs::is_empty(work()));
+TEST_F(MoveToTrashTest, NothingToTakeChangesNothing) {
+    // Run from inside the work folder, so "." and ".." name real folders that must stay.
+    writeFile(work() / "bleibt.txt", "da");
+    const fs::path before = fs::current_path();
+    fs::current_path(work());
+    for (const fs::path& item : {work() / "gibt-es-nicht", fs::path(), fs::path("/"), fs::path("."), fs::path(".."),
+                                 fs::path("./"), work() / "."}) {
+        SCOPED_TRACE(item.string());
+        moveToTrash(item);
+        EXPECT_FALSE(fs::exists(root_ / "share/Trash"));
+        EXPECT_EQ(readFile(work() / "bleibt.txt"), "da");
+        EXPECT_TRUE(fs::is_directory(root_ / "share"));
+    }
+    fs::current_path(before);
 }
 
 TEST_F(MoveToTrashTest, RefusedMoveLeavesItemAndNoRecord) {
-    // The Trash cannot be moved into itself; the item stays and no stray record remains.
+    // The Trash cannot be moved into itself; the Trash and what it holds stay, and no stray record
+    // remains.
     fs::create_directories(trashFiles());
     fs::create_directories(trashInfo());
-    EXPECT_NO_THROW(moveToTrash(root_ / "share/Trash"));
-    EXPECT_TRUE(fs::is_directory(trashFiles()));
+    writeFile(trashFiles() / "alt.txt", "alt");
+    moveToTrash(root_ / "share/Trash");
+    EXPECT_EQ(readFile(trashFiles() / "alt.txt"), "alt");
+    EXPECT_FALSE(fs::exists(trashFiles() / "Trash"));
     EXPECT_TRUE(fs::is_empty(trashInfo()));
+}
+
+TEST_F(MoveToTrashTest, ATrashThatCannotBeMadeLeavesTheItem) {
+    // A regular file where the Trash folder belongs: creating it fails, for root too.
+    writeFile(root_ / "share/Trash", "keine Mappe");
+    const fs::path item = work() / "sicherung.json";
+    writeFile(item, "{}");
+    moveToTrash(item);
+    EXPECT_EQ(readFile(item), "{}");
+    EXPECT_EQ(readFile(root_ / "share/Trash"), "keine Mappe");
 }
 
 TEST_F(MoveToTrashTest, CopiesAcrossFileSystemsThenRemoves) {

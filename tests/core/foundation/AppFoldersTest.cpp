@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <system_error>
 #include <unistd.h>
 
 #include "EnvGuard.h"
+#include "support/ReadOnlyFolder.h"
 
 namespace qv {
 namespace {
@@ -163,23 +165,34 @@ TEST_F(AppFoldersTest, MoveIgnoresTheEnvironmentOverride) {
     EXPECT_FALSE(fs::exists(given));
 }
 
-// A failed move names the error number, logs the system's text and keeps the legacy folder in use.
-void expectFailedMove(const fs::path& legacyFolder, const fs::path& newFolder,
-                      std::initializer_list<int> allowedErrors) {
+// What one attempt to move the legacy folder said: its notice and what it logged.
+struct MoveAttempt {
+    std::optional<std::string> notice;
+    std::string log;
+};
+
+MoveAttempt attemptMove() {
     ::testing::internal::CaptureStderr();
-    const auto notice = AppFolders::migrateIfNeeded();
-    const std::string log = ::testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(notice.has_value());
+    MoveAttempt attempt;
+    attempt.notice = AppFolders::migrateIfNeeded();
+    attempt.log = ::testing::internal::GetCapturedStderr();
+    return attempt;
+}
+
+// A failed move names the error number, logs the system's text and keeps the legacy folder in use.
+void expectFailedMove(const MoveAttempt& attempt, const fs::path& legacyFolder, const fs::path& newFolder,
+                      std::initializer_list<int> allowedErrors) {
+    ASSERT_TRUE(attempt.notice.has_value());
 
     std::smatch match;
     const std::regex pattern(
         "Datenordner der Vorgängerversion konnte nicht umbenannt werden \\(Fehler ([0-9]+)\\) "
         "– der alte Datenordner wird weiter benutzt");
-    ASSERT_TRUE(std::regex_match(*notice, match, pattern)) << *notice;
+    ASSERT_TRUE(std::regex_match(*attempt.notice, match, pattern)) << *attempt.notice;
     const int code = std::stoi(match[1]);
     EXPECT_NE(std::find(allowedErrors.begin(), allowedErrors.end(), code), allowedErrors.end()) << code;
-    EXPECT_EQ(log, "Quorvantis: Datenordner " + legacyFolder.string() + " nach " + newFolder.string() +
-                       " nicht umbenannt: " + std::system_category().message(code) + "\n");
+    EXPECT_EQ(attempt.log, "Quorvantis: Datenordner " + legacyFolder.string() + " nach " + newFolder.string() +
+                               " nicht umbenannt: " + std::system_category().message(code) + "\n");
 
     EXPECT_EQ(AppFolders::data(), legacyFolder);
     EXPECT_TRUE(fs::exists(legacyFolder / "marker.txt"));
@@ -190,15 +203,25 @@ TEST_F(AppFoldersTest, FailedMoveKeepsTheLegacyFolderInUse) {
     // This fails for root as well.
     makeFolderWithFile(legacy(), "alt");
     fs::create_symlink(base_ / "missing-target", current());
-    expectFailedMove(legacy(), current(), {EEXIST, ENOTDIR});
+    expectFailedMove(attemptMove(), legacy(), current(), {EEXIST, ENOTDIR});
     EXPECT_TRUE(fs::is_symlink(current()));
 }
 
-TEST_F(AppFoldersTest, FailedMoveOnReadOnlyFolderReportsPermissionError) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may rename inside a read-only folder";
+TEST_F(AppFoldersTest, FailedMoveInAFolderThatCannotBeWrittenReportsTheError) {
     makeFolderWithFile(legacy(), "alt");
-    fs::permissions(base_, fs::perms::owner_read | fs::perms::owner_exec);
-    expectFailedMove(legacy(), current(), {EACCES});
+    // The move runs in a child that cannot write into the application-support folder; it hands
+    // back the notice (one line) and the log.
+    const auto run = test::runWithFolderReadOnly(base_, [] {
+        const MoveAttempt attempt = attemptMove();
+        return attempt.notice.value_or("(kein Hinweis)") + "\n" + attempt.log;
+    });
+    if (!run.ready) GTEST_SKIP() << "the folder cannot be made read-only here: " << run.output;
+    const auto lineEnd = run.output.find('\n');
+    ASSERT_NE(lineEnd, std::string::npos) << run.output;
+    const MoveAttempt attempt{run.output.substr(0, lineEnd), run.output.substr(lineEnd + 1)};
+    expectFailedMove(attempt, legacy(), current(), {run.expectedErrno});
+    EXPECT_FALSE(fs::exists(current()));
+    EXPECT_EQ(marker(legacy()), "alt");
 }
 
 }  // namespace

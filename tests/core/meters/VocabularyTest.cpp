@@ -1,9 +1,16 @@
 // The meter vocabulary: addresses, groups, channels, units and names are binding for every other
-// feature (limits, history, web API, profiles), so the tables are checked against hand-written rows.
+// feature (limits, history, web API, profiles). The tables are checked against what the values mean
+// (units per group, blocks that are read, ratios and their inputs), uniqueness and a few
+// hand-written entries, never against a copy of themselves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
+#include <string>
+#include <tuple>
 
 #include "core/meters/JanitzaRegisterMap.h"
 
@@ -107,47 +114,153 @@ TEST(RegisterMapTest, MainBlockIsGaplessWithTheRightGroupsAndUnits) {
     }
 }
 
-TEST(RegisterMapTest, ExtendedValuesInDisplayOrder) {
-    const std::vector<MeasuredValue> expected = {
-        {802, G::symmetryU, "U0 Nullsystem", U::volt},
-        {90004, G::symmetryU, "Sternpunktverschiebung U0/U1", U::percent},
-        {804, G::symmetryU, "U2 Gegensystem", U::volt},
-        {806, G::symmetryU, "U1 Mitsystem", U::volt},
-        {90000, G::symmetryU, "Unsymmetrie U2/U1", U::percent},
-        {920, G::symmetryI, "I0 Nullsystem", U::ampere},
-        {922, G::symmetryI, "I2 Gegensystem", U::ampere},
-        {924, G::symmetryI, "I1 Mitsystem", U::ampere},
-        {90002, G::symmetryI, "Unsymmetrie I2/I1", U::percent},
-        {10085, G::neutral, "I4 gemessen", U::ampere},
-        {10873, G::neutral, "Differenzstrom 1 (RCM)", U::ampere},
-        {10875, G::neutral, "Differenzstrom 2 (RCM)", U::ampere},
-        {11631, G::crest, "U L1", U::none},
-        {11633, G::crest, "U L2", U::none},
-        {11635, G::crest, "U L3", U::none},
-        {11637, G::crest, "I L1", U::none},
-        {11639, G::crest, "I L2", U::none},
-        {11641, G::crest, "I L3", U::none},
+TEST(RegisterMapTest, EveryValueHasTheUnitItsGroupMeasuresIn) {
+    // What each group measures decides its unit; grid, symmetry and the ratios allow two.
+    const std::map<G, std::set<U>> allowed = {
+        {G::voltageLN, {U::volt}},
+        {G::voltageLL, {U::volt}},
+        {G::current, {U::ampere}},
+        {G::activePower, {U::watt}},
+        {G::reactivePower, {U::var_}},
+        {G::apparentPower, {U::voltAmpere}},
+        {G::powerFactor, {U::none}},
+        {G::grid, {U::hertz, U::none}},  // frequency and rotating field
+        {G::thdU, {U::percent}},
+        {G::thdI, {U::percent}},
+        {G::energyActive, {U::wattHour}},
+        {G::energyActiveImport, {U::wattHour}},
+        {G::energyActiveExport, {U::wattHour}},
+        {G::energyApparent, {U::voltAmpereHour}},
+        {G::energyReactive, {U::varHour}},
+        {G::energyReactiveInd, {U::varHour}},
+        {G::energyReactiveCap, {U::varHour}},
+        {G::symmetryU, {U::volt, U::percent}},
+        {G::symmetryI, {U::ampere, U::percent}},
+        {G::neutral, {U::ampere}},
+        {G::crest, {U::none}},
     };
-    EXPECT_EQ(JanitzaRegisterMap::extended(), expected);
-    EXPECT_EQ(JanitzaRegisterMap::extended()[10].name(), "N-Leiter / Differenzstrom Differenzstrom 1 (RCM)");
+    ASSERT_EQ(allowed.size(), allMeasureGroups.size());
+    for (const MeasuredValue& value : JanitzaRegisterMap::all()) {
+        EXPECT_TRUE(allowed.at(value.group).contains(value.unit)) << value.name() << " in " << symbol(value.unit);
+        // Derived ratios live above 90000 and are percentages; in the symmetry groups the meter's
+        // own components are volts or amperes, so there only the ratios are percentages.
+        if (value.address >= 90000) {
+            EXPECT_EQ(value.unit, U::percent) << value.name();
+        }
+        if (value.group == G::symmetryU || value.group == G::symmetryI) {
+            EXPECT_EQ(value.unit == U::percent, value.address >= 90000) << value.name();
+        }
+    }
+}
 
+TEST(RegisterMapTest, AddressesAndNamesAreUniqueAndFoundByAddress) {
     const auto& all = JanitzaRegisterMap::all();
+    ASSERT_EQ(JanitzaRegisterMap::measurements().size(), 61u);
+    ASSERT_EQ(JanitzaRegisterMap::extended().size(), 18u);
     ASSERT_EQ(all.size(), 79u);
-    EXPECT_EQ(all[60].address, 19120);
-    EXPECT_EQ(all[61].address, 802);
+    std::set<int> addresses;
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const MeasuredValue& value = all[i];
+        EXPECT_TRUE(addresses.insert(value.address).second) << "twice: " << value.address;
+        EXPECT_TRUE(names.insert(value.name()).second) << "twice: " << value.name();
+        EXPECT_EQ(JanitzaRegisterMap::byAddress().at(value.address), value);
+        // all() is the main block followed by the extended values.
+        EXPECT_EQ(value, i < 61 ? JanitzaRegisterMap::measurements()[i] : JanitzaRegisterMap::extended()[i - 61]);
+    }
     EXPECT_EQ(JanitzaRegisterMap::byAddress().size(), 79u);
-    EXPECT_EQ(JanitzaRegisterMap::byAddress().at(90002).channel, "Unsymmetrie I2/I1");
     // The total power factor is a value of the dictionary but not of the vocabulary's list.
-    EXPECT_FALSE(JanitzaRegisterMap::byAddress().contains(826));
+    EXPECT_FALSE(JanitzaRegisterMap::byAddress().contains(JanitzaRegisterMap::totalPowerFactor));
+}
 
-    using Blocks = std::vector<std::pair<int, int>>;
-    const Blocks blocks = {{800, 100}, {900, 42}, {10085, 6}, {10873, 4}, {11631, 12}};
-    const Blocks actual(JanitzaRegisterMap::extendedBlocks.begin(), JanitzaRegisterMap::extendedBlocks.end());
-    EXPECT_EQ(actual, blocks);
-    EXPECT_EQ(JanitzaRegisterMap::voltagePhasors.re, (std::array<int, 3>{848, 850, 852}));
-    EXPECT_EQ(JanitzaRegisterMap::voltagePhasors.im, (std::array<int, 3>{854, 856, 858}));
-    EXPECT_EQ(JanitzaRegisterMap::currentPhasors.re, (std::array<int, 3>{926, 928, 930}));
-    EXPECT_EQ(JanitzaRegisterMap::currentPhasors.im, (std::array<int, 3>{932, 934, 936}));
+// Each value the meter delivers must lie, with both of its words, inside a block that a poll reads,
+// or it could never be shown; the phasor parts lie in the blocks as well but are no values.
+TEST(RegisterMapTest, EveryRegisterValueIsInsideABlockThatIsRead) {
+    std::vector<std::pair<int, int>> blocks = {{JanitzaRegisterMap::startAddress, JanitzaRegisterMap::registerCount}};
+    blocks.insert(blocks.end(), JanitzaRegisterMap::extendedBlocks.begin(), JanitzaRegisterMap::extendedBlocks.end());
+    const auto blockOf = [&](int address) -> std::optional<int> {
+        for (const auto& [start, count] : blocks)
+            if (address >= start && address + 1 < start + count) return start;
+        return std::nullopt;
+    };
+    for (const MeasuredValue& value : JanitzaRegisterMap::all()) {
+        if (value.address >= 90000) {
+            EXPECT_FALSE(blockOf(value.address)) << value.name();
+        } else {
+            EXPECT_TRUE(blockOf(value.address)) << value.name();
+        }
+    }
+    // Blocks never overlap, so no register is read twice in one poll.
+    std::sort(blocks.begin(), blocks.end());
+    for (std::size_t i = 1; i < blocks.size(); ++i)
+        EXPECT_LE(blocks[i - 1].first + blocks[i - 1].second, blocks[i].first) << blocks[i].first;
+
+    EXPECT_EQ(blockOf(JanitzaRegisterMap::totalPowerFactor), 800);
+    // Voltage phasors come with the voltage components in block 800, current phasors with the
+    // current components in block 900; L1, L2, L3 are consecutive floats.
+    for (const auto& [phasors, block, firstReal] :
+         {std::tuple{JanitzaRegisterMap::voltagePhasors, 800, 848}, std::tuple{JanitzaRegisterMap::currentPhasors, 900, 926}}) {
+        EXPECT_EQ(phasors.re[0], firstReal);
+        for (int i = 0; i < 3; ++i) {
+            for (int address : {phasors.re[i], phasors.im[i]}) {
+                EXPECT_EQ(blockOf(address), block) << address;
+                EXPECT_FALSE(JanitzaRegisterMap::byAddress().contains(address)) << address;
+            }
+            EXPECT_EQ(phasors.re[i], phasors.re[0] + 2 * i);
+            EXPECT_EQ(phasors.im[i], phasors.im[0] + 2 * i);
+        }
+        EXPECT_EQ(phasors.im[0], phasors.re[2] + 2);
+    }
+}
+
+TEST(RegisterMapTest, ExtendedValuesInDisplayOrder) {
+    std::vector<int> order;
+    for (const auto& value : JanitzaRegisterMap::extended()) order.push_back(value.address);
+    EXPECT_EQ(order, (std::vector<int>{802, 90004, 804, 806, 90000, 920, 922, 924, 90002, 10085, 10873, 10875,
+                                       11631, 11633, 11635, 11637, 11639, 11641}));
+    // A few entries written out in full.
+    const auto& at = JanitzaRegisterMap::byAddress();
+    EXPECT_EQ(at.at(802), (MeasuredValue{802, G::symmetryU, "U0 Nullsystem", U::volt}));
+    EXPECT_EQ(at.at(90004), (MeasuredValue{90004, G::symmetryU, "Sternpunktverschiebung U0/U1", U::percent}));
+    EXPECT_EQ(at.at(924), (MeasuredValue{924, G::symmetryI, "I1 Mitsystem", U::ampere}));
+    EXPECT_EQ(at.at(10085), (MeasuredValue{10085, G::neutral, "I4 gemessen", U::ampere}));
+    EXPECT_EQ(at.at(10873).name(), "N-Leiter / Differenzstrom Differenzstrom 1 (RCM)");
+    EXPECT_EQ(at.at(11631), (MeasuredValue{11631, G::crest, "U L1", U::none}));
+    EXPECT_EQ(at.at(11641), (MeasuredValue{11641, G::crest, "I L3", U::none}));
+}
+
+// A ratio's name says what it divides ("Unsymmetrie U2/U1"): the values named "U2 …" and "U1 …" of
+// its group must be the ones addDerived() divides.
+TEST(RegisterMapTest, RatiosAreNamedAfterTheValuesTheyDivide) {
+    MeterValues values;
+    double next = 1;
+    for (const MeasuredValue& value : JanitzaRegisterMap::extended())
+        if (value.address < 90000) values[value.address] = next++ * 7;  // all different
+    const MeterValues inputs = values;
+    JanitzaRegisterMap::addDerived(values);
+
+    int ratios = 0;
+    for (const MeasuredValue& ratio : JanitzaRegisterMap::extended()) {
+        if (ratio.address < 90000) continue;
+        ++ratios;
+        SCOPED_TRACE(ratio.channel);
+        const auto blank = ratio.channel.rfind(' ');
+        const auto slash = ratio.channel.find('/', blank);
+        ASSERT_NE(slash, std::string::npos);
+        const std::string top = ratio.channel.substr(blank + 1, slash - blank - 1);
+        const std::string bottom = ratio.channel.substr(slash + 1);
+        const auto addressOf = [&](const std::string& label) {
+            for (const MeasuredValue& value : JanitzaRegisterMap::measurements(ratio.group))
+                if (value.channel.rfind(label + " ", 0) == 0) return value.address;
+            ADD_FAILURE() << "no value named " << label;
+            return 0;
+        };
+        const int numerator = addressOf(top);
+        const int denominator = addressOf(bottom);
+        ASSERT_TRUE(values.contains(ratio.address));
+        EXPECT_DOUBLE_EQ(values.at(ratio.address), inputs.at(numerator) / inputs.at(denominator) * 100.0);
+    }
+    EXPECT_EQ(ratios, 3);
 }
 
 TEST(RegisterMapTest, MeasurementsInGroupFollowTheOrderOfAll) {

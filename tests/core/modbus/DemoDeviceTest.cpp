@@ -212,10 +212,21 @@ TEST_F(DemoDeviceTest, ExtendedReadTakesNoNewSample) {
 
 TEST_F(DemoDeviceTest, WritesAndCloseChangeNothing) {
     device.setFaults({.overload = true});
-    EXPECT_NO_THROW(device.writeSingleRegister(19000, 1));
-    EXPECT_NO_THROW(device.close());
+    const MeterValues before = mainBlock(device);
+    // A write to a voltage register and one that tries to zero an energy counter, then a close:
+    // the device keeps answering with its own values, and the clock standing still keeps the
+    // counter where it was.
+    device.writeSingleRegister(19000, 1);
+    device.writeSingleRegister(19054, 0);
+    device.writeSingleRegister(19055, 0);
+    device.close();
     EXPECT_EQ(device.faults(), DemoDevice::Faults{.overload = true});
-    EXPECT_EQ(mainBlock(device).size(), 61u);
+    const MeterValues after = mainBlock(device);
+    ASSERT_EQ(after.size(), 61u);
+    EXPECT_NEAR(after.at(19000), 230, 3.0);
+    EXPECT_EQ(after.at(19054), before.at(19054));
+    // Still overloaded: the currents stay about 2.1 times the normal 20 A or so.
+    EXPECT_GT(after.at(19012), 35.0);
 }
 
 }  // namespace

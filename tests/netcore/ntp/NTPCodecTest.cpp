@@ -16,17 +16,22 @@ NTP::Time unixTime(std::int64_t seconds, std::int64_t nanos = 0) {
 
 Bytes asBytes(const std::array<std::uint8_t, 8>& stamp) { return Bytes(stamp.begin(), stamp.end()); }
 
+using Stamp = std::array<std::uint8_t, 8>;
+
+// Time stamps written out by hand (seconds since 1900, then the fraction in 1/2^32 s), so the
+// codec is checked against bytes it did not make. 1700000000 s after 1970 is 3908988800 =
+// 0xE8FE6F80 s after 1900.
+const Stamp k1700000000 = {0xE8, 0xFE, 0x6F, 0x80, 0x00, 0x00, 0x00, 0x00};
+const Stamp k1700000000Half = {0xE8, 0xFE, 0x6F, 0x80, 0x80, 0x00, 0x00, 0x00};
+
 // A 48-byte header with the given first bytes, reference and transmit time stamp.
 Bytes header(std::uint8_t first, std::uint8_t stratum, std::array<std::uint8_t, 4> reference,
-             std::optional<NTP::Time> transmit = std::nullopt) {
+             std::optional<Stamp> transmit = std::nullopt) {
     Bytes bytes(48, 0);
     bytes[0] = first;
     bytes[1] = stratum;
     std::copy(reference.begin(), reference.end(), bytes.begin() + 12);
-    if (transmit) {
-        const auto stamp = NTP::bytes(*transmit);
-        std::copy(stamp.begin(), stamp.end(), bytes.begin() + 40);
-    }
+    if (transmit) std::copy(transmit->begin(), transmit->end(), bytes.begin() + 40);
     return bytes;
 }
 
@@ -80,7 +85,7 @@ TEST(NTPTimeStamp, EraRolloverIn2036) {
 }
 
 TEST(NTPParse, MalformedHeadersAreDropped) {
-    const Bytes full = header(0x24, 2, {1, 2, 3, 4}, unixTime(1700000000));
+    const Bytes full = header(0x24, 2, {1, 2, 3, 4}, k1700000000);
     ASSERT_TRUE(NTP::parse(full).has_value());
     EXPECT_EQ(NTP::parse(Bytes(full.begin(), full.end() - 1)), std::nullopt);  // 47 bytes
     EXPECT_EQ(NTP::parse({}), std::nullopt);
@@ -98,14 +103,15 @@ TEST(NTPParse, ByteExactCases) {
         NTP::Packet expected;
     };
     const auto transmit = unixTime(1700000000, 500000000);
-    Bytes longer = header(0x1C, 2, {10, 0, 0, 1}, transmit);
+    const Stamp stamp = k1700000000Half;
+    Bytes longer = header(0x1C, 2, {10, 0, 0, 1}, stamp);
     longer.resize(68, 0xAA);  // extension fields after the header are ignored
     const std::vector<Case> cases = {
-        {"GPS reference clock", header(0x24, 1, {'G', 'P', 'S', 0}, transmit), {4, 1, "GPS", transmit}},
-        {"stratum 2 address", header(0x24, 2, {192, 168, 1, 1}, transmit), {4, 2, "192.168.1.1", transmit}},
+        {"GPS reference clock", header(0x24, 1, {'G', 'P', 'S', 0}, stamp), {4, 1, "GPS", transmit}},
+        {"stratum 2 address", header(0x24, 2, {192, 168, 1, 1}, stamp), {4, 2, "192.168.1.1", transmit}},
         {"kiss code", header(0x24, 0, {'R', 'A', 'T', 'E'}), {4, 0, "RATE", std::nullopt}},
         {"unprintable bytes left out", header(0x0B, 1, {'G', 0x01, 'P', 0x7F}), {3, 1, "GP", std::nullopt}},
-        {"client request version 3", header(0x1B, 0, {0, 0, 0, 0}, transmit), {3, 0, "", transmit}},
+        {"client request version 3", header(0x1B, 0, {0, 0, 0, 0}, stamp), {3, 0, "", transmit}},
         {"stratum 255", header(0x0D, 255, {0, 0, 0, 0}), {5, 255, "0.0.0.0", std::nullopt}},
         {"longer than a header", longer, {4, 2, "10.0.0.1", transmit}},
     };
@@ -117,7 +123,7 @@ TEST(NTPParse, ByteExactCases) {
 }
 
 TEST(NTPParse, EveryTruncationOfAnAnswerIsDropped) {
-    const Bytes full = header(0x24, 2, {192, 168, 1, 1}, unixTime(1700000000));
+    const Bytes full = header(0x24, 2, {192, 168, 1, 1}, k1700000000);
     for (std::size_t size = 0; size < full.size(); ++size)
         EXPECT_EQ(NTP::parse(std::span(full.data(), size)), std::nullopt) << size;
 }
@@ -131,32 +137,27 @@ TEST(NTPReply, AnswersClientRequestsOnly) {
 }
 
 TEST(NTPReply, ByteExactAnswer) {
-    const auto requestTime = unixTime(1699999999, 900000000);
+    // The request was sent at 1699999999.9 (0.9 s = 0xE6666666 / 2^32), received at 1700000000.25
+    // and answered at 1700000000.75.
+    const Stamp requestStamp = {0xE8, 0xFE, 0x6F, 0x7F, 0xE6, 0x66, 0x66, 0x66};
     const auto received = unixTime(1700000000, 250000000);
     const auto now = unixTime(1700000000, 750000000);
     for (const auto& [first, expectedFirst] : std::vector<std::pair<std::uint8_t, std::uint8_t>>{{0x23, 0x24}, {0x1B, 0x1C}, {0xE3, 0x24}}) {
-        Bytes request = header(first, 0, {}, requestTime);
+        Bytes request = header(first, 0, {}, requestStamp);
         request[2] = 6;  // poll
         const auto answer = NTP::reply(request, received, now, 3);
         ASSERT_TRUE(answer.has_value());
         const Bytes bytes(answer->begin(), answer->end());
-        Bytes expected(48, 0);
-        expected[0] = expectedFirst;
-        expected[1] = 3;
-        expected[2] = 6;
-        expected[3] = 0xEC;
-        expected[10] = 0x02;
-        expected[11] = 0x8F;
-        expected[12] = 0x7F;
-        expected[13] = 0x7F;
-        expected[14] = 0x01;
-        const auto reference = NTP::bytes(now - seconds(16));
-        std::copy(reference.begin(), reference.end(), expected.begin() + 16);
-        std::copy(request.begin() + 40, request.begin() + 48, expected.begin() + 24);
-        const auto receive = NTP::bytes(received);
-        std::copy(receive.begin(), receive.end(), expected.begin() + 32);
-        const auto transmit = NTP::bytes(now);
-        std::copy(transmit.begin(), transmit.end(), expected.begin() + 40);
+        const Bytes expected = {
+            expectedFirst, 3, 6, 0xEC,                       // leap/version/mode, stratum, poll, precision -20
+            0x00, 0x00, 0x00, 0x00,                          // root delay
+            0x00, 0x00, 0x02, 0x8F,                          // root dispersion 0.01 s
+            0x7F, 0x7F, 0x01, 0x00,                          // reference 127.127.1.0 (local clock)
+            0xE8, 0xFE, 0x6F, 0x70, 0xC0, 0x00, 0x00, 0x00,  // reference time: 16 s before the answer
+            0xE8, 0xFE, 0x6F, 0x7F, 0xE6, 0x66, 0x66, 0x66,  // origin: the request's transmit time
+            0xE8, 0xFE, 0x6F, 0x80, 0x40, 0x00, 0x00, 0x00,  // receive: 1700000000.25
+            0xE8, 0xFE, 0x6F, 0x80, 0xC0, 0x00, 0x00, 0x00,  // transmit: 1700000000.75
+        };
         EXPECT_EQ(bytes, expected) << int(first);
 
         const auto parsed = NTP::parse(bytes);

@@ -1,6 +1,7 @@
 // The readers against the built-in SNMP simulators over real SNMP on 127.0.0.1: what each reader
 // makes of each simulator fault. Simulated time runs on a fake clock, so counters move only when
-// the test moves it; the agents bind free ports.
+// the test moves it; the agents bind free ports. Every 127.x address is this machine's own on Linux,
+// so the agents need no network namespace or privilege: a simulator that does not start fails.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,11 +45,7 @@ protected:
         model.ip = ip;
         model.port = 0;
         sim = std::make_unique<SwitchSimulator>(model);
-        try {
-            sim->run();
-        } catch (const std::exception& error) {
-            GTEST_SKIP() << "simulator does not start: " << error.what();
-        }
+        sim->run();  // a failure to start is the product's fault and fails the test
         host = ip;
     }
     qv::SNMPClient client(double timeout = kTimeout) const { return qv::SNMPClient(host, "public", timeout, 0, 161); }
@@ -245,11 +242,7 @@ TEST(SimulatedAccessPoint, NetworksPerBandAndFaults) {
     qv::FakeClock clock;
     qv::ScopedClock use(clock);
     qv::UniFiAPSimulator sim(0);
-    try {
-        sim.run();
-    } catch (const std::exception& error) {
-        GTEST_SKIP() << "simulator does not start: " << error.what();
-    }
+    sim.run();
     const qv::SNMPClient client(std::string(qv::UniFiAPSimulator::ip), "public", kTimeout, 0, 161);
     const auto status = SwitchReader::read(client);
     EXPECT_EQ(status.name, "SIM U6-Pro Bühne");
@@ -286,11 +279,7 @@ TEST(SimulatedHost, ConsoleHostDataAndFaults) {
                                            {0xE4, 0x4F, 0x29, 0x51, 0x4D, 0x69},
                                            4, 20.0, 54.0, 41.0, 4096, 0.4, 2.0, 3.0};
     qv::HostSNMPSimulator sim("127.0.0.207", 0, profile);
-    try {
-        sim.run();
-    } catch (const std::exception& error) {
-        GTEST_SKIP() << "simulator does not start: " << error.what();
-    }
+    sim.run();
     const qv::SNMPClient client("127.0.0.207", "public", kTimeout, 0, 161);
     const auto status = SwitchReader::read(client);
     EXPECT_EQ(status.name, "SIM MA2 Main");
@@ -347,11 +336,7 @@ TEST(SimulatedUPS, EachFaultAsTheReaderSeesIt) {
     qv::FakeClock clock;
     qv::ScopedClock use(clock);
     qv::UPSSimulator sim(0);
-    try {
-        sim.run();
-    } catch (const std::exception& error) {
-        GTEST_SKIP() << "simulator does not start: " << error.what();
-    }
+    sim.run();
     const auto read = [&](double timeout = kTimeout) {
         return qv::UPSReader::read(qv::SNMPClient("127.0.0.1", "public", timeout, 0, sim.boundPort()));
     };
