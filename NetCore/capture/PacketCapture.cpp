@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <system_error>
+#include <utility>
 
 namespace qv {
 
@@ -85,14 +86,23 @@ void PacketCapture::start(Handler handler) {
     session->running = true;
 
     const std::string threadName = ("pcap." + interface_).substr(0, 15);  // the system's limit
-    // Under the lock, so that a handler calling stop() finds this session and its thread.
-    std::lock_guard lock(mutex_);
-    try {
-        thread_ = std::thread([session, threadName] { captureLoop(*session, threadName); });
-    } catch (const std::system_error& e) {
-        throw NetError::socket("Mitschnitt auf " + interface_ + " nicht möglich: " + e.what());
+    std::shared_ptr<Session> previous;
+    std::thread previousThread;
+    {
+        // Under the lock, so that a handler calling stop() finds this session and its thread.
+        std::lock_guard lock(mutex_);
+        std::thread thread;
+        try {
+            thread = std::thread([session, threadName] { captureLoop(*session, threadName); });
+        } catch (const std::system_error& e) {
+            throw NetError::socket("Mitschnitt auf " + interface_ + " nicht möglich: " + e.what());
+        }
+        // A start() on another thread may have installed its capture since the stop() above:
+        // take it out here and end it below, never assign over a running thread.
+        previous = std::exchange(session_, std::move(session));
+        previousThread = std::exchange(thread_, std::move(thread));
     }
-    session_ = std::move(session);
+    end(std::move(previous), std::move(previousThread));
 }
 
 // The capture thread: one frame at a time until stopped, until the end of a file or an error
@@ -126,6 +136,10 @@ void PacketCapture::stop() {
         session = std::move(session_);
         thread = std::move(thread_);
     }
+    end(std::move(session), std::move(thread));
+}
+
+void PacketCapture::end(std::shared_ptr<Session> session, std::thread thread) {
     if (!session) return;
     session->running = false;
     pcap_breakloop(session->handle);

@@ -107,7 +107,8 @@ public:
 
     // Opens the adapter or file, sets the capture filter and starts the capture thread, which calls
     // the handler with each event. Throws NetError (socket) with the German text on failure.
-    // A capture that is still running is stopped first.
+    // A capture that is still running is stopped first. Safe against start() and stop() on other
+    // threads at the same time: the last start() to finish keeps running, the others are ended.
     void start(Handler handler);
     // Ends the capture: breaks libpcap's loop, waits for the capture thread and only then closes
     // the handle. Called from the handler, it does not wait for itself: the capture thread then
@@ -128,6 +129,9 @@ public:
 private:
     struct Session;  // one start(): the libpcap handle and what the capture thread shares
     static void captureLoop(Session& session, const std::string& threadName);
+    // Ends a session already taken out under the lock: breaks its loop and joins its thread (or
+    // lets it go when called on that thread). Never called with the lock held.
+    static void end(std::shared_ptr<Session> session, std::thread thread);
 
     std::string interface_;
     mutable std::mutex mutex_;  // guards session_ and thread_ (the handler may call stop())

@@ -75,13 +75,14 @@ void TelnetLineCleaner::feed(std::span<const std::uint8_t> bytes, const LineHand
                 break;
             case Mode::subnegotiation:
                 if (byte == IAC) mode_ = Mode::subCommand;
-                // A subnegotiation that never ends must not silence the stream for good.
-                if (++sequenceLength_ > partialLineLimit) mode_ = Mode::text;
+                // A subnegotiation that never ends must not silence the stream for good: after
+                // partialLineLimit swallowed bytes the next byte is text again.
+                if (++sequenceLength_ >= partialLineLimit) mode_ = Mode::text;
                 break;
             case Mode::subCommand:
                 // IAC SE ends it; IAC IAC is an escaped data byte inside it.
                 mode_ = byte == SE ? Mode::text : Mode::subnegotiation;
-                if (mode_ != Mode::text && ++sequenceLength_ > partialLineLimit) mode_ = Mode::text;
+                if (mode_ != Mode::text && ++sequenceLength_ >= partialLineLimit) mode_ = Mode::text;
                 break;
             case Mode::escape:
                 if (byte == '[') {
@@ -93,7 +94,7 @@ void TelnetLineCleaner::feed(std::span<const std::uint8_t> bytes, const LineHand
                 break;
             case Mode::controlSequence:
                 if (byte >= 0x40 && byte <= 0x7E) mode_ = Mode::text;
-                else if (++sequenceLength_ > partialLineLimit) mode_ = Mode::text;
+                else if (++sequenceLength_ >= partialLineLimit) mode_ = Mode::text;
                 break;
         }
     }

@@ -15,7 +15,8 @@ namespace qv {
 class TelnetLineCleaner {
 public:
     // A partial line (no CR or LF yet) longer than this after a read is handed over cut to this
-    // length, and the rest of it is dropped.
+    // length, and the rest of it is dropped. An unfinished subnegotiation (after IAC SB) or control
+    // sequence (after ESC [) swallows at most this many bytes; the byte after them is text again.
     static constexpr std::size_t partialLineLimit = 16384;
 
     // Called with each line: UTF-8 (ill-formed sequences replaced), trimmed, never empty.

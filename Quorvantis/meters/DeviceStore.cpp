@@ -200,11 +200,11 @@ void DeviceStore::deleteDevice(const std::string& id) {
 void DeviceStore::removeFromDashboards(const std::string& k) {
     for (auto& dashboard : dashboards_) {
         std::erase_if(dashboard.deviceIDs, [&](const std::string& id) { return key(id) == k; });
-        saveDashboards();
         std::erase_if(dashboard.widgets,
                       [&](const DashboardWidget& w) { return w.deviceID && key(*w.deviceID) == k; });
-        saveDashboards();
     }
+    // One write for all of them: in client mode every write is an upload to the server.
+    if (!dashboards_.empty()) saveDashboards();
 }
 
 void DeviceStore::setConnected(const std::string& id, bool on, bool persist) {

@@ -107,14 +107,27 @@ MeterValues ProfileReader::read(const DeviceProfile& profile, ModbusTransport& t
                 throw;
             }
             // A register inside the span that the meter lacks: read each register on its own.
+            std::optional<ModbusError> timedOut;
             for (const ProfileRegister& reg : block.registers) {
                 try {
                     const auto words = transport.readRegisters(reg.function, static_cast<std::uint16_t>(reg.address),
                                                                static_cast<std::uint16_t>(registerWidth(reg.type)));
                     stored = store(values, reg, words, reg.address) || stored;
+                } catch (const ModbusError& single) {
+                    // A meter that stopped answering would cost one time-out per register: that
+                    // ends the read as it does for a whole request.
+                    if (single.kind() == ModbusError::Kind::timeout) {
+                        timedOut = single;
+                        break;
+                    }
+                    // Any other failure: this register stays absent.
                 } catch (...) {
                     // This register stays absent.
                 }
+            }
+            if (timedOut) {
+                if (stored) break;
+                throw *timedOut;
             }
         } catch (...) {
             if (stored) break;

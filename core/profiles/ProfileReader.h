@@ -39,6 +39,8 @@ public:
     // – passt das Geräteprofil?" when nothing was readable, the transport's own error when the
     // first failing request was not a Modbus exception and nothing was read before, and
     // ProfileError, before any request, for a register outside the 16-bit register space.
+    // After a Modbus exception the block's registers are read one by one; a single read that fails
+    // leaves its register out, except a time-out, which ends the read like a failed request.
     // A reading that is NaN is not a value and is left out.
     static MeterValues read(const DeviceProfile& profile, ModbusTransport& transport);
 

@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "Quorvantis/alarms/AlarmEngine.h"
 #include "Quorvantis/alarms/UUIDText.h"
@@ -439,19 +441,30 @@ TEST_F(AlarmPageLog, ExportProposesTheMeterNameAndWritesTheLog) {
         proposed = name;
         return answer;
     });
+    std::vector<std::pair<QString, QString>> notices;
+    view->setErrorNotice([&](const QString& title, const QString& message) { notices.emplace_back(title, message); });
     view->exportButton()->click();
     EXPECT_EQ(proposed, "Bühne links Alarmprotokoll.csv");
     EXPECT_EQ(readFile(folder / "log.csv"), engine().exportCSV());
 
-    // Cancelled: nothing written. Unwritable target: nothing reported, nothing left behind.
+    // Cancelled: nothing written, nothing reported.
     answer = std::nullopt;
     std::filesystem::remove(folder / "log.csv");
     view->exportLog();
     EXPECT_FALSE(std::filesystem::exists(folder / "log.csv"));
+    EXPECT_TRUE(notices.empty());
+
+    // Unwritable target: the German error is shown, nothing is left behind.
     std::filesystem::create_directories(folder / "blocked");
     answer = folder / "blocked";  // a folder: cannot be replaced by a file
-    EXPECT_NO_THROW(view->exportLog());
+    view->exportLog();
     EXPECT_TRUE(std::filesystem::is_directory(folder / "blocked"));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].first, "Export fehlgeschlagen");
+    const QString prefix = "Export fehlgeschlagen: Datei " + QString::fromStdString((folder / "blocked").string()) +
+                           " konnte nicht geschrieben werden: ";
+    EXPECT_TRUE(notices[0].second.startsWith(prefix)) << notices[0].second.toStdString();
+    EXPECT_GT(notices[0].second.size(), prefix.size()) << "the reason is missing";
 }
 
 // MARK: Decisions without widgets

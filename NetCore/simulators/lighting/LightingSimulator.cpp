@@ -53,6 +53,9 @@ void LightingSimulator::run() {
 
 void LightingSimulator::stop() {
     loop_->stop([this](const SimulatorLoop::Send& send) {
+        // A receiver drops a packet whose number does not follow the last one it took, so the
+        // farewell takes the next number, and a later run goes on after it.
+        ++seq_;
         for (const auto& d : stopPackets(config(), seq_)) send(d.payload, d.port);
     });
 }

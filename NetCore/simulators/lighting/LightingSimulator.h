@@ -77,14 +77,14 @@ public:
     // NetError::socket ("Netzwerkfehler: " and the system's text); then it stays stopped.
     void run();
     // Ends the ticks; when it was running, sends one stream-terminated sACN packet per universe of
-    // the first source (current sequence number, zero slots) and closes the socket. Once it has
-    // returned nothing more is sent. Harmless when stopped.
+    // the first source (the sequence number after the last tick's, zero slots) and closes the
+    // socket. Once it has returned nothing more is sent. Harmless when stopped.
     void stop();
 
     // The datagrams of tick number `tick` (1 for the first after creation) with sequence `seq` at
     // `t` seconds since creation, in sending order.
     static std::vector<Datagram> tickPackets(const Config& config, std::uint64_t tick, std::uint8_t seq, double t);
-    // The stream-terminated packets that stop() sends.
+    // The stream-terminated packets that stop() sends, carrying `seq` (the one after the last tick's).
     static std::vector<Datagram> stopPackets(const Config& config, std::uint8_t seq);
     // The test pattern of one universe argument at `t` seconds: 512 slot values.
     static std::array<std::uint8_t, 512> frame(int universe, double t);

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -83,6 +84,7 @@ std::optional<std::filesystem::path> askWithFileDialog(QWidget* parent, const QS
 AlarmsView::AlarmsView(std::shared_ptr<DeviceMonitor> monitor, QWidget* parent)
     : QWidget(parent), monitor_(std::move(monitor)) {
     saveDialog_ = [this](const QString& proposedName) { return askWithFileDialog(this, proposedName); };
+    errorNotice_ = [this](const QString& title, const QString& message) { QMessageBox::warning(this, title, message); };
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -110,6 +112,8 @@ AlarmsView::~AlarmsView() {
 AlarmEngine& AlarmsView::engine() const { return monitor_->alarms(); }
 
 void AlarmsView::setSaveDialog(SaveDialog dialog) { saveDialog_ = std::move(dialog); }
+
+void AlarmsView::setErrorNotice(ErrorNotice notice) { errorNotice_ = std::move(notice); }
 
 // MARK: Building
 
@@ -331,8 +335,10 @@ void AlarmsView::exportLog() {
     if (!target) return;
     try {
         writeFileAtomically(*target, engine().exportCSV());
-    } catch (const std::exception&) {
-        // The export reports nothing; the atomic write leaves no partial file behind.
+    } catch (const std::exception& e) {
+        // The atomic write leaves no partial file behind; the user must learn that none was written.
+        if (errorNotice_)
+            errorNotice_(QStringLiteral("Export fehlgeschlagen"), QStringLiteral("Export fehlgeschlagen: ") + q(e.what()));
     }
 }
 

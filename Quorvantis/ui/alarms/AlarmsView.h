@@ -50,6 +50,8 @@ class AlarmsView : public QWidget {
 public:
     // Asks where the log export goes, proposing the file name; none when the user cancels.
     using SaveDialog = std::function<std::optional<std::filesystem::path>(const QString& proposedName)>;
+    // Tells the user of a failure (a warning message box).
+    using ErrorNotice = std::function<void(const QString& title, const QString& message)>;
 
     // The table's columns, left to right.
     enum RuleColumn { enabledColumn, statusColumn, conditionColumn, currentColumn, severityColumn, delayColumn,
@@ -73,6 +75,8 @@ public:
 
     // Replaces the file dialog of the export (tests).
     void setSaveDialog(SaveDialog dialog);
+    // Replaces the message box that reports a failed export (tests).
+    void setErrorNotice(ErrorNotice notice);
 
     // MARK: Actions, as the page's controls run them
     void addPreset(AlarmPreset preset);
@@ -124,6 +128,7 @@ private:
 
     std::shared_ptr<DeviceMonitor> monitor_;
     SaveDialog saveDialog_;
+    ErrorNotice errorNotice_;
 
     std::optional<AlarmRule> editing_;
     AlarmsPageModel::SortOrder ruleSort_;

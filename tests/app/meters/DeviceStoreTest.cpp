@@ -5,6 +5,8 @@
 
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/meters/StoredJSON.h"
+#include "Quorvantis/remote/RemoteSync.h"
+#include "Quorvantis/remote/SettingsStore.h"
 
 namespace qv::test {
 namespace {
@@ -194,6 +196,41 @@ TEST_F(DeviceStoreTest, DeletingAMeterRemovesEverythingThatRefersToIt) {
               1);
     EXPECT_EQ(store.dashboards()[1].widgets.size(), 5u) << "die Netzwerk-Widgets bleiben";
     EXPECT_EQ(Dashboard::fromJSON(stored(DeviceStore::dashboardsKey)[1])->widgets.size(), 5u);
+}
+
+// In client mode every settings write is an upload to the server, so the writes can be counted
+// there: a meter on several dashboards costs one write of the dashboards, which holds them all.
+TEST_F(DeviceStoreTest, DeletingAMeterOnSeveralDashboardsWritesThemOnce) {
+    UserDefaults::standard().set(DeviceStore::demoRemovedKey, true);
+    DeviceStore store;
+    const Device gone = demo("weg"), kept = demo("bleibt");
+    store.add(gone);
+    store.add(kept);
+    for (const char* name : {"Eins", "Zwei", "Drei"})
+        store.upsertDashboard(Dashboard::makeDefault(name, {gone.id, kept.id}, false));
+
+    ClientMode::setActiveForTests(true);
+    RemoteSync::setSynced(true);
+    std::vector<nlohmann::json> written;
+    SettingsStore::setUpload([&](const std::string& key, const std::optional<nlohmann::json>& value) {
+        if (key == DeviceStore::dashboardsKey) written.push_back(value.value_or(nullptr));
+    });
+    store.deleteDevice(gone.id);
+    SettingsStore::setUpload(nullptr);
+    RemoteSync::setSynced(false);
+
+    ASSERT_EQ(written.size(), 1u);
+    UserDefaults::standard().set("uploaded", written[0]);
+    const auto uploaded = stored("uploaded");
+    ASSERT_EQ(uploaded.size(), 3u);
+    for (const auto& item : uploaded) {
+        const auto d = Dashboard::fromJSON(item);
+        ASSERT_TRUE(d);
+        SCOPED_TRACE(d->name);
+        EXPECT_EQ(d->deviceIDs, std::vector<std::string>{kept.id});
+        EXPECT_EQ(d->widgets.size(), 3u) << "Summe, Vergleich und die Karte des anderen Geräts";
+        for (const auto& w : d->widgets) EXPECT_NE(w.deviceID, gone.id);
+    }
 }
 
 TEST_F(DeviceStoreTest, RemoteConfigDropsMonitorsWithoutStoppingThem) {

@@ -2,6 +2,7 @@
 // partial results on later failures, the completion of derived values, and what is never sent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -169,18 +170,47 @@ TEST(ProfileReaderTest, NonModbusErrorIsPassedOnUnchanged) {
         std::runtime_error);
 }
 
-TEST(ProfileReaderTest, SingleReadFailuresOfAnyKindSkipOnlyThatRegister) {
-    FakeMeter meter;
-    fillTwoBlocks(meter);
-    meter.failWith = [](std::size_t index, const FakeMeter::Request& r) -> std::optional<ModbusError> {
-        if (index == 0) return ModbusError::exception(2);
-        if (r.address == 2 && r.count == 2) return ModbusError::timeout();
-        return std::nullopt;
+TEST(ProfileReaderTest, SingleReadFailuresSkipTheirRegisterButATimeOutEndsTheRead) {
+    // The merged read of 0 … 5 fails with an exception; then the single read at `failing` fails.
+    struct Case {
+        const char* what;
+        int failing;
+        ModbusError error;
+        std::vector<int> read;           // ids in the result; empty: the error reaches the caller
+        std::size_t requests;
     };
-    const MeterValues values = ProfileReader::read(twoBlockProfile(), meter);
-    EXPECT_FALSE(values.contains(19002));
-    EXPECT_EQ(values.at(19004), 229.0);
-    EXPECT_EQ(values.at(19050), 50.0);
+    const std::vector<Case> cases = {
+        {"exception", 2, ModbusError::exception(2), {19000, 19004, 19050}, 5},
+        {"invalid answer", 2, ModbusError::invalidResponse("Länge 1"), {19000, 19004, 19050}, 5},
+        {"closed", 2, ModbusError::closed(), {19000, 19004, 19050}, 5},
+        {"timeout after a value", 2, ModbusError::timeout(), {19000}, 3},
+        {"timeout before any value", 0, ModbusError::timeout(), {}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeMeter meter;
+        fillTwoBlocks(meter);
+        meter.failWith = [&](std::size_t index, const FakeMeter::Request& r) -> std::optional<ModbusError> {
+            if (index == 0) return ModbusError::exception(2);
+            if (r.address == c.failing && r.count == 2) return c.error;
+            return std::nullopt;
+        };
+        if (c.read.empty()) {
+            try {
+                ProfileReader::read(twoBlockProfile(), meter);
+                ADD_FAILURE() << "no error";
+            } catch (const ModbusError& error) {
+                EXPECT_EQ(error, c.error);
+            }
+        } else {
+            const MeterValues values = ProfileReader::read(twoBlockProfile(), meter);
+            for (int id : {19000, 19002, 19004, 19050}) {
+                const bool expected = std::find(c.read.begin(), c.read.end(), id) != c.read.end();
+                EXPECT_EQ(values.contains(id), expected) << id;
+            }
+        }
+        EXPECT_EQ(meter.requests.size(), c.requests);
+    }
 }
 
 TEST(ProfileReaderTest, NothingReadable) {

@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <future>
+#include <latch>
+#include <thread>
 
 #include <unistd.h>
 
@@ -182,6 +184,31 @@ TEST(PacketCaptureStop, RepeatedStartAndStopOnTheSameCapture) {
     capture.start(collector.handler());
     EXPECT_TRUE(collector.waitForEvents(before + expectedReplay(showNetworkSamples()).size()));
     capture.stop();
+}
+
+TEST(PacketCaptureStop, TwoStartsAtOnceLeaveOneCaptureThatStops) {
+    // Both threads are lined up before start(), so both pass its opening stop() before either
+    // installs its capture thread; the one that comes second must end the other's, not assign
+    // over it (which ends the process).
+    CaptureCollector collector;
+    PacketCapture capture(fixturePath("show-network.pcap").string());
+    for (int round = 0; round < 40; ++round) {
+        std::latch ready(2);
+        const auto starter = [&] {
+            ready.arrive_and_wait();
+            capture.start(collector.handler());
+        };
+        std::thread first(starter), second(starter);
+        first.join();
+        second.join();
+        EXPECT_TRUE(capture.running());
+        if (round % 2 == 1) capture.stop();
+    }
+    capture.stop();
+    EXPECT_FALSE(capture.running());
+    // No capture thread of any round outlived stop(): nothing arrives any more.
+    const std::size_t delivered = collector.eventCount();
+    EXPECT_FALSE(collector.waitForEvents(delivered + 1, std::chrono::milliseconds(200)));
 }
 
 TEST(PacketCaptureStop, StopFromTheHandlerDoesNotWaitForItself) {

@@ -41,6 +41,24 @@ std::vector<int> sequences(const std::vector<UDPPacket>& packets) {
     return out;
 }
 
+// The sACN data packets of one universe, in arrival order.
+std::vector<SACN::DataPacket> sacnStream(const std::vector<UDPPacket>& packets, int universe) {
+    std::vector<SACN::DataPacket> out;
+    for (const auto& p : packets) {
+        const auto parsed = SACN::parse(p.data);
+        auto* data = parsed ? std::get_if<SACN::DataPacket>(&*parsed) : nullptr;
+        if (data != nullptr && data->universe == universe) out.push_back(*data);
+    }
+    return out;
+}
+
+// A receiver's sequence rule: a packet whose number is the same as the last one's or up to 19
+// behind it is a late or repeated one and is dropped.
+bool receiverTakes(int last, int next) {
+    const auto diff = static_cast<std::int8_t>(static_cast<std::uint8_t>(next - last));
+    return diff > 0 || diff <= -20;
+}
+
 void runPrivately(const std::function<void()>& body) {
     if (const auto reason = test::inPrivateNetwork(body)) GTEST_SKIP() << *reason;
 }
@@ -100,7 +118,7 @@ TEST(LightingSimulatorWire, TicksByTheClockAndEndsItsStreamsOnStop) {
             ASSERT_NE(data, nullptr);
             EXPECT_TRUE(data->terminated);
             EXPECT_EQ(data->universe, static_cast<int>(60001 + i - 10));
-            EXPECT_EQ(data->sequence, 3);  // the last tick's, not advanced
+            EXPECT_EQ(data->sequence, 4);  // the one after the last tick's
             EXPECT_EQ(data->values, std::vector<std::uint8_t>(512, 0));
         }
         sim.stop();  // harmless, sends nothing
@@ -109,11 +127,25 @@ TEST(LightingSimulatorWire, TicksByTheClockAndEndsItsStreamsOnStop) {
         EXPECT_EQ(listen.all(Sim::sacnPort).size(), 12u);
         EXPECT_EQ(listen.all(Sim::artnetPort).size(), 12u);
 
-        // After a restart the sequence numbers go on.
+        // After a restart the sequence numbers go on after the farewell's.
         sim.run();
         artnet = listen.waitFor(Sim::artnetPort, 13);
         ASSERT_EQ(artnet.size(), 13u);
-        EXPECT_EQ(sequences({artnet.back()}), std::vector<int>{4});
+        EXPECT_EQ(sequences({artnet.back()}), std::vector<int>{5});
+        sacn = listen.waitFor(Sim::sacnPort, 14);
+        ASSERT_EQ(sacn.size(), 14u);
+
+        // A receiver that follows the sequence rule takes every packet of the stream, the
+        // farewell included.
+        const auto stream = sacnStream(sacn, 60001);
+        ASSERT_EQ(stream.size(), 5u);
+        const std::vector<std::pair<int, bool>> expected{{1, false}, {2, false}, {3, false}, {4, true}, {5, false}};
+        for (std::size_t i = 0; i < stream.size(); ++i) {
+            EXPECT_EQ(std::make_pair(stream[i].sequence, stream[i].terminated), expected[i]) << i;
+            if (i > 0) {
+                EXPECT_TRUE(receiverTakes(stream[i - 1].sequence, stream[i].sequence)) << i;
+            }
+        }
     });
 }
 

@@ -102,6 +102,31 @@ TEST(TelnetFeedLimits, UnendingSubnegotiationDoesNotSilenceTheStream) {
     EXPECT_EQ(out.lines.back(), "nach dem Müll");
 }
 
+TEST(TelnetFeedLimits, UnendingSequenceSwallowsExactlyTheLimit) {
+    // After IAC SB or ESC [ at most 16384 bytes vanish; the byte after them is text again. Filler
+    // and the first text bytes hold no final byte of a control sequence, so only the limit ends it.
+    const std::size_t limit = 16384;
+    struct Case {
+        const char* name;
+        std::string opener;
+        std::size_t filler;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"SubnegotiationAtLimit", bytes({255, 250}), limit, "0815 sichtbar"},
+        {"SubnegotiationOneShort", bytes({255, 250}), limit - 1, "815 sichtbar"},
+        {"ControlSequenceAtLimit", ESC + "[", limit, "0815 sichtbar"},
+        {"ControlSequenceOneShort", ESC + "[", limit - 1, "815 sichtbar"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Cut into reads so the count carries across them.
+        const std::string filler(c.filler, '1');
+        const auto out = feedAll({c.opener + filler.substr(0, 5000), filler.substr(5000), "0815 sichtbar\n"});
+        EXPECT_EQ(out.lines, std::vector<std::string>{c.expected});
+    }
+}
+
 TEST(TelnetFeedLimits, LinesCarryTheArrivalTimeOfTheirRead) {
     const auto at = qv::Clock::WallTime(std::chrono::seconds(1'700'000'000));
     const auto out = feedAll({"eins\nzw"}, at);
