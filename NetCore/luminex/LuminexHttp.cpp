@@ -2,6 +2,7 @@
 #include "NetCore/luminex/Luminex.h"
 
 #include "core/net/CurlBody.h"
+#include "core/net/CurlFailureText.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -65,16 +66,7 @@ long millis(double seconds) {
 }
 
 std::string transportText(CURLcode code, const char* detail) {
-    switch (code) {
-    case CURLE_OPERATION_TIMEDOUT: return "Zeitüberschreitung der Anfrage.";
-    case CURLE_COULDNT_RESOLVE_HOST: return "Der Server wurde nicht gefunden.";
-    case CURLE_COULDNT_CONNECT: return "Keine Verbindung zum Server möglich.";
-    case CURLE_GOT_NOTHING:
-    case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-    case CURLE_PARTIAL_FILE: return "Die Netzwerkverbindung wurde unterbrochen.";
-    default: break;
-    }
+    if (auto text = curlFailureText(code)) return *text;
     return detail && *detail ? std::string(detail) : std::string(curl_easy_strerror(code));
 }
 

@@ -3,6 +3,7 @@
 #include "core/meterweb/Cancellation.h"
 #include "core/modbus/ModbusError.h"
 #include "core/net/CurlBody.h"
+#include "core/net/CurlFailureText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,17 +41,8 @@ int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return cancel && cancel->isCancelled() ? 1 : 0;
 }
 
-std::string transportText(CURLcode code) {
-    switch (code) {
-    case CURLE_COULDNT_RESOLVE_HOST: return "Der Server wurde nicht gefunden.";
-    case CURLE_COULDNT_CONNECT: return "Keine Verbindung zum Server möglich.";
-    case CURLE_GOT_NOTHING:
-    case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-    case CURLE_PARTIAL_FILE: return "Die Netzwerkverbindung wurde unterbrochen.";
-    default: return curl_easy_strerror(code);
-    }
-}
+// A time-out never gets here: it has a failure of its own.
+std::string transportText(CURLcode code) { return curlFailureText(code).value_or(curl_easy_strerror(code)); }
 
 long millis(double seconds) {
     if (!(seconds > 0)) return 1;
