@@ -1,6 +1,9 @@
 // One read-only GET through the reader's shared HTTP session (libcurl).
 #include "NetCore/luminex/Luminex.h"
 
+#include "core/net/CurlBody.h"
+#include "core/net/CurlFailureText.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cmath>
@@ -57,38 +60,13 @@ private:
     std::map<std::string, int> inUse_;
 };
 
-struct Transfer {
-    std::string body;
-    bool tooLarge = false;
-};
-
-size_t collect(char* data, size_t size, size_t count, void* user) {
-    auto* transfer = static_cast<Transfer*>(user);
-    const size_t length = size * count;
-    if (transfer->body.size() + length > Luminex::maxBody) {
-        transfer->tooLarge = true;
-        return 0;  // ends the transfer with a write error
-    }
-    transfer->body.append(data, length);
-    return length;
-}
-
 long millis(double seconds) {
     if (!(seconds > 0)) return 1;
     return static_cast<long>(std::min(std::ceil(seconds * 1000.0), 3600.0 * 1000));
 }
 
 std::string transportText(CURLcode code, const char* detail) {
-    switch (code) {
-    case CURLE_OPERATION_TIMEDOUT: return "Zeitüberschreitung der Anfrage.";
-    case CURLE_COULDNT_RESOLVE_HOST: return "Der Server wurde nicht gefunden.";
-    case CURLE_COULDNT_CONNECT: return "Keine Verbindung zum Server möglich.";
-    case CURLE_GOT_NOTHING:
-    case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-    case CURLE_PARTIAL_FILE: return "Die Netzwerkverbindung wurde unterbrochen.";
-    default: break;
-    }
+    if (auto text = curlFailureText(code)) return *text;
     return detail && *detail ? std::string(detail) : std::string(curl_easy_strerror(code));
 }
 
@@ -144,7 +122,7 @@ nlohmann::json Luminex::get(std::string_view address, std::string_view path, dou
     EasyHandle easy;  // a fresh handle: nothing of an earlier answer is kept
     if (!easy.handle) throw ReadError::unreachable(curl_easy_strerror(CURLE_FAILED_INIT));
 
-    Transfer transfer;
+    CurlBody body(maxBody);
     char detail[CURL_ERROR_SIZE] = {};
     CURL* h = easy.handle;
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -156,19 +134,18 @@ nlohmann::json Luminex::get(std::string_view address, std::string_view path, dou
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, millis(timeout));
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, millis(timeout));
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBody));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    body.collectFrom(h);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detail);
 
     const CURLcode code = curl_easy_perform(h);
-    if ((code == CURLE_WRITE_ERROR && transfer.tooLarge) || code == CURLE_FILESIZE_EXCEEDED)
+    if ((code == CURLE_WRITE_ERROR && body.tooLarge) || code == CURLE_FILESIZE_EXCEEDED)
         throw ReadError::unreachable("Antwort des Geräts zu groß");
     if (code != CURLE_OK) throw ReadError::unreachable(transportText(code, detail));
 
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200) throw ReadError::http(status);
-    return parseBody(transfer.body);
+    return parseBody(body.text);
 }
 
 }  // namespace qv

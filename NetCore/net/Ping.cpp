@@ -1,12 +1,13 @@
 #include "NetCore/net/Ping.h"
 
 #include "NetCore/net/DottedIPv4.h"
-#include "NetCore/net/SocketWait.h"
+#include "core/net/Deadline.h"
+#include "core/net/SocketErrorText.h"
+#include "core/net/SocketWait.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstring>
 #include <linux/icmp.h>
 #include <mutex>
@@ -21,25 +22,11 @@ namespace qv {
 
 namespace {
 
-using Monotonic = std::chrono::steady_clock;
+using Monotonic = Deadline::Clock;
 
-// The one place this file reads a clock: echo times are durations.
-Monotonic::time_point monotonicNow() { return Monotonic::now(); }
-
+// Echo times are durations on the deadlines' clock.
 double secondsSince(Monotonic::time_point start) {
-    return std::chrono::duration<double>(monotonicNow() - start).count();
-}
-
-int millisUntil(Monotonic::time_point deadline) {
-    const long long left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - monotonicNow()).count();
-    return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
-}
-
-Monotonic::time_point deadlineAfter(Monotonic::time_point start, double seconds) {
-    if (!(seconds > 0)) return start;
-    seconds = std::min(seconds, 1e7);  // keeps the arithmetic in range
-    return start + std::chrono::duration_cast<Monotonic::duration>(std::chrono::duration<double>(seconds));
+    return std::chrono::duration<double>(Deadline::now() - start).count();
 }
 
 constexpr char payload[] = "Quorvantis-ping..";
@@ -178,9 +165,9 @@ std::optional<std::string> Ping::unavailableReason() {
     if (failure.datagramError == EACCES)
         return std::string("Ping nicht möglich: ICMP-Datagramm-Sockets sind für diese Gruppe gesperrt "
                            "(net.ipv4.ping_group_range), und Raw-Sockets sind nicht erlaubt (") +
-               std::strerror(failure.rawError) + ")";
-    return std::string("Ping nicht möglich: kein ICMP-Socket (") + std::strerror(failure.datagramError) + "; " +
-           std::strerror(failure.rawError) + ")";
+               socketErrorText(failure.rawError) + ")";
+    return std::string("Ping nicht möglich: kein ICMP-Socket (") + socketErrorText(failure.datagramError) + "; " +
+           socketErrorText(failure.rawError) + ")";
 }
 
 std::optional<double> Ping::ping(const std::string& host, double timeout) {
@@ -191,13 +178,13 @@ std::optional<double> Ping::ping(const std::string& host, double timeout) {
     const auto address = DottedIPv4::parse(host);
     if (!address) return std::nullopt;
 
-    const auto t0 = monotonicNow();
+    const auto t0 = Deadline::now();
     if (!sendRequest(socket.fd, *address, message)) return std::nullopt;
-    const auto deadline = deadlineAfter(t0, timeout);
+    const auto deadline = Deadline::after(timeout, t0);
     std::uint8_t buffer[receiveSize];
     for (;;) {
-        if (monotonicNow() >= deadline) return std::nullopt;
-        if (SocketWait::ready(socket.fd, POLLIN, millisUntil(deadline)) != 1) return std::nullopt;
+        if (deadline.passed()) return std::nullopt;
+        if (SocketWait::ready(socket.fd, POLLIN, deadline.millisLeft()) != 1) return std::nullopt;
         const ssize_t count = ::recv(socket.fd, buffer, sizeof buffer, MSG_DONTWAIT);
         if (count > 0 && ownReply(std::span(buffer, static_cast<std::size_t>(count)), socket.identifier))
             return secondsSince(t0);
@@ -225,9 +212,9 @@ std::map<std::string, double> Ping::sweep(const std::vector<std::string>& hosts,
 
     // Takes replies until the deadline, or (when `untilAllAnswered`) until every request has an
     // answer; a wait without data ends it.
-    auto collect = [&](Monotonic::time_point deadline, bool untilAllAnswered) {
-        while ((!untilAllAnswered || results.size() < pending.size()) && monotonicNow() < deadline) {
-            if (SocketWait::ready(socket.fd, POLLIN, std::max(1, millisUntil(deadline))) != 1) return;
+    auto collect = [&](const Deadline& deadline, bool untilAllAnswered) {
+        while ((!untilAllAnswered || results.size() < pending.size()) && !deadline.passed()) {
+            if (SocketWait::ready(socket.fd, POLLIN, std::max(1, deadline.millisLeft())) != 1) return;
             const ssize_t count = ::recv(socket.fd, buffer, sizeof buffer, MSG_DONTWAIT);
             if (count <= 0) continue;
             const auto sequence = replySequence(std::span(buffer, static_cast<std::size_t>(count)), socket.identifier);
@@ -243,13 +230,13 @@ std::map<std::string, double> Ping::sweep(const std::vector<std::string>& hosts,
         const auto address = DottedIPv4::parse(hosts[i]);
         if (!address) continue;  // its sequence number stays unused
         if (paced && i > 0 && i % 32 == 0)
-            collect(monotonicNow() + std::chrono::milliseconds(15), false);
+            collect(Deadline::after(0.015), false);
         const auto sequence = static_cast<std::uint16_t>(i + 1);
         const auto message = echoRequest(socket.identifier, sequence);
-        pending[sequence] = Request{hosts[i], monotonicNow()};
+        pending[sequence] = Request{hosts[i], Deadline::now()};
         sendRequest(socket.fd, *address, message);  // a failed send stays unanswered
     }
-    collect(deadlineAfter(monotonicNow(), timeout), true);
+    collect(Deadline::after(timeout), true);
     return results;
 }
 

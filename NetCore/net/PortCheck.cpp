@@ -1,7 +1,7 @@
 #include "NetCore/net/PortCheck.h"
 
 #include "NetCore/net/DottedIPv4.h"
-#include "NetCore/net/SocketWait.h"
+#include "core/net/SocketWait.h"
 
 #include <cerrno>
 #include <netinet/in.h>

@@ -1,14 +1,14 @@
 #include "NetCore/net/TCPExchange.h"
 
 #include "NetCore/net/DottedIPv4.h"
-#include "NetCore/net/SocketWait.h"
 #include "NetCore/protocols/WireText.h"
+#include "core/net/Deadline.h"
+#include "core/net/SocketErrorText.h"
+#include "core/net/SocketWait.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <chrono>
-#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -18,24 +18,6 @@
 namespace qv {
 
 namespace {
-
-using Monotonic = std::chrono::steady_clock;
-
-// The one place this file reads a clock: deadlines only.
-Monotonic::time_point monotonicNow() { return Monotonic::now(); }
-
-Monotonic::time_point deadlineAfter(double seconds) {
-    if (!(seconds > 0)) return monotonicNow();
-    if (seconds > 1e7) seconds = 1e7;  // no caller waits months; keeps the arithmetic in range
-    return monotonicNow() +
-           std::chrono::duration_cast<Monotonic::duration>(std::chrono::duration<double>(seconds));
-}
-
-// Whole milliseconds left until the deadline, cut towards zero, within what poll accepts.
-int millisUntil(Monotonic::time_point deadline) {
-    const long long left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - monotonicNow()).count();
-    return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
-}
 
 constexpr std::size_t readChunk = 4096;
 constexpr std::size_t readLimit = 1048576;
@@ -78,7 +60,7 @@ TCPExchange::TCPExchange(const std::string& host, std::uint16_t port, double tim
     }
     ::close(fd);
     if (pending == ECONNREFUSED) throw Failure("TCP " + portText + " nicht offen (Steuerung am Gerät aus?)");
-    throw Failure(std::strerror(pending));
+    throw Failure(socketErrorText(pending));
 }
 
 TCPExchange::~TCPExchange() {
@@ -104,13 +86,13 @@ void TCPExchange::send(std::span<const std::uint8_t> bytes) {
 }
 
 TCPExchange::Bytes TCPExchange::read(double timeout, const std::function<bool(const Bytes&)>& until) {
-    const auto deadline = deadlineAfter(timeout);
+    const auto deadline = Deadline::after(timeout);
     buffer_.clear();
     std::uint8_t chunk[readChunk];
     for (;;) {
         if (until(buffer_)) break;
-        if (monotonicNow() >= deadline) break;
-        if (SocketWait::ready(fd_, POLLIN, millisUntil(deadline)) != 1) break;
+        if (deadline.passed()) break;
+        if (SocketWait::ready(fd_, POLLIN, deadline.millisLeft()) != 1) break;
         const ssize_t count = ::recv(fd_, chunk, sizeof chunk, 0);
         if (count > 0) {
             buffer_.insert(buffer_.end(), chunk, chunk + count);
@@ -126,11 +108,11 @@ TCPExchange::Bytes TCPExchange::read(double timeout, const std::function<bool(co
 }
 
 std::optional<std::string> TCPExchange::readLine(std::uint8_t terminator, double timeout) {
-    const auto deadline = deadlineAfter(timeout);
-    if (monotonicNow() >= deadline) return std::nullopt;
+    const auto deadline = Deadline::after(timeout);
+    if (deadline.passed()) return std::nullopt;
     std::vector<std::uint8_t> line;
     for (;;) {
-        if (SocketWait::ready(fd_, POLLIN, std::max(1, millisUntil(deadline))) != 1) return std::nullopt;
+        if (SocketWait::ready(fd_, POLLIN, std::max(1, deadline.millisLeft())) != 1) return std::nullopt;
         std::uint8_t byte = 0;
         const ssize_t count = ::recv(fd_, &byte, 1, 0);
         if (count == 1) {
@@ -140,7 +122,7 @@ std::optional<std::string> TCPExchange::readLine(std::uint8_t terminator, double
         } else if (count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
             return std::nullopt;
         }
-        if (monotonicNow() >= deadline) return std::nullopt;
+        if (deadline.passed()) return std::nullopt;
     }
 }
 

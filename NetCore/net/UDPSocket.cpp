@@ -4,6 +4,7 @@
 #include "NetCore/net/NetError.h"
 #include "NetCore/net/Posix.h"
 #include "NetCore/net/ReadSource.h"
+#include "core/net/SocketErrorText.h"
 #include "platform/SerialQueue.h"
 
 #include <cerrno>
@@ -110,7 +111,7 @@ UDPSocket::UDPSocket(std::uint16_t port, const std::string& label, const std::st
     if (!address) throw NetError::socket("ungültige Adresse " + bindAddress);
 
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) throw NetError::socket(std::strerror(errno));
+    if (fd < 0) throw NetError::socket(socketErrorText(errno));
 
     setFlag(fd, SOL_SOCKET, SO_REUSEADDR);
     setFlag(fd, SOL_SOCKET, SO_REUSEPORT);
@@ -130,7 +131,7 @@ UDPSocket::UDPSocket(std::uint16_t port, const std::string& label, const std::st
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
         const int error = errno;
         ::close(fd);
-        throw NetError::socket("Port " + std::to_string(port) + " belegt: " + std::strerror(error));
+        throw NetError::socket(portBindErrorText(port, error));
     }
     if (port == 0) {
         socklen_t length = sizeof local;

@@ -25,7 +25,7 @@ public:
     // Opens and binds the socket (address and port reuse, broadcast, 4 MiB receive buffer);
     // does not start reception. `bindAddress` is the wildcard unless a caller (a test, say)
     // must stay on one address. Port 0 lets the system choose; `port()` tells which.
-    // Throws NetError::socket ("Port <n> belegt: <system text>" when the bind fails).
+    // Throws NetError::socket (portBindErrorText when the bind fails, e.g. "Port <n> ist bereits belegt").
     UDPSocket(std::uint16_t port, const std::string& label, const std::string& bindAddress = "0.0.0.0");
     ~UDPSocket();  // closes
     UDPSocket(const UDPSocket&) = delete;

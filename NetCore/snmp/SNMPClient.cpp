@@ -2,15 +2,15 @@
 
 #include "NetCore/net/DottedIPv4.h"
 #include "NetCore/net/NetError.h"
-#include "NetCore/net/SocketWait.h"
 #include "NetCore/snmp/SNMPBER.h"
 #include "NetCore/snmp/SNMPOID.h"
+#include "core/net/SocketErrorText.h"
+#include "core/net/SocketWait.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -55,7 +55,7 @@ std::int32_t nextRequestID() {
 class Socket {
 public:
     Socket() : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
-        if (fd_ < 0) throw NetError::socket(std::strerror(errno));
+        if (fd_ < 0) throw NetError::socket(socketErrorText(errno));
         timeval limit{1, 0};  // a full send buffer never blocks a request for long
         ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     }
@@ -106,7 +106,7 @@ std::optional<SNMPMessage> awaitReply(const Socket& socket, const Target& target
                                ? 0
                                : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(remaining).count());
         const int ready = SocketWait::ready(socket.fd(), POLLIN, waitMs);
-        if (ready < 0) throw NetError::socket(std::strerror(errno));
+        if (ready < 0) throw NetError::socket(socketErrorText(errno));
         if (ready == 0) return std::nullopt;
 
         sockaddr_in from{};
@@ -117,7 +117,7 @@ std::optional<SNMPMessage> awaitReply(const Socket& socket, const Target& target
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
             // An ICMP error reported for an earlier datagram is no answer; keep waiting.
             if (errno == ECONNREFUSED || errno == EHOSTUNREACH || errno == ENETUNREACH) continue;
-            throw NetError::socket(std::strerror(errno));
+            throw NetError::socket(socketErrorText(errno));
         }
         if (from.sin_addr.s_addr != target.address.sin_addr.s_addr || from.sin_port != target.address.sin_port)
             continue;
@@ -153,7 +153,7 @@ std::vector<std::pair<SNMPOIDArcs, SNMPValue>> exchange(const SNMPClient& client
     for (int attempt = 0; attempt < tries; ++attempt) {
         const ssize_t sent = ::sendto(socket.fd(), datagram.data(), datagram.size(), MSG_NOSIGNAL,
                                       reinterpret_cast<const sockaddr*>(&target.address), sizeof target.address);
-        if (sent < 0) throw NetError::socket(std::strerror(errno));
+        if (sent < 0) throw NetError::socket(socketErrorText(errno));
         const auto deadline = std::chrono::steady_clock::now() + perTry;
         auto reply = awaitReply(socket, target, request, deadline, buffer);
         if (!reply) continue;

@@ -3,15 +3,15 @@
 #include "NetCore/net/DottedIPv4.h"
 #include "NetCore/net/NetError.h"
 #include "NetCore/net/ReadSource.h"
-#include "NetCore/net/SocketWait.h"
 #include "NetCore/telnet/TelnetLineCleaner.h"
+#include "core/net/SocketErrorText.h"
+#include "core/net/SocketWait.h"
 #include "platform/MainQueue.h"
 #include "platform/SerialQueue.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -23,19 +23,10 @@ namespace qv {
 
 namespace {
 
-// Connection failures in the user's language; what the system says for the rest.
+// A connection failure as the user reads it; a time-out reads as one of our own time-outs.
 std::string errorText(int code) {
-    switch (code) {
-        case ECONNREFUSED: return NetError::socket("Verbindung abgelehnt").what();
-        case ECONNRESET: return NetError::socket("Verbindung zurückgesetzt").what();
-        case ECONNABORTED: return NetError::socket("Verbindung abgebrochen").what();
-        case EHOSTUNREACH: return NetError::socket("Gerät nicht erreichbar").what();
-        case ENETUNREACH: return NetError::socket("Netz nicht erreichbar").what();
-        case ENETDOWN: return NetError::socket("Netz nicht verfügbar").what();
-        case EADDRNOTAVAIL: return NetError::socket("Adresse nicht verfügbar").what();
-        case ETIMEDOUT: return NetError::timeout().what();
-        default: return NetError::socket(std::strerror(code)).what();
-    }
+    if (code == ETIMEDOUT) return NetError::timeout().what();
+    return NetError::socket(socketErrorText(code)).what();
 }
 
 // While a connection attempt waits, it looks this often whether stop() abandoned it.

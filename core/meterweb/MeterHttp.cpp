@@ -2,6 +2,8 @@
 
 #include "core/meterweb/Cancellation.h"
 #include "core/modbus/ModbusError.h"
+#include "core/net/CurlBody.h"
+#include "core/net/CurlFailureText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,39 +36,13 @@ std::shared_ptr<HostSlot> slotFor(const std::string& key) {
     return slot;
 }
 
-struct Transfer {
-    std::string body;
-    bool tooLarge = false;
-    const CancellationToken* cancel = nullptr;
-};
-
-size_t collect(char* data, size_t size, size_t count, void* user) {
-    auto* transfer = static_cast<Transfer*>(user);
-    const size_t length = size * count;
-    if (transfer->body.size() + length > MeterHttp::maxBody) {
-        transfer->tooLarge = true;
-        return 0;  // ends the transfer with a write error
-    }
-    transfer->body.append(data, length);
-    return length;
-}
-
 int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    const auto* transfer = static_cast<const Transfer*>(user);
-    return transfer->cancel && transfer->cancel->isCancelled() ? 1 : 0;
+    const auto* cancel = static_cast<const CancellationToken*>(user);
+    return cancel && cancel->isCancelled() ? 1 : 0;
 }
 
-std::string transportText(CURLcode code) {
-    switch (code) {
-    case CURLE_COULDNT_RESOLVE_HOST: return "Der Server wurde nicht gefunden.";
-    case CURLE_COULDNT_CONNECT: return "Keine Verbindung zum Server möglich.";
-    case CURLE_GOT_NOTHING:
-    case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-    case CURLE_PARTIAL_FILE: return "Die Netzwerkverbindung wurde unterbrochen.";
-    default: return curl_easy_strerror(code);
-    }
-}
+// A time-out never gets here: it has a failure of its own.
+std::string transportText(CURLcode code) { return curlFailureText(code).value_or(curl_easy_strerror(code)); }
 
 long millis(double seconds) {
     if (!(seconds > 0)) return 1;
@@ -157,8 +133,7 @@ MeterHttp::Response MeterHttp::get(const std::string& host, std::uint16_t port, 
     if (!easy) throw ModbusError::connect(curl_easy_strerror(CURLE_FAILED_INIT));
     curl_easy_reset(easy);  // keeps the live connection
 
-    Transfer transfer;
-    transfer.cancel = cancel;
+    CurlBody body(maxBody);
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
@@ -167,23 +142,22 @@ MeterHttp::Response MeterHttp::get(const std::string& host, std::uint16_t port, 
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, millis(timeout));
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, millis(timeout));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    body.collectFrom(easy);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, progress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, cancel);
 
     const CURLcode code = curl_easy_perform(easy);
     if (code == CURLE_ABORTED_BY_CALLBACK) throw CancellationError();
     if (code == CURLE_OPERATION_TIMEDOUT) throw ModbusError::timeout();
-    if (code == CURLE_WRITE_ERROR && transfer.tooLarge) throw ModbusError::connect("Antwort zu groß");
+    if (code == CURLE_WRITE_ERROR && body.tooLarge) throw ModbusError::connect("Antwort zu groß");
     if (code == CURLE_WEIRD_SERVER_REPLY || code == CURLE_UNSUPPORTED_PROTOCOL)
         throw ModbusError::invalidResponse("HTTP 0 für " + textPath);
     if (code != CURLE_OK) throw ModbusError::connect(transportText(code));
 
     Response response;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
-    response.body = validUTF8(transfer.body);
+    response.body = validUTF8(body.text);
     return response;
 }
 

@@ -3,6 +3,7 @@
 #include "core/modbus/ModbusError.h"
 #include "core/modbus/ModbusFrame.h"
 #include "core/modbus/SerialSpeed.h"
+#include "core/net/ReadExact.h"
 #include "platform/AtomicFile.h"  // systemErrorText
 
 #include <algorithm>
@@ -20,18 +21,6 @@ namespace qv {
 
 namespace {
 
-using Steady = std::chrono::steady_clock;
-
-Steady::time_point deadlineAfter(double seconds) {
-    if (!(seconds > 0)) return Steady::now();
-    seconds = std::min(seconds, 86400.0 * 365);
-    return Steady::now() + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(seconds));
-}
-
-long long millisLeft(Steady::time_point deadline) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()).count();
-}
-
 // The classic speed constant for a rate up to 230400, or nothing for a rate it cannot name.
 bool standardSpeed(int baud, speed_t& speed) {
     static constexpr std::pair<int, speed_t> table[] = {
@@ -48,26 +37,14 @@ bool standardSpeed(int baud, speed_t& speed) {
     return false;
 }
 
-// Takes n bytes before the deadline; all waiting is done with poll on the non-blocking port.
-void readExact(int fd, std::uint8_t* buffer, std::size_t n, Steady::time_point deadline) {
-    std::size_t have = 0;
-    while (have < n) {
-        const long long left = millisLeft(deadline);
-        if (left <= 0) throw ModbusError::timeout();
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 1 << 30)));
-        if (ready == 0) throw ModbusError::timeout();
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            throw ModbusError::connect(systemErrorText(errno));
-        }
-        const ssize_t got = ::read(fd, buffer + have, n - have);
-        if (got == 0) throw ModbusError::closed();
-        if (got < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-            throw ModbusError::connect(systemErrorText(errno));
-        }
-        have += static_cast<std::size_t>(got);
+// Takes the bytes of `into` before the deadline from the non-blocking port.
+void receive(int fd, std::span<std::uint8_t> into, const Deadline& deadline) {
+    const ReadExact result = readExact(fd, into, deadline);
+    switch (result.outcome) {
+        case ReadExact::Outcome::complete: return;
+        case ReadExact::Outcome::timedOut: throw ModbusError::timeout();
+        case ReadExact::Outcome::closed: throw ModbusError::closed();
+        case ReadExact::Outcome::failed: throw ModbusError::connect(systemErrorText(result.error));
     }
 }
 
@@ -148,7 +125,7 @@ void ModbusRTUClient::openLocked() {
 
 // Writes the whole request, waits until it has left the host, all within the time-out.
 void ModbusRTUClient::sendLocked(const std::uint8_t* bytes, std::size_t length) {
-    const auto deadline = deadlineAfter(timeout_);
+    const auto deadline = Deadline::after(timeout_);
     std::size_t sent = 0;
     while (sent < length) {
         const ssize_t n = ::write(fd_, bytes + sent, length - sent);
@@ -158,16 +135,16 @@ void ModbusRTUClient::sendLocked(const std::uint8_t* bytes, std::size_t length) 
         }
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) throw ModbusError::connect(systemErrorText(errno));
-        const long long left = millisLeft(deadline);
+        const int left = deadline.millisLeft();
         if (left <= 0) throw ModbusError::timeout();
         pollfd p{fd_, POLLOUT, 0};
-        ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 1 << 30)));
+        ::poll(&p, 1, left);
     }
     // Drain, bounded: the output queue is watched instead of calling tcdrain, which has no time-out.
     for (;;) {
         int queued = 0;
         if (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) break;
-        if (millisLeft(deadline) <= 0) throw ModbusError::timeout();
+        if (deadline.millisLeft() <= 0) throw ModbusError::timeout();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
@@ -181,16 +158,16 @@ std::vector<std::uint16_t> ModbusRTUClient::readRegisters(std::uint8_t function,
         ::tcflush(fd_, TCIOFLUSH);
         const auto request = ModbusFrame::rtuRequest(unitID_, function, address, count);
         sendLocked(request.data(), request.size());
-        const auto deadline = deadlineAfter(timeout_);
+        const auto deadline = Deadline::after(timeout_);
 
         std::vector<std::uint8_t> answer(3);
-        readExact(fd_, answer.data(), 3, deadline);
+        receive(fd_, std::span(answer.data(), 3), deadline);
         if (answer[0] != unitID_) throw ModbusError::invalidResponse("Antwort von Adresse " + std::to_string(answer[0]));
         if (answer[1] == static_cast<std::uint8_t>(function + 128)) {
             // The code is in; whether the CRC follows does not change the verdict.
             std::uint8_t crc[2];
             try {
-                readExact(fd_, crc, 2, deadline);
+                receive(fd_, crc, deadline);
             } catch (const ModbusError&) {
             }
             throw ModbusError::exception(answer[2]);
@@ -201,7 +178,7 @@ std::vector<std::uint16_t> ModbusRTUClient::readRegisters(std::uint8_t function,
             throw ModbusError::invalidResponse("Byteanzahl " + std::to_string(byteCount) + ", erwartet " +
                                                std::to_string(2u * count));
         answer.resize(3 + byteCount + 2);
-        readExact(fd_, answer.data() + 3, byteCount + 2, deadline);
+        receive(fd_, std::span(answer.data() + 3, byteCount + 2), deadline);
         if (crcOf(answer.data(), 3 + byteCount) != littleEndian(answer.data() + 3 + byteCount))
             throw ModbusError::invalidResponse("CRC-Fehler");
         std::vector<std::uint16_t> words(count);
@@ -221,17 +198,17 @@ void ModbusRTUClient::writeSingleRegister(std::uint16_t address, std::uint16_t v
         ::tcflush(fd_, TCIOFLUSH);
         const auto request = ModbusFrame::rtuRequest(unitID_, 6, address, value);
         sendLocked(request.data(), request.size());
-        const auto deadline = deadlineAfter(timeout_);
+        const auto deadline = Deadline::after(timeout_);
 
         std::uint8_t answer[8];
-        readExact(fd_, answer, 2, deadline);
+        receive(fd_, std::span(answer, 2), deadline);
         // Another slave's frame on the bus is no confirmation of ours.
         if (answer[0] != unitID_) throw ModbusError::invalidResponse("Antwort von Adresse " + std::to_string(answer[0]));
         if (answer[1] == 6 + 128) {
-            readExact(fd_, answer + 2, 3, deadline);
+            receive(fd_, std::span(answer + 2, 3), deadline);
             throw ModbusError::exception(answer[2]);
         }
-        readExact(fd_, answer + 2, 6, deadline);
+        receive(fd_, std::span(answer + 2, 6), deadline);
         // Confirmed only by the exact echo of what was sent, with a valid CRC.
         const bool confirmed = answer[1] == 6 && crcOf(answer, 6) == littleEndian(answer + 6) &&
                                std::equal(answer, answer + 6, request.begin());

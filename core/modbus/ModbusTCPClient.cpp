@@ -2,13 +2,11 @@
 
 #include "core/modbus/ModbusError.h"
 #include "core/modbus/ModbusFrame.h"
-#include "platform/AtomicFile.h"  // systemErrorText
+#include "core/net/ReadExact.h"
+#include "core/net/SocketErrorText.h"
 #include "core/net/TCPSocket.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,44 +14,19 @@ namespace qv {
 
 namespace {
 
-using Steady = std::chrono::steady_clock;
-
-Steady::time_point deadlineAfter(double seconds) {
-    if (!(seconds > 0)) return Steady::now();
-    seconds = std::min(seconds, 86400.0 * 365);
-    return Steady::now() + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(seconds));
-}
-
-// Reads exactly n bytes before the deadline. `started` tells whether bytes of the current frame
-// were already taken; it becomes true with the first byte read here. A time-out marks the
-// connection out of step when it struck inside a frame.
-void receiveExact(int fd, std::uint8_t* buffer, std::size_t n, Steady::time_point deadline, bool& started,
-                  bool& desync) {
-    std::size_t have = 0;
-    while (have < n) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()).count();
-        if (left <= 0) {
+// Reads exactly the bytes of `into` before the deadline. `started` tells whether bytes of the
+// current frame were already taken; it becomes true with the first byte read here. A time-out
+// marks the connection out of step when it struck inside a frame.
+void receiveExact(int fd, std::span<std::uint8_t> into, const Deadline& deadline, bool& started, bool& desync) {
+    const ReadExact result = readExact(fd, into, deadline);
+    started = started || result.count > 0;
+    switch (result.outcome) {
+        case ReadExact::Outcome::complete: return;
+        case ReadExact::Outcome::timedOut:
             desync = desync || started;
             throw ModbusError::timeout();
-        }
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 1 << 30)));
-        if (ready == 0) {
-            desync = desync || started;
-            throw ModbusError::timeout();
-        }
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            throw ModbusError::connect(systemErrorText(errno));
-        }
-        const ssize_t got = ::recv(fd, buffer + have, n - have, MSG_DONTWAIT);
-        if (got == 0) throw ModbusError::closed();
-        if (got < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-            throw ModbusError::connect(systemErrorText(errno));
-        }
-        have += static_cast<std::size_t>(got);
-        started = true;
+        case ReadExact::Outcome::closed: throw ModbusError::closed();
+        case ReadExact::Outcome::failed: throw ModbusError::connect(socketErrorText(result.error));
     }
 }
 
@@ -116,20 +89,20 @@ std::vector<std::uint8_t> ModbusTCPClient::exchangeLocked(std::uint8_t function,
             if (sent > 0) desync_ = true;
             throw ModbusError::timeout();
         }
-        throw ModbusError::connect(systemErrorText(errno));
+        throw ModbusError::connect(socketErrorText(errno));
     }
 
     // One deadline covers the whole answer, late answers to earlier requests included, so a peer
     // that keeps sending stale frames cannot hold the caller for longer than the time-out.
-    const auto deadline = deadlineAfter(timeout_);
+    const auto deadline = Deadline::after(timeout_);
     for (;;) {
         bool started = false;
         std::uint8_t header[7];
-        receiveExact(fd_, header, sizeof header, deadline, started, desync_);
+        receiveExact(fd_, header, deadline, started, desync_);
         const unsigned length = (header[4] << 8) | header[5];
         if (length < 2 || length > 260) throw ModbusError::invalidResponse("Länge " + std::to_string(length));
         std::vector<std::uint8_t> pdu(length - 1);
-        receiveExact(fd_, pdu.data(), pdu.size(), deadline, started, desync_);
+        receiveExact(fd_, pdu, deadline, started, desync_);
         const std::uint16_t answerID = static_cast<std::uint16_t>((header[0] << 8) | header[1]);
         if (answerID == tid) return pdu;
         // A late answer to an earlier request: drop it and wait for ours.

@@ -2,13 +2,11 @@
 
 #include "core/modbus/ModbusError.h"
 #include "core/modbus/ModbusTransport.h"
-#include "platform/AtomicFile.h"  // systemErrorText
+#include "core/net/ReadExact.h"
+#include "core/net/SocketErrorText.h"
 
-#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
-#include <chrono>
-#include <cmath>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -23,36 +21,8 @@ namespace qv {
 
 namespace {
 
-using Steady = std::chrono::steady_clock;
-
 // How long one answer may take to go out before the connection is given up.
 constexpr int kSendTimeoutSeconds = 5;
-
-// Reads exactly n bytes before the deadline; false when the peer closes, the read fails, the
-// deadline passes or the connection was shut down by stop().
-bool readExact(int fd, std::uint8_t* buffer, std::size_t n, Steady::time_point deadline) {
-    std::size_t have = 0;
-    while (have < n) {
-        const long long left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()).count();
-        if (left <= 0) return false;
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 1 << 30)));
-        if (ready == 0) return false;
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        const ssize_t got = ::recv(fd, buffer + have, n - have, MSG_DONTWAIT);
-        if (got == 0) return false;
-        if (got < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-            return false;
-        }
-        have += static_cast<std::size_t>(got);
-    }
-    return true;
-}
 
 std::vector<std::uint8_t> exceptionAnswer(std::uint8_t function, std::uint8_t code) {
     return {static_cast<std::uint8_t>(function | 0x80), code};
@@ -108,11 +78,6 @@ bool sendAll(int fd, const std::vector<std::uint8_t>& bytes) {
     return true;
 }
 
-Steady::time_point deadlineAfter(double seconds) {
-    seconds = std::clamp(std::isnan(seconds) ? 0.0 : seconds, 0.0, 86400.0 * 365);
-    return Steady::now() + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(seconds));
-}
-
 }  // namespace
 
 ModbusTCPServer::ModbusTCPServer(std::uint16_t port, std::shared_ptr<ModbusTransport> device,
@@ -137,7 +102,7 @@ void ModbusTCPServer::run() {
     if (listenFd_ >= 0) return;
 
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) throw ModbusError::connect(systemErrorText(errno));
+    if (fd < 0) throw ModbusError::connect(socketErrorText(errno));
     const int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in address{};
@@ -147,19 +112,19 @@ void ModbusTCPServer::run() {
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         const int error = errno;
         ::close(fd);
-        throw ModbusError::connect("Port " + std::to_string(port_) + " belegt: " + systemErrorText(error));
+        throw ModbusError::connect(portBindErrorText(port_, error));
     }
     if (::listen(fd, 8) != 0) {
         const int error = errno;
         ::close(fd);
-        throw ModbusError::connect(systemErrorText(error));
+        throw ModbusError::connect(socketErrorText(error));
     }
     socklen_t length = sizeof address;
     if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) port_ = ntohs(address.sin_port);
     if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
         const int error = errno;
         ::close(fd);
-        throw ModbusError::connect(systemErrorText(error));
+        throw ModbusError::connect(socketErrorText(error));
     }
     listenFd_ = fd;
     running_ = true;
@@ -241,13 +206,14 @@ void ModbusTCPServer::serve(Connection* connection, int fd) {
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
 
     while (running_) {
-        const auto deadline = deadlineAfter(connectionTimeout_);
+        // The peer closing, a failed read, the time-out and stop() all end the connection.
+        const auto deadline = Deadline::after(connectionTimeout_);
         std::uint8_t header[7];
-        if (!readExact(fd, header, sizeof header, deadline)) break;
+        if (readExact(fd, header, deadline).outcome != ReadExact::Outcome::complete) break;
         const unsigned length = (header[4] << 8) | header[5];
         if (length < 2) break;
         std::vector<std::uint8_t> pdu(length - 1);
-        if (!readExact(fd, pdu.data(), pdu.size(), deadline)) break;
+        if (readExact(fd, pdu, deadline).outcome != ReadExact::Outcome::complete) break;
         requests_.fetch_add(1);
         if (silent_.load()) continue;
 

@@ -29,7 +29,8 @@ public:
     ModbusTCPServer& operator=(const ModbusTCPServer&) = delete;
 
     // Starts listening; does nothing when already running. Throws ModbusError `connect` with the
-    // system's text, or "Port {port} belegt: {text}" when the port cannot be bound.
+    // socketErrorText, or portBindErrorText ("Port {port} ist bereits belegt") when the port cannot
+    // be bound.
     void run();
     // Stops listening and ends every open connection; returns when all of them have ended.
     void stop();

@@ -1,10 +1,10 @@
 #include "core/net/TCPSocket.h"
 
 #include "core/modbus/ModbusError.h"
-#include "platform/AtomicFile.h"  // systemErrorText
+#include "core/net/Deadline.h"
+#include "core/net/SocketErrorText.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <fcntl.h>
@@ -24,8 +24,6 @@ namespace qv {
 
 namespace {
 
-using Steady = std::chrono::steady_clock;
-
 struct AddressList {
     addrinfo* head = nullptr;
     ~AddressList() {
@@ -44,12 +42,6 @@ struct Lookup {
         if (result) ::freeaddrinfo(result);
     }
 };
-
-Steady::duration toDuration(double seconds) {
-    if (!(seconds > 0)) return Steady::duration::zero();
-    if (seconds > 86400.0 * 365) seconds = 86400.0 * 365;
-    return std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(seconds));
-}
 
 // Resolves host and port. A numeric address needs no lookup; a name is looked up on a helper
 // thread so that a resolver that hangs cannot hold the caller longer than `timeout`. A lookup that
@@ -82,7 +74,7 @@ bool resolve(const std::string& host, std::uint16_t port, double timeout, Addres
         return false;
     }
     std::unique_lock lock(lookup->mutex);
-    if (!lookup->done.wait_for(lock, toDuration(timeout), [&] { return lookup->finished; })) return false;
+    if (!lookup->done.wait_until(lock, Deadline::after(timeout).at(), [&] { return lookup->finished; })) return false;
     if (lookup->status != 0 || !lookup->result) return false;
     out.head = lookup->result;  // ownership moves to the caller
     lookup->result = nullptr;
@@ -122,10 +114,10 @@ int TCPSocket::connect(const std::string& host, std::uint16_t port, double timeo
         "Zeitüberschreitung (" + host + ":" + std::to_string(port) + " nicht erreichbar)";
     std::string lastError = timeoutText;
     for (addrinfo* ai = addresses.head; ai; ai = ai->ai_next) {
-        const auto deadline = Steady::now() + toDuration(timeout);
+        const auto deadline = Deadline::after(timeout);
         const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
         if (fd < 0) {
-            lastError = systemErrorText(errno);
+            lastError = socketErrorText(errno);
             continue;
         }
         auto fail = [&](const std::string& text) {
@@ -135,11 +127,11 @@ int TCPSocket::connect(const std::string& host, std::uint16_t port, double timeo
         if (bound && ::setsockopt(fd, SOL_SOCKET, SO_BINDTODEVICE, adapter->c_str(),
                                   static_cast<socklen_t>(adapter->size())) != 0) {
             // Never fall back to an unbound socket: the traffic would leave on another adapter.
-            fail(systemErrorText(errno));
+            fail(socketErrorText(errno));
             continue;
         }
         if (!setBlocking(fd, false)) {
-            fail(systemErrorText(errno));
+            fail(socketErrorText(errno));
             continue;
         }
         bool connected = false;
@@ -148,13 +140,13 @@ int TCPSocket::connect(const std::string& host, std::uint16_t port, double timeo
         } else if (errno == EINPROGRESS || errno == EINTR) {
             bool timedOut = false;
             for (;;) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now());
-                if (left.count() <= 0) {
+                const int left = deadline.millisLeft();
+                if (left <= 0) {
                     timedOut = true;
                     break;
                 }
                 pollfd p{fd, POLLOUT, 0};
-                const int r = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1 << 30)));
+                const int r = ::poll(&p, 1, left);
                 if (r > 0) break;
                 if (r == 0) {
                     timedOut = true;
@@ -170,18 +162,18 @@ int TCPSocket::connect(const std::string& host, std::uint16_t port, double timeo
             socklen_t length = sizeof soError;
             if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &length) != 0) soError = errno;
             if (soError != 0) {
-                fail(systemErrorText(soError));
+                fail(socketErrorText(soError));
                 continue;
             }
             connected = true;
         } else {
-            fail(systemErrorText(errno));
+            fail(socketErrorText(errno));
             continue;
         }
         if (!connected) continue;
 
         if (!setBlocking(fd, true)) {
-            fail(systemErrorText(errno));
+            fail(socketErrorText(errno));
             continue;
         }
         const int one = 1;

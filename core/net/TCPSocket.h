@@ -18,7 +18,7 @@ public:
     // `timeout` seconds; the caller owns it. Linux has no per-socket switch for SIGPIPE: every
     // writer on the descriptor passes MSG_NOSIGNAL.
     // Throws ModbusError: `resolve` with the host, or `connect` with "Adapter {name} ist nicht
-    // vorhanden", "Zeitüberschreitung ({host}:{port} nicht erreichbar)" or the system's text.
+    // vorhanden", "Zeitüberschreitung ({host}:{port} nicht erreichbar)" or the error's text (socketErrorText).
     static int connect(const std::string& host, std::uint16_t port, double timeout,
                        const std::optional<std::string>& adapter = std::nullopt);
 };

@@ -1,7 +1,8 @@
 #pragma once
-// The meter agent's own small BER codec: just what a read-only SNMPv1/v2c agent needs to take a
-// request apart and to build its answer. Pure functions; the readers never read beyond the bytes
-// they are given and answer nothing for anything malformed.
+// The meter agent's BER codec: just what a read-only SNMPv1/v2c agent needs to take a request
+// apart and to build its answer, on the shared BER layer (core/snmp/BER.h) with the agent's own
+// reading rules where they differ. Pure functions; the readers never read beyond the bytes they
+// are given and answer nothing for anything malformed.
 //
 //   auto bytes = BER::tlv(0x30, BER::integer(1));           // 30 03 02 01 01
 //   auto element = BER::read(bytes, 0);                      // tag 0x30, value 02 01 01, next 5
@@ -44,8 +45,8 @@ struct Element {
     std::size_t next = 0;                 // offset just behind the element
 };
 
-// One element at `at`: a one-byte tag, a definite length of at most three length bytes, and
-// content that ends within `bytes`.
+// One element at `at`: a one-byte tag (not the high tag number form), a definite length of at
+// most three length bytes, and content that ends within `bytes`.
 std::optional<Element> read(std::span<const std::uint8_t> bytes, std::size_t at);
 // The signed integer of INTEGER content of 1 to 8 bytes.
 std::optional<std::int64_t> readInt(std::span<const std::uint8_t> content);

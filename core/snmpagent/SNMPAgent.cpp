@@ -1,5 +1,6 @@
 #include "core/snmpagent/SNMPAgent.h"
 
+#include "core/net/SocketErrorText.h"
 #include "core/snmpagent/BER.h"
 #include "core/snmpagent/SNMPMIB.h"
 #include "core/snmpagent/SNMPRateLimiter.h"
@@ -11,8 +12,8 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
+#include <stdexcept>
 #include <sys/socket.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace qv {
@@ -42,8 +43,6 @@ const Bytes kNull = {0x05, 0x00};
 const Bytes kNoSuchObject = {0x80, 0x00};
 const Bytes kNoSuchInstance = {0x81, 0x00};
 const Bytes kEndOfMibView = {0x82, 0x00};
-
-std::string systemText(int error) { return std::generic_category().message(error); }
 
 void append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
 
@@ -237,18 +236,18 @@ void SNMPAgent::start(std::string_view bindAddress) {
     if (weak.expired()) throw std::logic_error("SNMPAgent::start needs an agent owned by a std::shared_ptr");
 
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) throw SNMPError("SNMP-Socket: " + systemText(errno), false);
+    if (fd < 0) throw SNMPError("SNMP-Socket: " + socketErrorText(errno), false);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     if (::inet_pton(AF_INET, std::string(bindAddress).c_str(), &address.sin_addr) != 1) {
         ::close(fd);
-        throw SNMPError("SNMP-Port " + std::to_string(port) + ": " + systemText(EINVAL), false);
+        throw SNMPError("SNMP-Port " + std::to_string(port) + ": " + socketErrorText(EINVAL), false);
     }
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         const int error = errno;
         ::close(fd);
-        throw SNMPError("SNMP-Port " + std::to_string(port) + ": " + systemText(error), error == EADDRINUSE);
+        throw SNMPError("SNMP-Port " + std::to_string(port) + ": " + socketErrorText(error), error == EADDRINUSE);
     }
     timeval second{1, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &second, sizeof second);
@@ -261,7 +260,7 @@ void SNMPAgent::start(std::string_view bindAddress) {
     if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         const int error = errno;
         ::close(fd);
-        throw SNMPError("SNMP-Socket: " + systemText(error), false);
+        throw SNMPError("SNMP-Socket: " + socketErrorText(error), false);
     }
     std::lock_guard guard(lock_);
     fd_ = fd;

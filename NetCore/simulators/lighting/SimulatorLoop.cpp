@@ -1,6 +1,7 @@
 #include "NetCore/simulators/lighting/SimulatorLoop.h"
 
 #include "NetCore/net/NetError.h"
+#include "core/net/SocketErrorText.h"
 #include "platform/Clock.h"
 #include "platform/SerialQueue.h"
 
@@ -8,7 +9,6 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -104,7 +104,7 @@ void SimulatorLoop::start(Tick tick) {
         std::lock_guard lock(s.socketMutex);
         if (s.fd >= 0) return;
         const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) throw NetError::socket(std::strerror(errno));
+        if (fd < 0) throw NetError::socket(socketErrorText(errno));
         s.fd = fd;
         run = ++s.run;
         s.tick = std::move(tick);

@@ -64,7 +64,7 @@ public:
     const Profile& profile() const { return profile_; }
 
     // As SwitchSimulator: starts the agent (nothing when it runs) and registers a loopback
-    // address; throws SimulatorError "Port <port> belegt: …".
+    // address; throws SimulatorError "Port <port> ist bereits belegt" (portBindErrorText).
     void run();
     void stop();
     bool isRunning() const;

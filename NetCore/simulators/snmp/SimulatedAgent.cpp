@@ -2,10 +2,10 @@
 
 #include "NetCore/simulators/snmp/SimulatedMIB.h"
 #include "NetCore/snmp/SNMPBER.h"
+#include "core/net/SocketErrorText.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -20,7 +20,7 @@ constexpr std::size_t receiveBufferSize = 65536;
 constexpr int pollIntervalMs = 500;  // the wake descriptor ends a wait at once; this only bounds it
 
 SimulatorError portTaken(std::uint16_t port, int error) {
-    return SimulatorError("Port " + std::to_string(port) + " belegt: " + std::strerror(error));
+    return SimulatorError(portBindErrorText(port, error));
 }
 }  // namespace
 

@@ -30,8 +30,9 @@ public:
     SimulatedAgent& operator=(const SimulatedAgent&) = delete;
 
     // Binds 127.0.0.1 at `port` (0: the system chooses) and starts answering. Does nothing while
-    // running. Throws SimulatorError "Port <port> belegt: <system text>" when the port cannot be
-    // had (the socket is opened without address or port reuse, so a taken port is refused).
+    // running. Throws SimulatorError with portBindErrorText ("Port <port> ist bereits belegt")
+    // when the port cannot be had (the socket is opened without address or port reuse, so a taken
+    // port is refused).
     void start(std::uint16_t port);
     // Stops answering and closes the socket; returns once the thread has ended.
     void stop();

@@ -1,6 +1,6 @@
 #pragma once
 // A built-in simulator that cannot start; what() is the German text shown to the user, such as
-// "Port 1162 belegt: Address already in use".
+// "Port 1162 ist bereits belegt".
 #include <stdexcept>
 
 namespace qv {

@@ -131,7 +131,7 @@ public:
     const Model& model() const { return model_; }
 
     // Starts the agent (nothing when it runs) and registers the redirect. Throws SimulatorError
-    // "Port <port> belegt: <system text>".
+    // with portBindErrorText ("Port <port> ist bereits belegt").
     void run();
     // Stops the agent and removes the registration.
     void stop();

@@ -48,7 +48,7 @@ public:
     UPSSimulator(const UPSSimulator&) = delete;
     UPSSimulator& operator=(const UPSSimulator&) = delete;
 
-    // Starts the agent (nothing when it runs); throws SimulatorError "Port 1161 belegt: …".
+    // Starts the agent (nothing when it runs); throws SimulatorError "Port 1161 ist bereits belegt" (portBindErrorText).
     void run();
     void stop();
     bool isRunning() const;

@@ -45,7 +45,7 @@ public:
     UniFiAPSimulator& operator=(const UniFiAPSimulator&) = delete;
 
     // As SwitchSimulator: starts the agent (nothing when it runs) and registers the redirect;
-    // throws SimulatorError "Port 1164 belegt: …".
+    // throws SimulatorError "Port 1164 ist bereits belegt" (portBindErrorText).
     void run();
     void stop();
     bool isRunning() const;

@@ -268,11 +268,11 @@ TEST(ModbusTCPClient, ConnectFailuresPassThrough) {
     EXPECT_EQ(*missing, ModbusError::connect("Adapter qvnosuchif0 ist nicht vorhanden"));
     EXPECT_STREQ(missing->what(), "Verbindung fehlgeschlagen: Adapter qvnosuchif0 ist nicht vorhanden");
 
-    // A closed port on loopback: the system's refusal text.
+    // A closed port on loopback: the refusal in German.
     const auto refused = failureOf([] { ModbusTCPClient("127.0.0.1", 1, 1, kTimeout).readRegisters(3, 0, 1); });
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->kind(), ModbusError::Kind::connect);
-    EXPECT_EQ(refused->detail(), "Connection refused");
+    EXPECT_EQ(refused->detail(), "Verbindung abgelehnt");
 }
 
 TEST(ModbusTCPClient, CloseAndConnectManageTheConnection) {

@@ -197,7 +197,7 @@ TEST(ModbusTCPServer, RunTwiceDoesNothingAndATakenPortFails) {
         second.run();
         FAIL() << "a second server bound a taken port";
     } catch (const ModbusError& error) {
-        EXPECT_EQ(error, ModbusError::connect("Port " + std::to_string(port) + " belegt: Address already in use"));
+        EXPECT_EQ(error, ModbusError::connect("Port " + std::to_string(port) + " ist bereits belegt"));
         EXPECT_EQ(std::string(error.what()).rfind("Verbindung fehlgeschlagen: Port ", 0), 0u);
     }
     EXPECT_FALSE(second.isRunning());

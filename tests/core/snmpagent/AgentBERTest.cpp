@@ -87,8 +87,10 @@ TEST(AgentBER, MalformedObjectIdentifiersGiveNothing) {
     EXPECT_FALSE(BER::readOID(Bytes{0x81}));                          // first sub-identifier unfinished
     EXPECT_FALSE(BER::readOID(Bytes{0x2B, 0x90, 0x80, 0x80, 0x80, 0x00}));  // arc beyond 32 bits
     EXPECT_FALSE(BER::readOID(Bytes{0xA0, 0x80, 0x80, 0x80, 0x80, 0x00}));  // so is the first
-    // An unfinished last arc is left out.
+    // An unfinished last arc is left out, unless it has already grown beyond 32 bits.
     EXPECT_EQ(BER::readOID(Bytes{0x2B, 6, 0x81}), (Arcs{1, 3, 6}));
+    EXPECT_EQ(BER::readOID(Bytes{0x2B, 6, 0x8F, 0xFF, 0xFF, 0xFF}), (Arcs{1, 3, 6}));
+    EXPECT_FALSE(BER::readOID(Bytes{0x2B, 6, 0x90, 0x80, 0x80, 0x80, 0x80}));
 
     Bytes longest = {0x2B};
     longest.insert(longest.end(), 126, 0x01);  // 128 arcs

@@ -134,7 +134,7 @@ TEST_F(AgentSocket, ATakenPortIsReportedAsSuch) {
         FAIL() << "the port is taken";
     } catch (const qv::SNMPError& error) {
         EXPECT_TRUE(error.addressInUse());
-        EXPECT_EQ(std::string(error.what()).rfind("SNMP-Port " + std::to_string(port) + ": ", 0), 0u) << error.what();
+        EXPECT_EQ(std::string(error.what()), "SNMP-Port " + std::to_string(port) + ": Port bereits belegt");
     }
 }
 

@@ -6,7 +6,6 @@
 
 #include <arpa/inet.h>
 #include <atomic>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -160,7 +159,7 @@ TEST(UDPSocket, PortHeldExclusivelyFailsWithPortText) {
         ADD_FAILURE() << "bind did not fail";
     } catch (const NetError& error) {
         EXPECT_EQ(error.kind(), NetError::Kind::socket);
-        EXPECT_EQ(error.text(), "Port " + std::to_string(port) + " belegt: " + std::strerror(EADDRINUSE));
+        EXPECT_EQ(error.text(), "Port " + std::to_string(port) + " ist bereits belegt");
         EXPECT_EQ(std::string(error.what()), "Netzwerkfehler: " + error.text());
     }
     ::close(holder);

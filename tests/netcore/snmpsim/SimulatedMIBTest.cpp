@@ -109,7 +109,7 @@ TEST(SimulatedAgent, AnswersOnlyVersion2cWithTheRightCommunity) {
     EXPECT_FALSE(SimulatedAgent::answer(garbage, "public", build).has_value());
 }
 
-TEST(SimulatedAgent, RefusesATakenPortWithTheSystemsText) {
+TEST(SimulatedAgent, RefusesATakenPortWithAGermanText) {
     SimulatedAgent first([](std::span<const std::uint8_t>) { return std::optional<std::vector<std::uint8_t>>(); });
     first.start(0);
     ASSERT_TRUE(first.isRunning());
@@ -119,7 +119,7 @@ TEST(SimulatedAgent, RefusesATakenPortWithTheSystemsText) {
         second.start(port);
         FAIL() << "started on a taken port";
     } catch (const SimulatorError& error) {
-        EXPECT_EQ(std::string(error.what()), "Port " + std::to_string(port) + " belegt: Address already in use");
+        EXPECT_EQ(std::string(error.what()), "Port " + std::to_string(port) + " ist bereits belegt");
     }
     EXPECT_FALSE(second.isRunning());
     first.start(0);  // already running: nothing changes

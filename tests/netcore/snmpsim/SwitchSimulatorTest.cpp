@@ -135,7 +135,7 @@ TEST_F(SwitchSimulatorTest, TakenPortFailsWithItsNumber) {
         blocked.run();
         ADD_FAILURE() << "started on a taken port";
     } catch (const SimulatorError& error) {
-        EXPECT_EQ(std::string(error.what()), "Port " + std::to_string(model.port) + " belegt: Address already in use");
+        EXPECT_EQ(std::string(error.what()), "Port " + std::to_string(model.port) + " ist bereits belegt");
     }
     EXPECT_FALSE(blocked.isRunning());
     EXPECT_FALSE(SNMPClient::redirectedPort("127.0.0.120").has_value());

@@ -1,4 +1,4 @@
-#include "NetCore/net/SocketWait.h"
+#include "core/net/SocketWait.h"
 
 #include <cerrno>
 #include <chrono>

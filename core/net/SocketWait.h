@@ -1,5 +1,6 @@
 #pragma once
-// Bounded waits on one descriptor, shared by the blocking clients of the socket layer.
+// Bounded waits on one descriptor, shared by the blocking clients of the socket layer and by
+// readExact.
 #include <cstdint>
 
 namespace qv::SocketWait {
