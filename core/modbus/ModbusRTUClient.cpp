@@ -4,7 +4,7 @@
 #include "core/modbus/ModbusFrame.h"
 #include "core/modbus/SerialSpeed.h"
 #include "core/net/ReadExact.h"
-#include "platform/AtomicFile.h"  // systemErrorText
+#include "core/modbus/SerialErrorText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -44,7 +44,7 @@ void receive(int fd, std::span<std::uint8_t> into, const Deadline& deadline) {
         case ReadExact::Outcome::complete: return;
         case ReadExact::Outcome::timedOut: throw ModbusError::timeout();
         case ReadExact::Outcome::closed: throw ModbusError::closed();
-        case ReadExact::Outcome::failed: throw ModbusError::connect(systemErrorText(result.error));
+        case ReadExact::Outcome::failed: throw ModbusError::connect(serialErrorText(result.error));
     }
 }
 
@@ -90,11 +90,11 @@ void ModbusRTUClient::closeLocked() {
 void ModbusRTUClient::openLocked() {
     closeLocked();
     const int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw ModbusError::connect(path_ + ": " + systemErrorText(errno));
+    if (fd < 0) throw ModbusError::connect(path_ + ": " + serialErrorText(errno));
 
     auto configureFailed = [&](int error) {
         ::close(fd);
-        return ModbusError::connect("Schnittstelle konfigurieren: " + systemErrorText(error));
+        return ModbusError::connect("Schnittstelle konfigurieren: " + serialErrorText(error));
     };
     termios settings{};
     if (::tcgetattr(fd, &settings) != 0) throw configureFailed(errno);
@@ -117,7 +117,7 @@ void ModbusRTUClient::openLocked() {
         if (error != 0) {
             ::close(fd);
             throw ModbusError::connect("Baudrate " + std::to_string(baudRate_) + " nicht einstellbar: " +
-                                       systemErrorText(error));
+                                       serialErrorText(error));
         }
     }
     fd_ = fd;
@@ -134,7 +134,7 @@ void ModbusRTUClient::sendLocked(const std::uint8_t* bytes, std::size_t length) 
             continue;
         }
         if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) throw ModbusError::connect(systemErrorText(errno));
+        if (errno != EAGAIN && errno != EWOULDBLOCK) throw ModbusError::connect(serialErrorText(errno));
         const int left = deadline.millisLeft();
         if (left <= 0) throw ModbusError::timeout();
         pollfd p{fd_, POLLOUT, 0};

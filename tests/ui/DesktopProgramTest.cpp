@@ -94,8 +94,15 @@ TEST(DesktopProgram, MainWindowShowsTheMetersAlarmsPageWithItsLiveState) {
     meter.pollInterval = 0.5;
     meter.timeout = 0.5;
     meter.autoConnect = true;
+    // A meter whose adapter is missing shows why on its own page; the other meter runs on.
+    qv::Device missing;
+    missing.id = "0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9";
+    missing.name = "Dimmer-Rack";
+    missing.kind = qv::ConnectionKind::rtu;
+    missing.serialPath = "/dev/ttyQVnichtvorhanden";
+    missing.autoConnect = true;
     ProgramHome home;
-    home.writeSettings({{"devices.v1", "[" + meter.toJSON().dump() + "]"}, {"detailTab", "Alarme"}});
+    home.writeSettings({{"devices.v1", "[" + meter.toJSON().dump() + "," + missing.toJSON().dump() + "]"}, {"detailTab", "Alarme"}});
     const fs::path shots = home.root() / "bilder";
     ProgramProcess program(home, {"DISPLAY=" + display.name(), "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=xcb",
                                   "QUORVANTIS_SNAPSHOTS=" + shots.string(), "QUORVANTIS_SNAPSHOT_DELAY=4"});
@@ -119,6 +126,10 @@ TEST(DesktopProgram, MainWindowShowsTheMetersAlarmsPageWithItsLiveState) {
     EXPECT_NE(page.find("Online · Intervall 0,5 s"), std::string::npos) << page;
     EXPECT_NE(page.find("OK "), std::string::npos) << page;
     EXPECT_EQ(page.find("noch nicht verfügbar"), std::string::npos) << page;
+    ASSERT_TRUE(byTitle.count("Dimmer-Rack"));
+    EXPECT_NE(texts["Dimmer-Rack"].find("Verbindung fehlgeschlagen: /dev/ttyQVnichtvorhanden: Schnittstelle nicht vorhanden"),
+              std::string::npos)
+        << texts["Dimmer-Rack"];
     EXPECT_NE(texts["Probleme"].find("„Probleme“ ist in dieser Version noch nicht verfügbar."), std::string::npos);
 
     const QImage meterShot((shots / (byTitle["Bühne links"] + ".png")).c_str());

@@ -105,6 +105,7 @@ void MainWindow::showEntry(int row) {
     }
     page_ = makePage(entry);
     detail_->addWidget(page_);
+    page_->show();
 }
 
 QWidget* MainWindow::makePage(const SidebarEntry& entry) {

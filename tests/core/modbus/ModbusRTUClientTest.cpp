@@ -1,11 +1,13 @@
 #include "core/modbus/ModbusError.h"
 #include "core/modbus/ModbusFrame.h"
 #include "core/modbus/ModbusRTUClient.h"
+#include "core/modbus/SerialErrorText.h"
 #include "core/modbus/SerialSpeed.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -314,7 +316,7 @@ TEST(ModbusRTUClient, OpenFailureNamesThePath) {
     ModbusRTUClient client("/dev/qv-no-such-port", 9600, SerialParity::none, 1, 1, kTimeout);
     const auto error = failureOf([&] { client.readRegisters(3, 0, 1); });
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->errorDescription(), "Verbindung fehlgeschlagen: /dev/qv-no-such-port: No such file or directory");
+    EXPECT_EQ(error->errorDescription(), "Verbindung fehlgeschlagen: /dev/qv-no-such-port: Schnittstelle nicht vorhanden");
 }
 
 TEST(ModbusRTUClient, NonTerminalCannotBeConfigured) {
@@ -355,3 +357,19 @@ TEST(SerialParity, RawTextsAreTheStoredForm) {
 
 }  // namespace
 }  // namespace qv
+
+TEST(SerialErrorTexts, CommonFailuresHaveGermanTexts) {
+    const struct {
+        int error;
+        const char* text;
+    } cases[] = {
+        {ENOENT, "Schnittstelle nicht vorhanden"}, {ENODEV, "Schnittstelle nicht vorhanden"},
+        {ENXIO, "Schnittstelle nicht vorhanden"},  {EACCES, "keine Berechtigung"},
+        {EPERM, "keine Berechtigung"},             {EBUSY, "Schnittstelle belegt"},
+        {ENOTTY, "keine serielle Schnittstelle"},  {EIO, "Ein-/Ausgabefehler an der Schnittstelle"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(qv::serialErrorText(c.error), c.text) << c.error;
+    // Anything else keeps the system's own text rather than a vague one of ours.
+    EXPECT_FALSE(qv::serialErrorText(EINVAL).empty());
+    EXPECT_NE(qv::serialErrorText(EINVAL), qv::serialErrorText(ENOENT));
+}
