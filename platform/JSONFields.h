@@ -30,6 +30,9 @@
 // own is a struct with `using Value = V;` and the members `encode(const V&, Json&)` and
 // `decode(const Json&, V&, JSONReadReport&) -> bool` (false: does not fit, value untouched).
 //
+// A record that nlohmann converts by itself (`json(value)`, `get<T>()`) gets its to_json/from_json
+// pair for both JSON kinds with QV_JSON_CONVERSIONS(Type, table) in a source file.
+//
 // This header includes nlohmann/json.hpp: include it from source files only.
 #include <nlohmann/json.hpp>
 
@@ -453,3 +456,16 @@ private:
 };
 
 }  // namespace qv
+
+// Defines nlohmann's to_json and from_json of `Type` for both JSON kinds from its field table, so
+// that `nlohmann::json(value)` and `json.get<Type>()` use the table (a value that is no object reads
+// as `Type{}`). Use in the namespace of `Type`.
+#define QV_JSON_CONVERSIONS(Type, table)                                                                  \
+    void to_json(nlohmann::json& json, const Type& value) { json = (table).write<nlohmann::json>(value); } \
+    void to_json(nlohmann::ordered_json& json, const Type& value) {                                        \
+        json = (table).write<nlohmann::ordered_json>(value);                                               \
+    }                                                                                                      \
+    void from_json(const nlohmann::json& json, Type& value) { value = (table).read(json).value_or(Type{}); } \
+    void from_json(const nlohmann::ordered_json& json, Type& value) {                                      \
+        value = (table).read(json).value_or(Type{});                                                       \
+    }
