@@ -225,6 +225,11 @@ struct JSONEnum {
     std::vector<std::pair<E, std::string>> names;
 
     JSONEnum(std::initializer_list<std::pair<E, std::string>> table) : names(table) {}
+    // From a table of (case, name) pairs the record keeps anyway.
+    template <class Table>
+    explicit JSONEnum(const Table& table) {
+        for (const auto& [value, name] : table) names.emplace_back(value, std::string(name));
+    }
     // From the list of all cases and the function that names one.
     template <class All, class Name>
     JSONEnum(const All& all, Name name) {
