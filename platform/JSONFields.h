@@ -131,13 +131,16 @@ struct JSONPlain {
 };
 
 // A double that may be NaN or infinite: such values are written as the texts "nan", "inf", "-inf",
-// since JSON has no number for them.
+// since JSON has no number for them, and read back from them. With `writesText` false they are
+// only read so (for a record whose writer leaves the texts to the JSON coder of the whole document).
 struct JSONNumberText {
     using Value = double;
+    bool writesText = true;
 
     template <class Json>
     void encode(double value, Json& out) const {
-        if (const char* text = jsonvalue::nonFiniteText(value)) out = text;
+        const char* text = writesText ? jsonvalue::nonFiniteText(value) : nullptr;
+        if (text) out = text;
         else out = value;
     }
 
@@ -459,6 +462,18 @@ public:
 private:
     std::vector<Field> fields_;
 };
+
+// For a record that writes its dates in the form its caller names: the table `make(JSONDate)`
+// builds, built once for each form.
+//   JSONFields<Reading> readingFields(JSONDate date) { return {{"time", &Reading::time, date}}; }
+//   fieldsForDates<readingFields>(JSONDateForm::unixSeconds).write(reading);
+template <auto make>
+const auto& fieldsForDates(JSONDateForm form) {
+    static const auto reference = make(JSONDate{JSONDateForm::referenceSeconds});
+    static const auto unixSeconds = make(JSONDate{JSONDateForm::unixSeconds});
+    static const auto settings = make(JSONDate{JSONDateForm::settings});
+    return form == JSONDateForm::unixSeconds ? unixSeconds : form == JSONDateForm::settings ? settings : reference;
+}
 
 }  // namespace qv
 
