@@ -15,8 +15,9 @@
 // Reading is tolerant: a member that is missing, null or of the wrong kind keeps the value the
 // record had (its default), and a list reads item by item: an item that does not fit is left out and
 // counted in the JSONReadReport. A field may be stricter (JSONFieldRule): `strict` makes a present
-// member of the wrong kind spoil the whole record, `required` also a missing one; a table read as a
-// list item or nested member then fails that item or member only.
+// member of the wrong kind (or a list of it with an item that does not fit) spoil the whole record,
+// `required` also a missing one; a table read as a list item or nested member then fails that item
+// or member only.
 //
 // Values: bool, texts, integers (whole numbers in range; 5.0 counts), doubles, std::optional
 // (left out when empty) and std::vector of any of them. Other forms are named per field by a codec:
@@ -439,8 +440,14 @@ public:
                 if (field.rule_ == JSONFieldRule::required) return false;
                 continue;
             }
-            if (field.read(*it, record, report)) continue;
-            if (field.rule_ != JSONFieldRule::tolerant) return false;
+            const int dropped = report.droppedItems;
+            const bool fits = field.read(*it, record, report);
+            if (field.rule_ != JSONFieldRule::tolerant) {
+                // Here a list item left out spoils the record as well.
+                if (!fits || report.droppedItems != dropped) return false;
+                continue;
+            }
+            if (fits) continue;
             report.badMembers.push_back(field.name_);
         }
         return true;

@@ -43,9 +43,8 @@ JSONFields<A> announceFields(JSONDate date) {
 }
 
 const JSONFields<A>& fields(DateForm dates) {
-    static const auto reference = announceFields(JSONDate{JSONDateForm::referenceSeconds});
-    static const auto unix = announceFields(JSONDate{JSONDateForm::unixSeconds});
-    return dates == DateForm::unixSeconds ? unix : reference;
+    return fieldsForDates<announceFields>(dates == DateForm::unixSeconds ? JSONDateForm::unixSeconds
+                                                                         : JSONDateForm::referenceSeconds);
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ const JSONFields<L::Engine> engineFields{
     {"sources", &L::Engine::sources, sourceFields},
 };
 
-JSONFields<L::Status> statusFields(JSONDate date) {
+JSONFields<L::Status> makeStatusFields(JSONDate date) {
     return {
         {"model", &L::Status::model},
         {"serial", &L::Status::serial},
@@ -82,9 +82,8 @@ JSONFields<L::Status> statusFields(JSONDate date) {
 }
 
 const JSONFields<L::Status>& statusFields(L::DateForm dates) {
-    static const auto reference = statusFields(JSONDate{JSONDateForm::referenceSeconds});
-    static const auto unix = statusFields(JSONDate{JSONDateForm::unixSeconds});
-    return dates == L::DateForm::unixSeconds ? unix : reference;
+    return fieldsForDates<makeStatusFields>(dates == L::DateForm::unixSeconds ? JSONDateForm::unixSeconds
+                                                                          : JSONDateForm::referenceSeconds);
 }
 
 }  // namespace

@@ -8,12 +8,11 @@ namespace qv::readingfields {
 
 inline constexpr JSONNumberText number{};
 
-// The table `make(JSONDate)` builds, built once for each date form.
+// The table `make(JSONDate)` builds, in the date form of `dates`.
 template <auto make>
 const auto& forDates(ReadingDates dates) {
-    static const auto reference = make(JSONDate{JSONDateForm::referenceSeconds});
-    static const auto unix = make(JSONDate{JSONDateForm::unixSeconds});
-    return dates == ReadingDates::unixSeconds ? unix : reference;
+    return fieldsForDates<make>(dates == ReadingDates::unixSeconds ? JSONDateForm::unixSeconds
+                                                                   : JSONDateForm::referenceSeconds);
 }
 
 }  // namespace qv::readingfields

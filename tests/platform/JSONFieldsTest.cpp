@@ -147,6 +147,7 @@ struct Strict {
     std::string id = "neu";
     int port = 502;
     std::vector<Inner> items;
+    std::vector<int> numbers;
     bool operator==(const Strict&) const = default;
 };
 
@@ -159,6 +160,7 @@ const JSONFields<Strict> strictFields{
     {"id", &Strict::id, JSONFieldRule::required},
     {"port", &Strict::port, JSONFieldRule::strict},
     {"items", &Strict::items, requiredInner},
+    {"numbers", &Strict::numbers, JSONFieldRule::strict},
 };
 
 TEST(JSONFields, StricterRulesSpoilTheRecordOrOnlyTheItem) {
@@ -167,13 +169,16 @@ TEST(JSONFields, StricterRulesSpoilTheRecordOrOnlyTheItem) {
         std::optional<Strict> expected;
     };
     const std::vector<Case> cases = {
-        {R"({"id": "a"})", Strict{"a", 502, {}}},
-        {R"({"id": "a", "port": null})", Strict{"a", 502, {}}},
+        {R"({"id": "a"})", Strict{"a", 502, {}, {}}},
+        {R"({"id": "a", "port": null})", Strict{"a", 502, {}, {}}},
         {R"({"id": "a", "port": "502"})", std::nullopt},
         {R"({"port": 1})", std::nullopt},
         {R"({"id": 1})", std::nullopt},
         // A required member of a list item drops only that item.
-        {R"({"id": "a", "items": [{"text": "t"}, {"number": 2}]})", Strict{"a", 502, {{2, "x"}}}},
+        {R"({"id": "a", "items": [{"text": "t"}, {"number": 2}]})", Strict{"a", 502, {{2, "x"}}, {}}},
+        // In a strict list one item that does not fit spoils the record.
+        {R"({"id": "a", "numbers": [1, 2]})", Strict{"a", 502, {}, {1, 2}}},
+        {R"({"id": "a", "numbers": [1, "2"]})", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(strictFields.read(json::parse(c.text)), c.expected) << c.text;
 }
