@@ -34,6 +34,9 @@
 // A record that nlohmann converts by itself (`json(value)`, `get<T>()`) gets its to_json/from_json
 // pair for both JSON kinds with QV_JSON_CONVERSIONS(Type, table) in a source file.
 //
+// A table is a constant in the record's source file. Where a record may be converted while other
+// files are still being initialised, return the table from a function (a function-local static).
+//
 // This header includes nlohmann/json.hpp: include it from source files only.
 #include <nlohmann/json.hpp>
 
