@@ -5,11 +5,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
-#include <limits>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include "platform/JSONFields.h"
 
 namespace qv {
 
@@ -139,95 +137,37 @@ std::vector<NetInterface> NetInterface::mergeSameSubnet(const std::vector<NetInt
 
 // ---- stored form ----
 
-nlohmann::ordered_json NetInterface::toJSON() const {
-    nlohmann::ordered_json json;
-    json["name"] = name;
-    json["index"] = index;
-    json["address"] = address;
-    json["netmask"] = netmask;
-    json["broadcast"] = broadcast;
-    json["extraAddresses"] = extraAddresses;
-    json["isPointToPoint"] = isPointToPoint;
-    json["displayName"] = displayName;
-    json["hardwarePort"] = hardwarePort;
-    if (vlanTag) json["vlanTag"] = *vlanTag;
-    json["vlanParent"] = vlanParent;
-    return json;
-}
-
 namespace {
 
-// An integral JSON number inside [low, high]; an integral floating-point value counts as well.
-template <typename Json>
-std::optional<long long> integralNumber(const Json& value, long long low, long long high) {
-    if (value.is_number_unsigned()) {
-        const auto v = value.template get<unsigned long long>();
-        if (v > static_cast<unsigned long long>(high)) return std::nullopt;
-        return static_cast<long long>(v);
-    }
-    if (value.is_number_integer()) {
-        const auto v = value.template get<long long>();
-        if (v < low || v > high) return std::nullopt;
-        return v;
-    }
-    if (value.is_number_float()) {
-        const double v = value.template get<double>();
-        if (!std::isfinite(v) || std::trunc(v) != v) return std::nullopt;
-        if (v < static_cast<double>(low) || v > static_cast<double>(high)) return std::nullopt;
-        return static_cast<long long>(v);
-    }
-    return std::nullopt;
-}
+using I = NetInterface;
+constexpr auto required = JSONFieldRule::required;
+
+// Every member but "vlanTag" is required, and no member (or list item) may be of the wrong kind.
+const JSONFields<NetInterface> interfaceFields{
+    {"name", &I::name, required},
+    {"index", &I::index, required},
+    {"address", &I::address, required},
+    {"netmask", &I::netmask, required},
+    {"broadcast", &I::broadcast, required},
+    {"extraAddresses", &I::extraAddresses, required},
+    {"isPointToPoint", &I::isPointToPoint, required},
+    {"displayName", &I::displayName, required},
+    {"hardwarePort", &I::hardwarePort, required},
+    {"vlanTag", &I::vlanTag, JSONFieldRule::strict},
+    {"vlanParent", &I::vlanParent, required},
+};
 
 template <typename Json>
 std::optional<NetInterface> decode(const Json& json) {
-    if (!json.is_object()) return std::nullopt;
-    auto text = [&](const char* key) -> std::optional<std::string> {
-        auto it = json.find(key);
-        if (it == json.end() || !it->is_string()) return std::nullopt;
-        return it->template get<std::string>();
-    };
-    const auto name = text("name");
-    const auto address = text("address");
-    const auto netmask = text("netmask");
-    const auto broadcast = text("broadcast");
-    const auto displayName = text("displayName");
-    const auto hardwarePort = text("hardwarePort");
-    const auto vlanParent = text("vlanParent");
-    if (!name || !address || !netmask || !broadcast || !displayName || !hardwarePort || !vlanParent)
-        return std::nullopt;
-
-    auto indexIt = json.find("index");
-    if (indexIt == json.end()) return std::nullopt;
-    const auto index = integralNumber(*indexIt, 0, std::numeric_limits<std::uint32_t>::max());
-    if (!index) return std::nullopt;
-
-    auto p2pIt = json.find("isPointToPoint");
-    if (p2pIt == json.end() || !p2pIt->is_boolean()) return std::nullopt;
-
-    auto extrasIt = json.find("extraAddresses");
-    if (extrasIt == json.end() || !extrasIt->is_array()) return std::nullopt;
-    std::vector<std::string> extras;
-    for (const auto& item : *extrasIt) {
-        if (!item.is_string()) return std::nullopt;
-        extras.push_back(item.template get<std::string>());
-    }
-
-    std::optional<int> vlanTag;
-    auto tagIt = json.find("vlanTag");
-    if (tagIt != json.end() && !tagIt->is_null()) {
-        const auto tag = integralNumber(*tagIt, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-        if (!tag) return std::nullopt;
-        vlanTag = static_cast<int>(*tag);
-    }
-
-    NetInterface result(*name, static_cast<std::uint32_t>(*index), *address, *netmask, *broadcast,
-                        p2pIt->template get<bool>(), *displayName, *hardwarePort, vlanTag, *vlanParent);
-    result.extraAddresses = std::move(extras);
+    NetInterface result({}, 0, {}, {}, {});
+    JSONReadReport report;
+    if (!interfaceFields.readInto(json, result, report)) return std::nullopt;
     return result;
 }
 
 }  // namespace
+
+nlohmann::ordered_json NetInterface::toJSON() const { return interfaceFields.write(*this); }
 
 std::optional<NetInterface> NetInterface::fromJSON(const nlohmann::json& json) { return decode(json); }
 

@@ -1,6 +1,6 @@
 #include "NetCore/snmpdevices/HostHealth.h"
 
-#include "NetCore/snmpdevices/JSONFields.h"
+#include "NetCore/snmpdevices/ReadingFields.h"
 #include "NetCore/snmpdevices/ReadSession.h"
 
 #include <unicode/gregocal.h>
@@ -14,7 +14,6 @@ namespace qv {
 
 namespace {
 
-namespace jf = jsonfields;
 using Json = nlohmann::json;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -169,61 +168,38 @@ std::optional<Clock::WallTime> HostHealth::parseDate(std::span<const std::uint8_
     return Clock::WallTime(std::chrono::seconds(seconds)) + fraction;
 }
 
-Json HostHealth::toJSON() const {
-    Json j = Json::object();
-    Json disksJson = Json::array();
-    for (const auto& d : disks) {
-        Json dj = Json::object();
-        dj["index"] = d.index;
-        dj["name"] = d.name;
-        dj["capacityKB"] = jf::number(d.capacityKB);
-        jf::writeIf(dj, "status", d.status);
-        jf::writeIf(dj, "errors", d.errors);
-        disksJson.push_back(std::move(dj));
-    }
-    j["disks"] = std::move(disksJson);
-    Json fsJson = Json::array();
-    for (const auto& fs : fileSystems) {
-        Json fj = Json::object();
-        fj["mount"] = fs.mount;
-        fj["readOnly"] = fs.readOnly;
-        jf::writeIf(fj, "sizeBytes", fs.sizeBytes);
-        jf::writeIf(fj, "usedBytes", fs.usedBytes);
-        fsJson.push_back(std::move(fj));
-    }
-    j["fileSystems"] = std::move(fsJson);
-    jf::writeIf(j, "clockOffset", clockOffset);
-    jf::writeIf(j, "wallClockOffset", wallClockOffset);
-    j["responseTime"] = jf::number(responseTime);
-    return j;
-}
+namespace {
 
-std::optional<HostHealth> HostHealth::fromJSON(const Json& json) {
-    if (!json.is_object()) return std::nullopt;
-    HostHealth h;
-    jf::readList(json, "disks", h.disks, [](const Json& item) -> std::optional<Disk> {
-        if (!item.is_object()) return std::nullopt;
-        Disk d;
-        jf::read(item, "index", d.index);
-        jf::read(item, "name", d.name);
-        jf::read(item, "capacityKB", d.capacityKB);
-        jf::read(item, "status", d.status);
-        jf::read(item, "errors", d.errors);
-        return d;
-    });
-    jf::readList(json, "fileSystems", h.fileSystems, [](const Json& item) -> std::optional<FileSystem> {
-        if (!item.is_object()) return std::nullopt;
-        FileSystem fs;
-        jf::read(item, "mount", fs.mount);
-        jf::read(item, "readOnly", fs.readOnly);
-        jf::read(item, "sizeBytes", fs.sizeBytes);
-        jf::read(item, "usedBytes", fs.usedBytes);
-        return fs;
-    });
-    jf::read(json, "clockOffset", h.clockOffset);
-    jf::read(json, "wallClockOffset", h.wallClockOffset);
-    jf::read(json, "responseTime", h.responseTime);
-    return h;
-}
+using H = HostHealth;
+using readingfields::number;
+
+const JSONFields<H::Disk> diskFields{
+    {"index", &H::Disk::index},
+    {"name", &H::Disk::name},
+    {"capacityKB", &H::Disk::capacityKB, number},
+    {"status", &H::Disk::status},
+    {"errors", &H::Disk::errors, number},
+};
+
+const JSONFields<H::FileSystem> fileSystemFields{
+    {"mount", &H::FileSystem::mount},
+    {"readOnly", &H::FileSystem::readOnly},
+    {"sizeBytes", &H::FileSystem::sizeBytes, number},
+    {"usedBytes", &H::FileSystem::usedBytes, number},
+};
+
+const JSONFields<H> hostFields{
+    {"disks", &H::disks, diskFields},
+    {"fileSystems", &H::fileSystems, fileSystemFields},
+    {"clockOffset", &H::clockOffset, number},
+    {"wallClockOffset", &H::wallClockOffset, number},
+    {"responseTime", &H::responseTime, number},
+};
+
+}  // namespace
+
+Json HostHealth::toJSON() const { return hostFields.write<Json>(*this); }
+
+std::optional<HostHealth> HostHealth::fromJSON(const Json& json) { return hostFields.read(json); }
 
 }  // namespace qv

@@ -1,12 +1,30 @@
 #include "NetCore/snmpdevices/SwitchTopology.h"
 
-#include "NetCore/snmpdevices/JSONFields.h"
+#include "NetCore/snmpdevices/ReadingFields.h"
 
 namespace qv {
 
 namespace {
-namespace jf = jsonfields;
+
 using Json = nlohmann::json;
+using N = SwitchTopology::Neighbor;
+
+const JSONFields<N> neighborFields{
+    {"port", &N::port},
+    {"systemName", &N::systemName},
+    {"portID", &N::portID},
+    {"chassisMAC", &N::chassisMAC},
+    {"managementIP", &N::managementIP},
+};
+
+// The address table and the set of own addresses are written beside the table's members.
+JSONFields<SwitchTopology> topologyFields(JSONDate date) {
+    return {
+        {"neighbors", &SwitchTopology::neighbors, neighborFields},
+        {"time", &SwitchTopology::time, date},
+    };
+}
+
 }  // namespace
 
 std::map<std::int64_t, int> SwitchTopology::macCountPerPort() const {
@@ -16,44 +34,25 @@ std::map<std::int64_t, int> SwitchTopology::macCountPerPort() const {
 }
 
 Json SwitchTopology::toJSON(ReadingDates dates) const {
-    Json j = Json::object();
+    Json j = readingfields::forDates<topologyFields>(dates).write<Json>(*this);
     Json macs = Json::object();
     for (const auto& [mac, port] : macPorts) macs[mac] = port;
     j["macPorts"] = std::move(macs);
-    Json list = Json::array();
-    for (const auto& n : neighbors) {
-        Json nj{{"port", n.port}, {"systemName", n.systemName}, {"portID", n.portID}};
-        jf::writeIf(nj, "chassisMAC", n.chassisMAC);
-        jf::writeIf(nj, "managementIP", n.managementIP);
-        list.push_back(std::move(nj));
-    }
-    j["neighbors"] = std::move(list);
     j["ownMACs"] = Json(std::vector<std::string>(ownMACs.begin(), ownMACs.end()));
-    j["time"] = jf::dateValue(time, dates);
     return j;
 }
 
 std::optional<SwitchTopology> SwitchTopology::fromJSON(const Json& json, ReadingDates dates) {
-    if (!json.is_object()) return std::nullopt;
-    SwitchTopology t;
-    if (const Json* macs = jf::member(json, "macPorts"); macs && macs->is_object()) {
+    auto t = readingfields::forDates<topologyFields>(dates).read(json);
+    if (!t) return std::nullopt;
+    if (const auto macs = json.find("macPorts"); macs != json.end() && macs->is_object()) {
         for (const auto& [mac, port] : macs->items())
-            if (const auto number = jf::as<std::int64_t>(port)) t.macPorts[mac] = *number;
+            if (const auto number = jsonvalue::wholeNumber<std::int64_t>(port)) t->macPorts[mac] = *number;
     }
-    jf::readList(json, "neighbors", t.neighbors, [](const Json& item) -> std::optional<Neighbor> {
-        if (!item.is_object()) return std::nullopt;
-        Neighbor n;
-        jf::read(item, "port", n.port);
-        jf::read(item, "systemName", n.systemName);
-        jf::read(item, "portID", n.portID);
-        jf::read(item, "chassisMAC", n.chassisMAC);
-        jf::read(item, "managementIP", n.managementIP);
-        return n;
-    });
-    std::vector<std::string> own;
-    jf::read(json, "ownMACs", own);
-    t.ownMACs = std::set<std::string>(own.begin(), own.end());
-    jf::readDate(json, "time", t.time, dates);
+    if (const auto own = json.find("ownMACs"); own != json.end() && own->is_array()) {
+        for (const auto& mac : *own)
+            if (mac.is_string()) t->ownMACs.insert(mac.get<std::string>());
+    }
     return t;
 }
 

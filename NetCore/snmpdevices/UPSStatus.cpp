@@ -1,6 +1,6 @@
 #include "NetCore/snmpdevices/UPSStatus.h"
 
-#include "NetCore/snmpdevices/JSONFields.h"
+#include "NetCore/snmpdevices/ReadingFields.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,6 @@ namespace qv {
 
 namespace {
 
-namespace jf = jsonfields;
 using Json = nlohmann::json;
 
 constexpr std::array<std::pair<UPSStatus::Source, std::string_view>, 7> sources = {{
@@ -68,67 +67,46 @@ std::optional<double> UPSStatus::maxLoad() const {
     return *std::max_element(load.begin(), load.end());
 }
 
-Json UPSStatus::toJSON(ReadingDates dates) const {
-    Json j = Json::object();
-    j["protocolName"] = protocolName;
-    j["manufacturer"] = manufacturer;
-    j["model"] = model;
-    j["source"] = std::string(rawValue(source));
-    j["battery"] = std::string(rawValue(battery));
-    jf::writeIf(j, "charge", charge);
-    jf::writeIf(j, "runtimeMinutes", runtimeMinutes);
-    jf::writeIf(j, "secondsOnBattery", secondsOnBattery);
-    jf::writeIf(j, "batteryVoltage", batteryVoltage);
-    jf::writeIf(j, "batteryTemperature", batteryTemperature);
-    j["inputVoltage"] = jf::numbers(inputVoltage);
-    jf::writeIf(j, "inputFrequency", inputFrequency);
-    j["outputVoltage"] = jf::numbers(outputVoltage);
-    j["outputCurrent"] = jf::numbers(outputCurrent);
-    j["outputPowerW"] = jf::numbers(outputPowerW);
-    jf::writeIf(j, "outputFrequency", outputFrequency);
-    j["load"] = jf::numbers(load);
-    j["alarmCount"] = alarmCount;
-    j["alarms"] = alarms;
-    jf::writeIf(j, "ratedVA", ratedVA);
-    if (selfTest) j["selfTest"] = std::string(name(*selfTest));
-    jf::writeDateIf(j, "batteryReplaced", batteryReplaced, dates);
-    jf::writeDateIf(j, "batteryReplaceDue", batteryReplaceDue, dates);
-    j["time"] = jf::dateValue(time, dates);
-    return j;
+namespace {
+
+using U = UPSStatus;
+using readingfields::number;
+
+JSONFields<U> upsFields(JSONDate date) {
+    return {
+        {"protocolName", &U::protocolName},
+        {"manufacturer", &U::manufacturer},
+        {"model", &U::model},
+        {"source", &U::source, JSONEnum<U::Source>(sources)},
+        {"battery", &U::battery, JSONEnum<U::Battery>(batteries)},
+        {"charge", &U::charge, number},
+        {"runtimeMinutes", &U::runtimeMinutes, number},
+        {"secondsOnBattery", &U::secondsOnBattery, number},
+        {"batteryVoltage", &U::batteryVoltage, number},
+        {"batteryTemperature", &U::batteryTemperature, number},
+        {"inputVoltage", &U::inputVoltage, number},
+        {"inputFrequency", &U::inputFrequency, number},
+        {"outputVoltage", &U::outputVoltage, number},
+        {"outputCurrent", &U::outputCurrent, number},
+        {"outputPowerW", &U::outputPowerW, number},
+        {"outputFrequency", &U::outputFrequency, number},
+        {"load", &U::load, number},
+        {"alarmCount", &U::alarmCount},
+        {"alarms", &U::alarms},
+        {"ratedVA", &U::ratedVA, number},
+        {"selfTest", &U::selfTest, JSONEnum<U::SelfTest>(selfTests)},
+        {"batteryReplaced", &U::batteryReplaced, date},
+        {"batteryReplaceDue", &U::batteryReplaceDue, date},
+        {"time", &U::time, date},
+    };
 }
 
+}  // namespace
+
+Json UPSStatus::toJSON(ReadingDates dates) const { return readingfields::forDates<upsFields>(dates).write<Json>(*this); }
+
 std::optional<UPSStatus> UPSStatus::fromJSON(const Json& json, ReadingDates dates) {
-    if (!json.is_object()) return std::nullopt;
-    UPSStatus u;
-    jf::read(json, "protocolName", u.protocolName);
-    jf::read(json, "manufacturer", u.manufacturer);
-    jf::read(json, "model", u.model);
-    std::string sourceText, batteryText, selfTestText;
-    jf::read(json, "source", sourceText);
-    if (const auto s = sourceNamed(sourceText)) u.source = *s;
-    jf::read(json, "battery", batteryText);
-    if (const auto b = batteryNamed(batteryText)) u.battery = *b;
-    jf::read(json, "charge", u.charge);
-    jf::read(json, "runtimeMinutes", u.runtimeMinutes);
-    jf::read(json, "secondsOnBattery", u.secondsOnBattery);
-    jf::read(json, "batteryVoltage", u.batteryVoltage);
-    jf::read(json, "batteryTemperature", u.batteryTemperature);
-    jf::read(json, "inputVoltage", u.inputVoltage);
-    jf::read(json, "inputFrequency", u.inputFrequency);
-    jf::read(json, "outputVoltage", u.outputVoltage);
-    jf::read(json, "outputCurrent", u.outputCurrent);
-    jf::read(json, "outputPowerW", u.outputPowerW);
-    jf::read(json, "outputFrequency", u.outputFrequency);
-    jf::read(json, "load", u.load);
-    jf::read(json, "alarmCount", u.alarmCount);
-    jf::read(json, "alarms", u.alarms);
-    jf::read(json, "ratedVA", u.ratedVA);
-    jf::read(json, "selfTest", selfTestText);
-    u.selfTest = selfTestNamed(selfTestText);
-    jf::readDate(json, "batteryReplaced", u.batteryReplaced, dates);
-    jf::readDate(json, "batteryReplaceDue", u.batteryReplaceDue, dates);
-    jf::readDate(json, "time", u.time, dates);
-    return u;
+    return readingfields::forDates<upsFields>(dates).read(json);
 }
 
 }  // namespace qv

@@ -1,9 +1,8 @@
 #include "Quorvantis/alarms/AlarmEvent.h"
 
 #include <array>
-#include <nlohmann/json.hpp>
 
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/alarms/AlarmFields.h"
 
 namespace qv {
 inline namespace alarms {
@@ -41,76 +40,48 @@ std::string_view AlarmEvent::exportText(Kind kind) {
     return "Kommt";
 }
 
+namespace {
+
+using E = AlarmEvent;
+constexpr auto required = JSONFieldRule::required;
+constexpr auto strict = JSONFieldRule::strict;
+
+JSONFields<AlarmEvent> eventFields(JSONDate date) {
+    return {
+        {"id", &E::id, JSONUUID{}, required},
+        {"date", &E::date, date, required},
+        {"ruleID", &E::ruleID, JSONUUID{}, strict},
+        {"kind", &E::kind, JSONEnum<E::Kind>(allKinds, E::rawValue), required},
+        {"severity", &E::severity, alarmfields::severityCodec(), required},
+        {"text", &E::text, required},
+        {"acknowledged", &E::acknowledged, required},
+    };
+}
+
+JSONFields<AlarmRuleState> stateFields(JSONDate date) {
+    return {
+        {"active", &AlarmRuleState::active, required},
+        {"pendingSince", &AlarmRuleState::pendingSince, date, strict},
+        {"since", &AlarmRuleState::since, date, strict},
+    };
+}
+
+}  // namespace
+
 nlohmann::ordered_json AlarmEvent::toJSON(AlarmJSONForm form) const {
-    nlohmann::ordered_json json;
-    json["id"] = id;
-    json["date"] = AlarmJSON::seconds(date, form);
-    if (ruleID) json["ruleID"] = *ruleID;
-    json["kind"] = std::string(rawValue(kind));
-    json["severity"] = std::string(qv::rawValue(severity));
-    json["text"] = text;
-    json["acknowledged"] = acknowledged;
-    return json;
+    return fieldsForDates<eventFields>(alarmfields::dateForm(form)).write(*this);
 }
 
 std::optional<AlarmEvent> AlarmEvent::fromJSON(const nlohmann::json& json, AlarmJSONForm form) {
-    if (!json.is_object()) return std::nullopt;
-    const auto get = [&](const char* key) -> const nlohmann::json* {
-        const auto it = json.find(key);
-        return it == json.end() ? nullptr : &*it;
-    };
-    const auto* id = get("id");
-    const auto* date = get("date");
-    const auto* kind = get("kind");
-    const auto* severity = get("severity");
-    const auto* text = get("text");
-    const auto* acknowledged = get("acknowledged");
-    if (!id || !id->is_string() || !date || !kind || !kind->is_string() || !severity || !severity->is_string() ||
-        !text || !text->is_string() || !acknowledged || !acknowledged->is_boolean())
-        return std::nullopt;
-    AlarmEvent event;
-    const auto canonicalID = UUIDText::canonical(id->get_ref<const std::string&>());
-    const auto when = AlarmJSON::date(*date, form);
-    const auto k = kindFromRawValue(kind->get_ref<const std::string&>());
-    const auto s = alarmSeverityFromRawValue(severity->get_ref<const std::string&>());
-    if (!canonicalID || !when || !k || !s) return std::nullopt;
-    if (const auto* rule = get("ruleID"); rule && !rule->is_null()) {
-        if (!rule->is_string()) return std::nullopt;
-        const auto canonicalRule = UUIDText::canonical(rule->get_ref<const std::string&>());
-        if (!canonicalRule) return std::nullopt;
-        event.ruleID = *canonicalRule;
-    }
-    event.id = *canonicalID;
-    event.date = *when;
-    event.kind = *k;
-    event.severity = *s;
-    event.text = text->get<std::string>();
-    event.acknowledged = acknowledged->get<bool>();
-    return event;
+    return fieldsForDates<eventFields>(alarmfields::dateForm(form)).read(json);
 }
 
 nlohmann::ordered_json AlarmRuleState::toJSON(AlarmJSONForm form) const {
-    nlohmann::ordered_json json;
-    json["active"] = active;
-    if (pendingSince) json["pendingSince"] = AlarmJSON::seconds(*pendingSince, form);
-    if (since) json["since"] = AlarmJSON::seconds(*since, form);
-    return json;
+    return fieldsForDates<stateFields>(alarmfields::dateForm(form)).write(*this);
 }
 
 std::optional<AlarmRuleState> AlarmRuleState::fromJSON(const nlohmann::json& json, AlarmJSONForm form) {
-    if (!json.is_object()) return std::nullopt;
-    const auto active = json.find("active");
-    if (active == json.end() || !active->is_boolean()) return std::nullopt;
-    AlarmRuleState state;
-    state.active = active->get<bool>();
-    for (const auto& [key, target] : {std::pair{"pendingSince", &state.pendingSince}, std::pair{"since", &state.since}}) {
-        const auto it = json.find(key);
-        if (it == json.end() || it->is_null()) continue;
-        const auto date = AlarmJSON::date(*it, form);
-        if (!date) return std::nullopt;
-        *target = *date;
-    }
-    return state;
+    return fieldsForDates<stateFields>(alarmfields::dateForm(form)).read(json);
 }
 
 }  // namespace alarms

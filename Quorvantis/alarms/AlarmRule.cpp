@@ -1,9 +1,8 @@
 #include "Quorvantis/alarms/AlarmRule.h"
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/alarms/AlarmFields.h"
 #include "core/foundation/ValueFormatter.h"
 #include "core/meters/JanitzaRegisterMap.h"
 
@@ -45,21 +44,37 @@ std::string AlarmRule::summary() const {
            ValueFormatter::string(threshold, value->unit, "");
 }
 
-nlohmann::ordered_json AlarmRule::toJSON() const {
-    nlohmann::ordered_json ordered;
-    ordered["id"] = id;
-    ordered["enabled"] = enabled;
-    ordered["address"] = address;
-    ordered["condition"] = std::string(rawValue(condition));
-    ordered["threshold"] = threshold;
-    ordered["hysteresis"] = hysteresis;
-    ordered["delay"] = delay;
-    ordered["severity"] = std::string(rawValue(severity));
-    ordered["notify"] = notify;
-    ordered["sound"] = sound;
-    ordered["note"] = note;
-    ordered["displayScale"] = displayScale;
-    return ordered;
+namespace {
+
+using R = AlarmRule;
+constexpr auto required = JSONFieldRule::required;
+
+JSONFields<AlarmRule> ruleFields(JSONDate date) {
+    const alarmfields::Number number{alarmfields::formOf(date)};
+    return {
+        {"id", &R::id, JSONUUID{}, required},
+        {"enabled", &R::enabled, required},
+        {"address", &R::address, required},
+        {"condition", &R::condition, alarmfields::conditionCodec(), required},
+        {"threshold", &R::threshold, number, required},
+        {"hysteresis", &R::hysteresis, number, required},
+        {"delay", &R::delay, number, required},
+        {"severity", &R::severity, alarmfields::severityCodec(), required},
+        {"notify", &R::notify, required},
+        {"sound", &R::sound, required},
+        {"note", &R::note, required},
+        {"displayScale", &R::displayScale, number, required},
+    };
+}
+
+const JSONFields<AlarmRule>& fields(AlarmJSONForm form) { return fieldsForDates<ruleFields>(alarmfields::dateForm(form)); }
+
+}  // namespace
+
+nlohmann::ordered_json AlarmRule::toJSON() const { return fields(AlarmJSONForm::stored).write(*this); }
+
+std::optional<AlarmRule> AlarmRule::fromJSON(const nlohmann::json& json, AlarmJSONForm form) {
+    return fields(form).read(json);
 }
 
 namespace {
@@ -109,39 +124,6 @@ std::optional<AlarmSeverity> readSeverity(const nlohmann::json& json) {
 }
 
 }  // namespace
-
-std::optional<AlarmRule> AlarmRule::fromJSON(const nlohmann::json& json, AlarmJSONForm form) {
-    if (!json.is_object()) return std::nullopt;
-    auto id = readID(json, "id");
-    const auto enabled = readBool(json, "enabled");
-    const auto address = readInteger(json, "address");
-    const auto condition = readCondition(json);
-    const auto threshold = readNumber(json, "threshold", form);
-    const auto hysteresis = readNumber(json, "hysteresis", form);
-    const auto delay = readNumber(json, "delay", form);
-    const auto severity = readSeverity(json);
-    const auto notify = readBool(json, "notify");
-    const auto sound = readBool(json, "sound");
-    auto note = readString(json, "note");
-    const auto displayScale = readNumber(json, "displayScale", form);
-    if (!id || !enabled || !address || !condition || !threshold || !hysteresis || !delay || !severity || !notify ||
-        !sound || !note || !displayScale)
-        return std::nullopt;
-    AlarmRule rule;
-    rule.id = std::move(*id);
-    rule.enabled = *enabled;
-    rule.address = *address;
-    rule.condition = *condition;
-    rule.threshold = *threshold;
-    rule.hysteresis = *hysteresis;
-    rule.delay = *delay;
-    rule.severity = *severity;
-    rule.notify = *notify;
-    rule.sound = *sound;
-    rule.note = std::move(*note);
-    rule.displayScale = *displayScale;
-    return rule;
-}
 
 std::optional<AlarmRule> AlarmRule::repairedFromJSON(const nlohmann::json& json, AlarmJSONForm form,
                                                      std::vector<std::string>& repairs) {

@@ -1,14 +1,23 @@
 #include "Quorvantis/dashboards/Dashboard.h"
 
+#include "Quorvantis/alarms/JSONUUID.h"
 #include "Quorvantis/alarms/UUIDText.h"
 
 namespace qv {
 
+namespace {
+
+// The widgets follow these members; they are read one by one and kept as stored when unreadable.
+const JSONFields<Dashboard> dashboardFields{
+    {"id", &Dashboard::id, JSONUUID{}, JSONFieldRule::strict},
+    {"name", &Dashboard::name, JSONFieldRule::strict},
+    {"deviceIDs", &Dashboard::deviceIDs, JSONUUID{}, JSONFieldRule::strict},
+};
+
+}  // namespace
+
 nlohmann::ordered_json Dashboard::toJSON() const {
-    nlohmann::ordered_json json;
-    json["id"] = id;
-    json["name"] = name;
-    json["deviceIDs"] = deviceIDs;
+    auto json = dashboardFields.write(*this);
     auto list = nlohmann::ordered_json::array();
     for (const auto& w : widgets) list.push_back(w.toJSON());
     for (const auto& raw : unreadableWidgets) list.push_back(nlohmann::ordered_json::parse(raw.dump()));
@@ -17,29 +26,11 @@ nlohmann::ordered_json Dashboard::toJSON() const {
 }
 
 std::optional<Dashboard> Dashboard::fromJSON(const nlohmann::json& json) {
-    if (!json.is_object()) return std::nullopt;
     Dashboard d;
     d.id = UUIDText::random();
     d.name = "Dashboard";
-    if (const auto it = json.find("id"); it != json.end() && !it->is_null()) {
-        if (!it->is_string()) return std::nullopt;
-        auto id = UUIDText::canonical(it->get_ref<const std::string&>());
-        if (!id) return std::nullopt;
-        d.id = *id;
-    }
-    if (const auto it = json.find("name"); it != json.end() && !it->is_null()) {
-        if (!it->is_string()) return std::nullopt;
-        d.name = it->get<std::string>();
-    }
-    if (const auto it = json.find("deviceIDs"); it != json.end() && !it->is_null()) {
-        if (!it->is_array()) return std::nullopt;
-        for (const auto& item : *it) {
-            if (!item.is_string()) return std::nullopt;
-            auto id = UUIDText::canonical(item.get_ref<const std::string&>());
-            if (!id) return std::nullopt;
-            d.deviceIDs.push_back(*id);
-        }
-    }
+    JSONReadReport report;
+    if (!dashboardFields.readInto(json, d, report)) return std::nullopt;
     const auto widgets = json.find("widgets");
     if (widgets == json.end() || !widgets->is_array()) return std::nullopt;
     for (const auto& item : *widgets) {

@@ -1,7 +1,6 @@
 #include "core/modbus/MeterIdentity.h"
 
-#include <cmath>
-#include <nlohmann/json.hpp>
+#include "platform/JSONFields.h"
 
 namespace qv {
 
@@ -27,47 +26,19 @@ std::string MeterIdentity::text(const std::string& manufacturer) const {
     return line;
 }
 
-nlohmann::json MeterIdentity::toJSON() const {
-    nlohmann::json object = nlohmann::json::object();
-    if (serial) object["serial"] = *serial;
-    if (release) object["release"] = *release;
-    if (model) object["model"] = *model;
-    return object;
-}
-
 namespace {
 
-// A whole number member: absent or null gives nothing; anything but an integral number fails.
-bool wholeMember(const nlohmann::json& object, const char* key, std::optional<std::int64_t>& out) {
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return true;
-    if (it->is_number_integer()) {
-        if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) return false;
-        out = it->get<std::int64_t>();
-        return true;
-    }
-    if (it->is_number_float()) {
-        const double value = it->get<double>();
-        if (!std::isfinite(value) || std::trunc(value) != value || std::fabs(value) > 9.0e18) return false;
-        out = static_cast<std::int64_t>(value);
-        return true;
-    }
-    return false;
-}
+// Absent or null members give nothing; a member of the wrong type makes the record unreadable.
+const JSONFields<MeterIdentity> identityFields{
+    {"serial", &MeterIdentity::serial, JSONFieldRule::strict},
+    {"release", &MeterIdentity::release, JSONFieldRule::strict},
+    {"model", &MeterIdentity::model, JSONFieldRule::strict},
+};
 
 }  // namespace
 
-std::optional<MeterIdentity> MeterIdentity::fromJSON(const nlohmann::json& object) {
-    if (!object.is_object()) return std::nullopt;
-    MeterIdentity identity;
-    if (!wholeMember(object, "serial", identity.serial)) return std::nullopt;
-    if (!wholeMember(object, "release", identity.release)) return std::nullopt;
-    const auto it = object.find("model");
-    if (it != object.end() && !it->is_null()) {
-        if (!it->is_string()) return std::nullopt;
-        identity.model = it->get<std::string>();
-    }
-    return identity;
-}
+nlohmann::json MeterIdentity::toJSON() const { return identityFields.write<nlohmann::json>(*this); }
+
+std::optional<MeterIdentity> MeterIdentity::fromJSON(const nlohmann::json& object) { return identityFields.read(object); }
 
 }  // namespace qv
