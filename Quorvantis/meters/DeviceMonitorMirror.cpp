@@ -81,14 +81,18 @@ void DeviceMonitor::applyRemote(const MeterRemoteState& state) {
 }
 
 void DeviceMonitor::applyRemoteHistory(const MeterHistoryRemoteState& answer) {
-    History merged = answer.history;
+    History merged;
+    for (const auto& [address, served] : answer.history) {
+        auto& series = merged[address];
+        for (const auto& sample : served) series.push(sample);
+    }
     for (const auto& [address, local] : history_) {
         const auto served = answer.history.find(address);
         std::optional<Date> cutoff;
         if (served != answer.history.end() && !served->second.empty()) cutoff = served->second.back().date;
         auto& series = merged[address];
         for (const auto& sample : local)
-            if (!cutoff || sample.date > *cutoff) series.push_back(sample);
+            if (!cutoff || sample.date > *cutoff) series.push(sample);
     }
     history_ = std::move(merged);
     remoteHistoryLoaded_ = true;
