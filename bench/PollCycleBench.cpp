@@ -46,6 +46,13 @@ static void BM_PollCycle(benchmark::State& state) {
     }
     const auto& cycle = demoCycle();
     auto date = qv::Clock::WallTime(std::chrono::seconds(1704067200));
+    // Untimed warm-up, ten minutes of meter time: every meter's tables and history storage exist,
+    // and the demo meter's constant 0 of the neutral current counts as not delivered. So each
+    // timed cycle does the same work however many cycles the benchmark chooses to run.
+    for (int minute = 0; minute <= 10; ++minute) {
+        date += std::chrono::minutes(1);
+        for (auto& monitor : monitors) monitor->applyValues(qv::JanitzaCycle::values(cycle), date, 0.02);
+    }
     for (auto _ : state) {
         date += std::chrono::seconds(1);
         for (auto& monitor : monitors) monitor->applyValues(qv::JanitzaCycle::values(cycle), date, 0.02);
