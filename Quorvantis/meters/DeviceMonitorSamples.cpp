@@ -74,12 +74,7 @@ void DeviceMonitor::applyValues(const MeterValues& values, Date date, double lat
     if (hooks.subMeters) hooks.subMeters(device_.id, values_);
 }
 
-void DeviceMonitor::appendHistory(const MeterValues& values, Date date) {
-    for (const auto& [address, value] : values) {
-        if (!std::isfinite(value)) continue;
-        history_[address].push(Sample{date, value});
-    }
-}
+void DeviceMonitor::appendHistory(const MeterValues& values, Date date) { history_.append(values, date); }
 
 void DeviceMonitor::clearHistory() {
     history_.clear();

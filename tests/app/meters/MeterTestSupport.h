@@ -102,7 +102,7 @@ private:
 };
 
 // A history series as a plain list, oldest first, to compare whole series.
-inline std::vector<Sample> samples(const SampleRing& series) { return {series.begin(), series.end()}; }
+inline std::vector<Sample> samples(const MeterHistory::Series& series) { return {series.begin(), series.end()}; }
 
 struct SentAction {
     std::string name;
