@@ -1,7 +1,9 @@
 // One full poll cycle of 10, 50 and 100 meters on the main queue: decoding the main and extended
 // blocks of each meter's answers, the derived ratios, and the sample step with its fan-out
 // (undelivered values, live values, min/max, history, alarm evaluation and the consumers' hooks).
-// The counter "pro_Meter" is the time per meter and cycle; it should stay flat as meters are added.
+// The meters run in the state they reach after an hour: every history filled and cut back once,
+// the demo meter's constant 0 of the neutral current judged not delivered. The counter "pro_Meter"
+// is the time per meter and cycle; it should stay flat as meters are added.
 #include "Quorvantis/alarms/AlarmEngine.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/JanitzaCycle.h"
@@ -24,6 +26,33 @@ const qv::JanitzaCycle::Result& demoCycle() {
     return result;
 }
 
+// The meters of one size, kept between the benchmark's runs of that size: filling every history
+// takes seconds. Made anew (the previous size freed first) when the size changes.
+struct Fleet {
+    int size = 0;
+    std::vector<std::shared_ptr<qv::DeviceMonitor>> monitors;
+    qv::Clock::WallTime date{std::chrono::seconds(1704067200)};
+};
+
+Fleet& fleetOf(int meters) {
+    static Fleet fleet;
+    if (fleet.size == meters) return fleet;
+    fleet = Fleet{};
+    fleet.size = meters;
+    for (int i = 0; i < meters; ++i) {
+        qv::Device device;
+        device.kind = qv::ConnectionKind::demo;
+        device.name = "UV " + std::to_string(i + 1);
+        fleet.monitors.push_back(qv::DeviceMonitor::make(device));
+    }
+    for (std::size_t cycle = 0; cycle <= qv::DeviceMonitor::historyLimit; ++cycle) {
+        fleet.date += std::chrono::seconds(1);
+        for (auto& monitor : fleet.monitors)
+            monitor->applyValues(qv::JanitzaCycle::values(demoCycle()), fleet.date, 0.02);
+    }
+    return fleet;
+}
+
 }  // namespace
 
 static void BM_PollCycle(benchmark::State& state) {
@@ -37,25 +66,11 @@ static void BM_PollCycle(benchmark::State& state) {
     };
     hooks.subMeters = [&](const std::string&, const qv::MeterValues& v) { consumed += v.size(); };
 
-    std::vector<std::shared_ptr<qv::DeviceMonitor>> monitors;
-    for (int i = 0; i < meters; ++i) {
-        qv::Device device;
-        device.kind = qv::ConnectionKind::demo;
-        device.name = "UV " + std::to_string(i + 1);
-        monitors.push_back(qv::DeviceMonitor::make(device));
-    }
+    auto& fleet = fleetOf(meters);
     const auto& cycle = demoCycle();
-    auto date = qv::Clock::WallTime(std::chrono::seconds(1704067200));
-    // Untimed warm-up, ten minutes of meter time: every meter's tables and history storage exist,
-    // and the demo meter's constant 0 of the neutral current counts as not delivered. So each
-    // timed cycle does the same work however many cycles the benchmark chooses to run.
-    for (int minute = 0; minute <= 10; ++minute) {
-        date += std::chrono::minutes(1);
-        for (auto& monitor : monitors) monitor->applyValues(qv::JanitzaCycle::values(cycle), date, 0.02);
-    }
     for (auto _ : state) {
-        date += std::chrono::seconds(1);
-        for (auto& monitor : monitors) monitor->applyValues(qv::JanitzaCycle::values(cycle), date, 0.02);
+        fleet.date += std::chrono::seconds(1);
+        for (auto& monitor : fleet.monitors) monitor->applyValues(qv::JanitzaCycle::values(cycle), fleet.date, 0.02);
     }
     benchmark::DoNotOptimize(consumed);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * meters);
