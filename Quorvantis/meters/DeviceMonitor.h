@@ -24,7 +24,7 @@
 
 #include "Quorvantis/meters/Device.h"
 #include "Quorvantis/meters/MeterStatus.h"
-#include "Quorvantis/meters/Sample.h"
+#include "Quorvantis/meters/MeterHistory.h"
 #include "core/meters/MeterValues.h"
 #include "core/meters/UndeliveredValues.h"
 #include "core/modbus/DeviceExtreme.h"
@@ -49,12 +49,12 @@ class DeviceMonitor : public std::enable_shared_from_this<DeviceMonitor> {
 public:
     using Status = MeterStatus;
     using Date = Clock::WallTime;
-    using History = std::unordered_map<int, std::vector<Sample>>;
+    using History = MeterHistory;
     using Times = std::unordered_map<int, Date>;
 
     // History per address: cut back to the newest historyKeep when it grows past historyLimit.
-    static constexpr std::size_t historyLimit = 3900;
-    static constexpr std::size_t historyKeep = 3600;
+    static constexpr std::size_t historyLimit = MeterHistory::limit;
+    static constexpr std::size_t historyKeep = MeterHistory::keep;
     // Register 10085, the meter's fourth current input: measured neutral current above this.
     static constexpr double neutralThreshold = 0.05;
 

@@ -37,9 +37,9 @@ MeterRemoteState DeviceMonitor::remoteState() const {
 MeterHistoryRemoteState DeviceMonitor::remoteHistory(std::optional<Date> since) const {
     MeterHistoryRemoteState answer;
     answer.deviceID = device_.id;
-    for (const auto& [address, samples] : history_) {
+    for (int address : history_.addresses()) {
         auto& out = answer.history[address];
-        for (const auto& sample : samples)
+        for (const auto& sample : history_.at(address))
             if (!since || sample.date > *since) out.push_back(sample);
     }
     return answer;
@@ -81,16 +81,16 @@ void DeviceMonitor::applyRemote(const MeterRemoteState& state) {
 }
 
 void DeviceMonitor::applyRemoteHistory(const MeterHistoryRemoteState& answer) {
-    History merged = answer.history;
-    for (const auto& [address, local] : history_) {
+    auto merged = answer.history;
+    for (int address : history_.addresses()) {
         const auto served = answer.history.find(address);
         std::optional<Date> cutoff;
         if (served != answer.history.end() && !served->second.empty()) cutoff = served->second.back().date;
         auto& series = merged[address];
-        for (const auto& sample : local)
+        for (const auto& sample : history_.at(address))
             if (!cutoff || sample.date > *cutoff) series.push_back(sample);
     }
-    history_ = std::move(merged);
+    history_ = MeterHistory(merged);
     remoteHistoryLoaded_ = true;
     changed();
 }

@@ -28,15 +28,15 @@ void DeviceMonitor::applyValues(const MeterValues& values, Date date, double lat
         }
         alarms_->forget(newlyMissing);
     }
-    MeterValues filtered = undelivered_.missing.empty() ? values : undelivered_.filtered(values);
+    // Copy-assigned so the table reuses its nodes: a cycle with the same addresses allocates nothing.
+    values_ = values;
+    for (int address : undelivered_.missing) values_.erase(address);
 
     constexpr int neutral = UndeliveredValues::i4;
-    const auto i4 = filtered.find(neutral);
-    if (i4 != filtered.end() && std::isfinite(i4->second) && i4->second > neutralThreshold) neutralSeen_ = true;
-    const bool measures = neutralSeen_ && i4 != filtered.end();
+    const auto i4 = values_.find(neutral);
+    if (i4 != values_.end() && std::isfinite(i4->second) && i4->second > neutralThreshold) neutralSeen_ = true;
+    const bool measures = neutralSeen_ && i4 != values_.end();
     if (measures != measuresNeutral_) measuresNeutral_ = measures;
-
-    values_ = std::move(filtered);
 
     for (const auto& [address, value] : values_) {
         if (!std::isfinite(value)) continue;
@@ -74,14 +74,7 @@ void DeviceMonitor::applyValues(const MeterValues& values, Date date, double lat
     if (hooks.subMeters) hooks.subMeters(device_.id, values_);
 }
 
-void DeviceMonitor::appendHistory(const MeterValues& values, Date date) {
-    for (const auto& [address, value] : values) {
-        if (!std::isfinite(value)) continue;
-        auto& list = history_[address];
-        list.push_back(Sample{date, value});
-        if (list.size() > historyLimit) list.erase(list.begin(), list.end() - static_cast<std::ptrdiff_t>(historyKeep));
-    }
-}
+void DeviceMonitor::appendHistory(const MeterValues& values, Date date) { history_.append(values, date); }
 
 void DeviceMonitor::clearHistory() {
     history_.clear();

@@ -25,6 +25,15 @@ protected:
         return s;
     }
 
+    // The server's records of seconds from ... to, each with its second as the value of 19000.
+    void mirrorSeconds(DeviceMonitor& client, int from, int to) const {
+        for (int i = from; i <= to; ++i) {
+            auto r = record(i);
+            r.values = {{19000, double(i)}};
+            client.applyRemote(r);
+        }
+    }
+
     std::shared_ptr<DeviceMonitor> monitor;
 };
 
@@ -91,10 +100,64 @@ TEST_F(MeterMirrorTest, FetchedHistoryReplacesTheLocalSamplesUpToItsLastOne) {
     answer.history[19050] = {{at(2), 50}};                 // known only to the server
     monitor->applyRemoteHistory(answer);
 
-    EXPECT_EQ(monitor->history().at(19000), (std::vector<Sample>{{at(3), 100}, {at(5), 101}, {at(6), 3}}));
+    EXPECT_EQ(samples(monitor->history().at(19000)), (std::vector<Sample>{{at(3), 100}, {at(5), 101}, {at(6), 3}}));
     EXPECT_EQ(monitor->history().at(19026).size(), 3u) << "nur lokal bekannt: alles bleibt";
     EXPECT_EQ(monitor->history().at(19050).size(), 1u);
     EXPECT_TRUE(monitor->remoteHistoryLoaded());
+}
+
+TEST_F(MeterMirrorTest, FetchedHistoryMergesWithAWrappedLocalHistoryWithinTheLimit) {
+    struct Case {
+        int servedFrom, servedTo;  // the server's samples, one a second, value 10000 + second
+        std::size_t size;
+        int first, last;           // seconds of the oldest and newest sample after the merge
+    };
+    const Case cases[] = {
+        {3000, 3500, 1001, 3000, 4000},  // the server's samples, then the local ones after its last
+        {-399, 3500, 3798, 203, 4000},   // 4400 together: cut back as if appended one by one
+    };
+    for (const auto& c : cases) {
+        auto client = DeviceMonitor::make(Device{});
+        mirrorSeconds(*client, 1, 4000);  // cut back and wrapped around: holds 302 ... 4000
+        MeterHistoryRemoteState answer;
+        for (int s = c.servedFrom; s <= c.servedTo; ++s) answer.history[19000].push_back({at(s), 10000.0 + s});
+        client->applyRemoteHistory(answer);
+
+        const auto merged = samples(client->history().at(19000));
+        ASSERT_EQ(merged.size(), c.size) << c.servedFrom;
+        EXPECT_EQ(merged.front().date, at(c.first));
+        EXPECT_EQ(merged.back(), (Sample{at(c.last), double(c.last)}));
+        for (std::size_t i = 1; i < merged.size(); ++i) {
+            ASSERT_EQ(merged[i].date, merged[i - 1].date + std::chrono::seconds(1)) << i;
+            const bool served = merged[i].date <= at(c.servedTo);
+            ASSERT_DOUBLE_EQ(merged[i].value, toSeconds(merged[i].date - start) + (served ? 10000 : 0)) << i;
+        }
+    }
+}
+
+TEST_F(MeterMirrorTest, ServerAnswersTheHistorySinceADateOldestFirst) {
+    ClientMode::setActiveForTests(false);
+    auto server = DeviceMonitor::make(Device{});
+    for (int i = 1; i <= 4300; ++i) server->applyValues({{19000, double(i)}}, at(i), 0);  // holds 603 ... 4300
+    struct Case {
+        std::optional<double> since;
+        std::size_t count;
+        double first;
+    };
+    const Case cases[] = {
+        {std::nullopt, 3698, 603},
+        {100, 3698, 603},    // before the oldest kept sample
+        {4000, 300, 4001},   // strictly later than since
+        {4299.5, 1, 4300},
+        {4300, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const auto answer = server->remoteHistory(c.since ? std::optional(at(*c.since)) : std::nullopt);
+        const auto& list = answer.history.at(19000);
+        ASSERT_EQ(list.size(), c.count) << c.since.value_or(-1);
+        for (std::size_t i = 0; i < list.size(); ++i)
+            ASSERT_EQ(list[i], (Sample{at(c.first + double(i)), c.first + double(i)})) << i;
+    }
 }
 
 TEST_F(MeterMirrorTest, RecordTravelsThroughTheClientServerCoder) {

@@ -101,6 +101,9 @@ private:
     ModbusTCPServer server_;
 };
 
+// A history series as a plain list, oldest first, to compare whole series.
+inline std::vector<Sample> samples(const MeterHistory::Series& series) { return {series.begin(), series.end()}; }
+
 struct SentAction {
     std::string name;
     nlohmann::json payload;

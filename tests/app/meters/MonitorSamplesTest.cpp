@@ -24,7 +24,7 @@ TEST_F(MonitorSamplesTest, FirstSampleSetsMinMaxHistoryCountersAndStatus) {
     EXPECT_DOUBLE_EQ(monitor->latency(), 0.03);
     EXPECT_EQ(monitor->lastUpdate(), at(1));
     EXPECT_EQ(monitor->status(), MeterStatus::online());
-    EXPECT_EQ(monitor->history().at(19000), (std::vector<Sample>{{at(1), 230.5}}));
+    EXPECT_EQ(samples(monitor->history().at(19000)), (std::vector<Sample>{{at(1), 230.5}}));
 }
 
 TEST_F(MonitorSamplesTest, ExtremesKeepTheTimeOfTheirFirstOccurrence) {
@@ -67,6 +67,15 @@ TEST_F(MonitorSamplesTest, HistoryIsCutBackInBatches) {
     EXPECT_DOUBLE_EQ(series.back().value, 3901);
     monitor->applyValues({{19026, 3902}}, at(3902), 0);
     EXPECT_EQ(monitor->history().at(19026).size(), 3601u);
+}
+
+TEST_F(MonitorSamplesTest, ClearingAFullHistoryStartsAfresh) {
+    for (int i = 1; i <= 4000; ++i) monitor->applyValues({{19026, double(i)}, {19000, 230}}, at(i), 0);
+    monitor->clearHistory();
+    EXPECT_TRUE(monitor->history().empty());
+    monitor->applyValues({{19026, 7}}, at(4001), 0);
+    EXPECT_EQ(monitor->history().size(), 1u) << "nur was seitdem kam";
+    EXPECT_EQ(samples(monitor->history().at(19026)), (std::vector<Sample>{{at(4001), 7}}));
 }
 
 TEST_F(MonitorSamplesTest, NeutralCurrentIsMeasuredOnlyAfterAReadingAboveTheThreshold) {
