@@ -71,14 +71,33 @@ TEST_F(SNMPClientAgainstSnmpd, WalkEqualsSnmpwalk) {
     }
 }
 
+// Tables whose rows come and go with the machine's processes and connections: while other tests
+// run, the two walks see different rows there.
+bool changesWithTheMachine(const std::string& oid) {
+    static const char* const tables[] = {
+        "1.3.6.1.2.1.25.4.",  // running programs
+        "1.3.6.1.2.1.25.5.",  // their use of processor and memory
+        "1.3.6.1.2.1.25.2.",  // storage (mounts of other tests)
+        "1.3.6.1.2.1.6.13.", "1.3.6.1.2.1.6.19.", "1.3.6.1.2.1.6.20.",  // TCP connections and listeners
+        "1.3.6.1.2.1.7.5.",   "1.3.6.1.2.1.7.7.",                       // UDP endpoints
+        "1.3.6.1.2.1.4.22.",  "1.3.6.1.2.1.4.35.",                      // neighbour caches
+    };
+    for (const auto* table : tables)
+        if (oid.starts_with(table)) return true;
+    return false;
+}
+
 TEST_F(SNMPClientAgainstSnmpd, LongWalkHasTheSameObjectsAsSnmpbulkwalk) {
     // Counters move between the two walks, so only the names and their order are compared.
     const auto ours = client().walk("1.3.6.1.2.1", 20000);
     const auto theirs = toolWalk("snmpbulkwalk", ".1.3.6.1.2.1");
     ASSERT_GT(theirs.size(), 100u);
     std::vector<std::string> ourNames, theirNames;
-    for (const auto& row : ours) ourNames.push_back(row.first);
-    for (const auto& row : theirs) theirNames.push_back(row.first);
+    for (const auto& row : ours)
+        if (!changesWithTheMachine(row.first)) ourNames.push_back(row.first);
+    for (const auto& row : theirs)
+        if (!changesWithTheMachine(row.first)) theirNames.push_back(row.first);
+    ASSERT_GT(theirNames.size(), 100u);
     EXPECT_EQ(ourNames, theirNames);
 }
 
