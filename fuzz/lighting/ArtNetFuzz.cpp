@@ -2,12 +2,12 @@
 // builds itself: an ArtDmx or ArtRdm packet reads back as what was put in.
 
 #include "FuzzSupport.h"
+#include "lighting/DMXLevels.h"
 #include "NetCore/lighting/ArtNet.h"
 #include "NetCore/lighting/DMXPackets.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <algorithm>
 
 namespace qv::fuzz {
 
@@ -62,12 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto* dmx = packet ? std::get_if<ArtNet::DmxInfo>(&*packet) : nullptr;
         require(dmx != nullptr, "ArtDmx wird wieder gelesen");
         require(dmx->universe == (universe & 0x7FFF) && dmx->sequence == sequence, "ArtDmx: Kopf");
-        require(dmx->data.size() == DMXPackets::slots, "ArtDmx: 512 Werte");
-        const std::size_t kept = std::min(payload.size(), DMXPackets::slots);
-        require(std::equal(payload.begin(), payload.begin() + static_cast<std::ptrdiff_t>(kept), dmx->data.begin()) &&
-                    std::all_of(dmx->data.begin() + static_cast<std::ptrdiff_t>(kept), dmx->data.end(),
-                                [](std::uint8_t v) { return v == 0; }),
-                "ArtDmx: Werte");
+        require(qv::fuzz::isFullUniverse(payload, dmx->data), "ArtDmx: 512 Werte wie gesendet");
     }
     return 0;
 }

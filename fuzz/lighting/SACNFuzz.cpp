@@ -2,12 +2,12 @@
 // program builds itself.
 
 #include "FuzzSupport.h"
+#include "lighting/DMXLevels.h"
 #include "NetCore/lighting/DMXPackets.h"
 #include "NetCore/lighting/SACN.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <algorithm>
 
 namespace qv::fuzz {
 
@@ -51,11 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(dmx->universe == universe && dmx->sequence == sequence && dmx->priority == priority &&
                 dmx->terminated == terminated && dmx->startCode == 0,
             "sACN: Kopf");
-    require(dmx->slots == 512 && dmx->values.size() == DMXPackets::slots, "sACN: 512 Werte");
-    const std::size_t kept = std::min(levels.size(), DMXPackets::slots);
-    require(std::equal(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(kept), dmx->values.begin()) &&
-                std::all_of(dmx->values.begin() + static_cast<std::ptrdiff_t>(kept), dmx->values.end(),
-                            [](std::uint8_t v) { return v == 0; }),
-            "sACN: Werte");
+    require(dmx->slots == 512 && qv::fuzz::isFullUniverse(levels, dmx->values), "sACN: 512 Werte wie gesendet");
     return 0;
 }
