@@ -17,8 +17,12 @@ Bytes bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 std::string text(std::span<const std::uint8_t> data) { return std::string(data.begin(), data.end()); }
 
+std::filesystem::path sourcePath(std::string_view relativePath) {
+    return std::filesystem::path(QV_SOURCE_DIR) / relativePath;
+}
+
 Bytes sourceFile(std::string_view relativePath) {
-    std::ifstream in(std::filesystem::path(QV_SOURCE_DIR) / relativePath, std::ios::binary);
+    std::ifstream in(sourcePath(relativePath), std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

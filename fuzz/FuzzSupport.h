@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,7 +27,9 @@ inline void require(bool holds, const char* what) {
 
 Bytes bytes(std::string_view text);
 std::string text(std::span<const std::uint8_t> data);
-// A file of the source tree, e.g. "tests/fixtures/wireless/receiver-reply.txt"; empty when missing.
+// A path in the source tree, e.g. "tests/fixtures/wireless/receiver-reply.txt".
+std::filesystem::path sourcePath(std::string_view relativePath);
+// The bytes of a file of the source tree; empty when it is missing.
 Bytes sourceFile(std::string_view relativePath);
 
 }  // namespace qv::fuzz

@@ -11,11 +11,10 @@ namespace qv::fuzz {
 std::vector<Bytes> seeds() {
     std::vector<Bytes> out{sourceFile("tests/fixtures/localups/nut-eaton-on-battery.txt")};
     std::error_code error;
-    for (std::filesystem::recursive_directory_iterator it(
-             std::filesystem::path(QV_SOURCE_DIR) / "tests/fixtures/localups/sysfs", error), end;
+    for (std::filesystem::recursive_directory_iterator it(sourcePath("tests/fixtures/localups/sysfs"), error), end;
          !error && it != end; it.increment(error))
         if (it->is_regular_file() && it->path().filename() == "uevent")
-            out.push_back(sourceFile(std::filesystem::relative(it->path(), QV_SOURCE_DIR).string()));
+            out.push_back(sourceFile(std::filesystem::relative(it->path(), sourcePath("")).string()));
     return out;
 }
 

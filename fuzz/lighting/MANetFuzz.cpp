@@ -25,8 +25,10 @@ std::vector<Bytes> seeds() {
     full[11] = 2;
     full[12] = 0x80;
     auto node = ma2(120, 6, 0xB1);
-    auto dmx = ma2(64, 0, 0);
+    auto dmx = ma2(60, 0, 0);
     dmx[56] = 0x01;  // universe 1 of bank 0
+    // Its tree (6 bytes): block 1, group of channels 1-64, group of channels 1-8, channels 1 and 3.
+    dmx.insert(dmx.end(), {6, 0, 0x01, 0x01, 0x01, 0x05, 255, 128});
     auto ma3 = Bytes(232, 0);
     ma3[0] = 0x42;
     ma3[1] = 0x53;
