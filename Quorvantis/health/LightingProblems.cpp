@@ -15,18 +15,9 @@ std::string ndiText() { return "erwartete NDI-Quelle fehlt"; }
 
 }  // namespace
 
-std::string LightingProblems::protocolName(UniverseProtocol proto) {
-    switch (proto) {
-        case UniverseProtocol::sACN: return "sACN";
-        case UniverseProtocol::artNet: return "Art-Net";
-        case UniverseProtocol::maNet2: return "MA-Net2";
-    }
-    return "sACN";
-}
-
 std::string LightingProblems::universeLabel(const ConflictUniverse& universe) {
     const auto number = std::to_string(universe.number);
-    if (universe.proto != UniverseProtocol::artNet) return number;
+    if (universe.proto != "Art-Net") return number;
     return number + " (" + ArtNet::label(static_cast<int>(universe.number)) + ")";
 }
 
@@ -39,8 +30,7 @@ std::string LightingProblems::conflictKey(const std::vector<ConflictSource>& sou
 
 void LightingProblems::sortUniverses(std::vector<ConflictUniverse>& universes) {
     std::stable_sort(universes.begin(), universes.end(), [](const auto& a, const auto& b) {
-        const auto nameA = protocolName(a.proto), nameB = protocolName(b.proto);
-        if (nameA != nameB) return nameA < nameB;
+        if (a.proto != b.proto) return a.proto < b.proto;
         return a.number < b.number;
     });
 }
@@ -62,7 +52,7 @@ ProblemCall LightingProblems::universeConflict(const std::vector<ConflictSource>
         std::vector<std::string> labels;
         for (std::size_t i = 0; i < universes.size() && i < listedUniverses; ++i)
             labels.push_back(universeLabel(universes[i]));
-        const std::string proto = universes.empty() ? "" : protocolName(universes.front().proto);
+        const std::string proto = universes.empty() ? "" : universes.front().proto;
         return "Konflikt " + joinedNames + " auf " + std::to_string(universes.size()) + " " + proto +
                "-Universen (" + ProblemNumbers::join(labels, ", ") +
                (universes.size() > listedUniverses ? " \u2026" : "") + ")";

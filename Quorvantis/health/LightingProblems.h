@@ -11,11 +11,9 @@
 
 namespace qv {
 
-// The protocol of a universe, with its name as shown: "sACN", "Art-Net", "MA-Net2".
-enum class UniverseProtocol { sACN, artNet, maNet2 };
-
+// A universe of a conflict: its protocol's name ("sACN", "Art-Net", "MA-Net2") and its number.
 struct ConflictUniverse {
-    UniverseProtocol proto = UniverseProtocol::sACN;
+    std::string proto;
     long number = 0;
 };
 
@@ -35,7 +33,6 @@ class LightingProblems {
 public:
     LightingProblems() = delete;
 
-    static std::string protocolName(UniverseProtocol proto);
     // A universe as listed: its number; for Art-Net the number and " (Net:Sub-Net:Universe)".
     static std::string universeLabel(const ConflictUniverse& universe);
     // The key of a conflict group: "conf/" and the sources' addresses, ascending as text, joined by "+".

@@ -87,22 +87,11 @@ ProblemCall PingProblems::adaptersMissing(std::vector<std::string> adapterNames,
 }
 
 std::string PingProblems::adapterName(const std::string& label, const std::string& systemName,
-                                      std::optional<AdapterRole> role) {
+                                      std::optional<std::string_view> roleWord) {
     std::string name = label.empty() ? systemName : label;
     if (name.empty()) name = "Adapter ohne Namen";
-    if (role) name += " (" + roleWord(*role) + ")";
+    if (roleWord) name += " (" + std::string(*roleWord) + ")";
     return name;
-}
-
-std::string PingProblems::roleWord(AdapterRole role) {
-    switch (role) {
-        case AdapterRole::all: return "Alles";
-        case AdapterRole::lighting: return "Licht";
-        case AdapterRole::management: return "Management";
-        case AdapterRole::power: return "Strom";
-        case AdapterRole::audio: return "Audio/Video";
-    }
-    return "Alles";
 }
 
 }  // namespace qv

@@ -3,17 +3,16 @@
 // ping reply, reply time, packet loss and jitter over their limits, and adapters chosen for
 // monitoring that are not connected. Each function gives the one call for its key; whether the
 // condition holds is the watcher's decision, passed in as `active`.
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Quorvantis/health/ProblemCall.h"
 
 namespace qv {
-
-// What an adapter is used for, as chosen in the network settings.
-enum class AdapterRole { all, lighting, management, power, audio };
 
 class PingProblems {
 public:
@@ -34,11 +33,14 @@ public:
     // "macadapter/fehlt": one problem for the whole machine, active while any chosen adapter is missing.
     static ProblemCall adaptersMissing(std::vector<std::string> adapterNames, int unreachableCount);
 
+    // The words of the adapter roles in that list, in the order of the roles' cases (all, lighting,
+    // management, power, audio), so that roleWords[static_cast<std::size_t>(role)] is a role's word.
+    static constexpr std::array<std::string_view, 5> roleWords = {"Alles", "Licht", "Management", "Strom",
+                                                                  "Audio/Video"};
     // An adapter's entry in that list: its label (the system name when the label is empty), and the
     // role's word in parentheses: "Licht-Netz (Licht)".
     static std::string adapterName(const std::string& label, const std::string& systemName,
-                                   std::optional<AdapterRole> role);
-    static std::string roleWord(AdapterRole role);
+                                   std::optional<std::string_view> roleWord);
 };
 
 }  // namespace qv

@@ -11,15 +11,17 @@
 #include <optional>
 #include <string>
 
-#include "Quorvantis/health/NetSeverity.h"
+#include "Quorvantis/devicenaming/NetSeverity.h"
 #include "platform/Clock.h"
 
 namespace qv {
 
-// The device a problem belongs to: its id in the canonical upper-case UUID text and its name.
+// The device a problem belongs to: its id in the canonical upper-case UUID text, its name, and
+// whether it is monitored (the problems of a device that is not are removed, not raised).
 struct ProblemDevice {
     std::string id;
     std::string name;
+    bool monitored = true;
     bool operator==(const ProblemDevice&) const = default;
 };
 

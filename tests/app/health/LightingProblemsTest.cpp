@@ -10,23 +10,22 @@ namespace {
 
 using testing::sampleDevice;
 using S = NetSeverity;
-using P = UniverseProtocol;
 
 const std::vector<ConflictSource> desks = {{"Desk A", "10.0.0.7"}, {"Desk B", "10.0.0.5"}};
 
 TEST(LightingProblemsTest, UniverseConflictTexts) {
     std::vector<ConflictUniverse> nine;
-    for (int i = 9; i >= 1; --i) nine.push_back({P::sACN, i});
+    for (int i = 9; i >= 1; --i) nine.push_back({"sACN", i});
     const auto desk = sampleDevice("Desk A");
     testing::checkRows({
-        {"three sACN universes", LightingProblems::universeConflict(desks, {{P::sACN, 3}, {P::sACN, 1}, {P::sACN, 2}}, desk),
+        {"three sACN universes", LightingProblems::universeConflict(desks, {{"sACN", 3}, {"sACN", 1}, {"sACN", 2}}, desk),
          "conf/10.0.0.5+10.0.0.7", "Desk A \u2194 Desk B", "Konflikt Desk A \u2194 Desk B auf 3 sACN-Universen (1, 2, 3)",
          S::high, 5, 10},
-        {"one Art-Net universe", LightingProblems::universeConflict(desks, {{P::artNet, 17}}, std::nullopt),
+        {"one Art-Net universe", LightingProblems::universeConflict(desks, {{"Art-Net", 17}}, std::nullopt),
          "conf/10.0.0.5+10.0.0.7", "Desk A \u2194 Desk B",
          "Konflikt Desk A \u2194 Desk B auf 1 Art-Net-Universen (17 (0:1:1))", S::high, 5, 10},
         {"mixed protocols", LightingProblems::universeConflict(
-                                desks, {{P::sACN, 1}, {P::maNet2, 4}, {P::artNet, 256}, {P::artNet, 0}}, std::nullopt),
+                                desks, {{"sACN", 1}, {"MA-Net2", 4}, {"Art-Net", 256}, {"Art-Net", 0}}, std::nullopt),
          "conf/10.0.0.5+10.0.0.7", "Desk A \u2194 Desk B",
          "Konflikt Desk A \u2194 Desk B auf 4 Art-Net-Universen (0 (0:0:0), 256 (1:0:0), 4, 1)", S::high, 5, 10},
         {"nine universes", LightingProblems::universeConflict(desks, nine, std::nullopt), "conf/10.0.0.5+10.0.0.7",

@@ -33,7 +33,7 @@ TEST(PingProblemsTest, TextsOfEveryPingProblem) {
          "macadapter/fehlt", "Rechner-Adapter", "Ausgewählte Adapter nicht verbunden: en5" + adapterAdvice, S::high, 0,
          5},
         {"two adapters and an unreachable device",
-         PingProblems::adaptersMissing({PingProblems::adapterName("Licht-Netz", "en6", AdapterRole::lighting),
+         PingProblems::adaptersMissing({PingProblems::adapterName("Licht-Netz", "en6", PingProblems::roleWords[1]),
                                         PingProblems::adapterName("", "en7", std::nullopt)},
                                        1),
          "macadapter/fehlt", "Rechner-Adapter",
@@ -49,12 +49,11 @@ TEST(PingProblemsTest, TextsOfEveryPingProblem) {
     EXPECT_EQ(jitter.text(), "Jitter 15 ms (Grenze 12 ms)");
 }
 
-TEST(PingProblemsTest, AdapterRoleWords) {
-    const std::vector<std::pair<AdapterRole, std::string>> words = {
-        {AdapterRole::all, "Alles"},   {AdapterRole::lighting, "Licht"}, {AdapterRole::management, "Management"},
-        {AdapterRole::power, "Strom"}, {AdapterRole::audio, "Audio/Video"},
-    };
-    for (const auto& [role, word] : words) EXPECT_EQ(PingProblems::adapterName("A", "en0", role), "A (" + word + ")");
+TEST(PingProblemsTest, AdapterNames) {
+    EXPECT_EQ(PingProblems::roleWords, (std::array<std::string_view, 5>{"Alles", "Licht", "Management", "Strom",
+                                                                        "Audio/Video"}));
+    EXPECT_EQ(PingProblems::adapterName("", "en0", PingProblems::roleWords[4]), "en0 (Audio/Video)");
+    EXPECT_EQ(PingProblems::adapterName("Dante", "en0", std::nullopt), "Dante");
     EXPECT_EQ(PingProblems::adapterName("", "", std::nullopt), "Adapter ohne Namen");
 }
 

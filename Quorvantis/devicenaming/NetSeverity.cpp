@@ -1,8 +1,8 @@
-#include "Quorvantis/health/NetSeverity.h"
+#include "Quorvantis/devicenaming/NetSeverity.h"
 
 namespace qv {
 
-std::string_view severityText(NetSeverity severity) {
+std::string_view label(NetSeverity severity) {
     switch (severity) {
         case NetSeverity::info: return "Info";
         case NetSeverity::warning: return "Warnung";
@@ -10,7 +10,12 @@ std::string_view severityText(NetSeverity severity) {
         case NetSeverity::high: return "Hoch";
         case NetSeverity::disaster: return "Katastrophe";
     }
-    return "Info";
+    return {};
+}
+
+std::optional<NetSeverity> netSeverity(long long value) {
+    if (value < 0 || value > 4) return std::nullopt;
+    return static_cast<NetSeverity>(value);
 }
 
 }  // namespace qv
