@@ -4,6 +4,17 @@
 
 option(QV_UNITY_BUILD "Compile the sources of a folder in batches (unity build)" ON)
 set(QV_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+option(QV_FULL_DEBUG_INFO "Full debug information (variables, types) in RelWithDebInfo builds" OFF)
+
+# Debug information costs about a third of the compile time, most of it in the templates of
+# nlohmann-json and GoogleTest. Line tables (-g1) keep file and line in backtraces and profiles;
+# switch QV_FULL_DEBUG_INFO on (or build Debug) to inspect variables in a debugger.
+if(NOT QV_FULL_DEBUG_INFO)
+  foreach(lang C CXX)
+    string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_${lang}_FLAGS_RELWITHDEBINFO
+           "${CMAKE_${lang}_FLAGS_RELWITHDEBINFO}")
+  endforeach()
+endif()
 
 # ccache: paths below the clone are hashed relative to it and the build folder's own path does not
 # count, so a clone in another folder hits the same entries. Precompiled headers need the
@@ -20,6 +31,14 @@ endif()
 # so objects do not depend on where the clone lies.
 add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
 
+# The gold linker (part of binutils) links the many test programs in about a third of the CPU
+# time of the default one; a warm cache leaves mostly links to do.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=gold QV_HAVE_GOLD)
+if(QV_HAVE_GOLD)
+  add_link_options(-fuse-ld=gold)
+endif()
+
 # Headers almost every file of the project includes; compiled once per set of compile flags.
 set(QV_PCH_BASE
     <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdlib> <cstring> <filesystem>
@@ -27,6 +46,9 @@ set(QV_PCH_BASE
     <string> <string_view> <thread> <unordered_map> <utility> <variant> <vector>
     <nlohmann/json.hpp> <fmt/format.h>)
 set(QV_PCH_GTEST <gtest/gtest.h> <gmock/gmock.h>)
+# The test programs' own code compiles without optimisation: it runs once per test and costs
+# three times less to compile that way; the libraries under test keep their optimisation.
+set(QV_TEST_COMPILE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-O0>)
 set(QV_PCH_QT <QApplication> <QCheckBox> <QComboBox> <QHBoxLayout> <QLabel> <QLineEdit>
     <QPushButton> <QStackedWidget> <QString> <QVBoxLayout> <QWidget>)
 
