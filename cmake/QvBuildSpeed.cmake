@@ -46,11 +46,12 @@ set(QV_PCH_BASE
     <string> <string_view> <thread> <unordered_map> <utility> <variant> <vector>
     <nlohmann/json.hpp> <fmt/format.h>)
 set(QV_PCH_GTEST <gtest/gtest.h> <gmock/gmock.h>)
+set(QV_PCH_QT <QApplication> <QCheckBox> <QComboBox> <QHBoxLayout> <QLabel> <QLineEdit>
+    <QPushButton> <QStackedWidget> <QString> <QVBoxLayout> <QWidget>)
+
 # The test programs' own code compiles without optimisation: it runs once per test and costs
 # three times less to compile that way; the libraries under test keep their optimisation.
 set(QV_TEST_COMPILE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-O0>)
-set(QV_PCH_QT <QApplication> <QCheckBox> <QComboBox> <QHBoxLayout> <QLabel> <QLineEdit>
-    <QPushButton> <QStackedWidget> <QString> <QVBoxLayout> <QWidget>)
 
 # qv_unity(<target>): replaces the target's .cpp files below the clone by batches of
 # QV_UNITY_BATCH_SIZE files, one folder at a time (a new file then changes only its folder's
