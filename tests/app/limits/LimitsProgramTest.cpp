@@ -1,4 +1,6 @@
 // Runs the built program's "--selftest-limits" as the command line does, with its environment.
+#include "support/TestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <array>

@@ -1,6 +1,7 @@
 // The node packet self-test: its lines with the program's own readers, what a broken reader makes
 // of them, and the program run with "--selftest-nodes".
 #include "Quorvantis/selftests/NodeSelfTest.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,6 @@
 // Runs the program itself: the sandbox, the option dispatch and the headless start.
+#include "support/TestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <array>

@@ -1,4 +1,6 @@
 // The catalogue: the built-in profiles as users see them, and the user's profile files.
+#include "support/TestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -3,6 +3,7 @@
 // pcapng (section header, one interface description, enhanced packet blocks), little-endian.
 // The capture fixtures are made with these; the component itself never writes capture files.
 #include "netcore/capture/CaptureFrames.h"
+#include "support/TestPaths.h"
 
 #include <filesystem>
 #include <fstream>

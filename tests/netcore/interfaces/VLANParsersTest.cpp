@@ -1,4 +1,6 @@
 // Parsers of VLAN listings, VLAN display names and unique port names.
+#include "support/TestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>

@@ -1,5 +1,6 @@
 // Readings of a locally attached UPS from NUT variables and from power-supply class entries.
 #include "NetCore/localups/LocalUPS.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

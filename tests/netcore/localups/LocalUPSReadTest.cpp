@@ -2,6 +2,7 @@
 // client program, each standing in for the machine's own.
 #include "NetCore/localups/LocalUPS.h"
 #include "netcore/telnet/FakeConsole.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "NetCore/net/TCPExchange.h"
 #include "NetCore/wireless/ShureControl.h"
 #include "netcore/telnet/FakeConsole.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,151 @@
+# What keeps the build affordable on a 2-core CI machine that starts from a fresh clone:
+# ccache that hits from a clone in any folder, precompiled headers and unity batches.
+# Check the effect with scripts/build-cost.
+
+option(QV_UNITY_BUILD "Compile the sources of a folder in batches (unity build)" ON)
+set(QV_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+option(QV_FULL_DEBUG_INFO "Full debug information (variables, types) in RelWithDebInfo builds" OFF)
+
+# Debug information costs about a third of the compile time, most of it in the templates of
+# nlohmann-json and GoogleTest. Line tables (-g1) keep file and line in backtraces and profiles;
+# switch QV_FULL_DEBUG_INFO on (or build Debug) to inspect variables in a debugger.
+if(NOT QV_FULL_DEBUG_INFO)
+  foreach(lang C CXX)
+    string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_${lang}_FLAGS_RELWITHDEBINFO
+           "${CMAKE_${lang}_FLAGS_RELWITHDEBINFO}")
+  endforeach()
+endif()
+
+# ccache: paths below the clone are hashed relative to it and the build folder's own path does not
+# count, so a clone in another folder hits the same entries. Precompiled headers need the
+# sloppiness below (ccache hashes the .gch itself); see "PRECOMPILED HEADERS" in man ccache.
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(qv_launcher env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${qv_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${qv_launcher})
+endif()
+# __FILE__ (GoogleTest's failure lines) and the debug info name files relative to the clone,
+# so objects do not depend on where the clone lies.
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
+
+# The gold linker (part of binutils) links the many test programs in about a third of the CPU
+# time of the default one; a warm cache leaves mostly links to do.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=gold QV_HAVE_GOLD)
+if(QV_HAVE_GOLD)
+  add_link_options(-fuse-ld=gold)
+endif()
+
+# Headers almost every file of the project includes; compiled once per set of compile flags.
+set(QV_PCH_BASE
+    <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdlib> <cstring> <filesystem>
+    <fstream> <functional> <map> <memory> <mutex> <optional> <set> <span> <sstream> <stdexcept>
+    <string> <string_view> <thread> <unordered_map> <utility> <variant> <vector>
+    <nlohmann/json.hpp> <fmt/format.h>)
+set(QV_PCH_GTEST <gtest/gtest.h> <gmock/gmock.h>)
+set(QV_PCH_QT <QApplication> <QCheckBox> <QComboBox> <QHBoxLayout> <QLabel> <QLineEdit>
+    <QPushButton> <QStackedWidget> <QString> <QVBoxLayout> <QWidget>)
+
+# The test programs' own code compiles without optimisation: it runs once per test and costs
+# three times less to compile that way; the libraries under test keep their optimisation.
+set(QV_TEST_COMPILE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-O0>)
+
+# qv_unity(<target>): replaces the target's .cpp files below the clone by batches of
+# QV_UNITY_BATCH_SIZE files, one folder at a time (a new file then changes only its folder's
+# batches). The batches include the files by their path relative to the clone, so they read the
+# same in every clone and ccache hits across clones (CMake's own unity files hold absolute paths).
+# Files listed in QV_UNITY_ALONE (below) compile on their own.
+function(qv_unity target)
+  if(NOT QV_UNITY_BUILD)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  set(kept)
+  set(folders)
+  foreach(src IN LISTS sources)
+    cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${src}" NORMALIZE below)
+    set(alone FALSE)
+    if(src IN_LIST QV_UNITY_ALONE)
+      set(alone TRUE)
+    endif()
+    if(NOT src MATCHES "\\.cpp$" OR NOT below OR alone)
+      list(APPEND kept ${src})
+      continue()
+    endif()
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+    get_filename_component(folder ${rel} DIRECTORY)
+    string(MAKE_C_IDENTIFIER "${folder}" key)
+    list(APPEND folders ${key})
+    list(APPEND files_${key} ${rel})
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  set(batches)
+  foreach(key IN LISTS folders)
+    list(SORT files_${key})
+    set(n 0)
+    set(index 0)
+    set(content "")
+    list(LENGTH files_${key} total)
+    foreach(rel IN LISTS files_${key})
+      string(APPEND content "#include \"${rel}\"\n")
+      math(EXPR n "${n} + 1")
+      math(EXPR total "${total} - 1")
+      if(n EQUAL QV_UNITY_BATCH_SIZE OR total EQUAL 0)
+        set(batch ${CMAKE_BINARY_DIR}/unity/${target}/${key}_${index}.cpp)
+        set(old "")
+        if(EXISTS ${batch})
+          file(READ ${batch} old)
+        endif()
+        if(NOT old STREQUAL content)
+          file(WRITE ${batch} "${content}")
+        endif()
+        list(APPEND batches ${batch})
+        math(EXPR index "${index} + 1")
+        set(n 0)
+        set(content "")
+      endif()
+    endforeach()
+  endforeach()
+  set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batches})
+endfunction()
+
+# Files that clash with another file of their folder in one batch: helpers of the same name in
+# anonymous namespaces, or kernel headers against the C library's (<linux/if.h> and <net/if.h>,
+# <asm/termbits.h> and <termios.h>). They compile on their own; renaming a helper lets its file
+# join the batch again.
+set(QV_UNITY_ALONE
+    core/modbus/ModbusTCPClient.cpp
+    core/modbus/ModbusTCPServer.cpp
+    core/modbus/SerialSpeed.cpp
+    core/profiles/ProfileRegister.cpp
+    NetCore/lighting/MANetAnnounce.cpp
+    NetCore/lighting/MANetDMX.cpp
+    NetCore/net/Ping.cpp
+    NetCore/net/TCPExchange.cpp
+    NetCore/protocols/MDNS.cpp
+    NetCore/protocols/NTP.cpp
+    NetCore/simulators/snmp/SwitchSimulator.cpp
+    NetCore/simulators/snmp/UPSSimulator.cpp
+    NetCore/simulators/snmp/UniFiAPSimulator.cpp
+    NetCore/snmpdevices/SwitchReader.cpp
+    NetCore/snmpdevices/SwitchStatus.cpp
+    NetCore/snmpdevices/UPSReader.cpp
+    Quorvantis/alarms/AlarmEngineLog.cpp
+    Quorvantis/alarms/RemoteActionSender.cpp
+    Quorvantis/limits/LimitsSelfTest.cpp
+    Quorvantis/meters/MeterRemoteState.cpp
+    Quorvantis/notify/SystemNotifications.cpp
+    tests/core/meterweb/JanitzaWebClientTest.cpp
+    tests/core/modbus/ModbusTCPClientTest.cpp
+    tests/core/snmpagent/SNMPAgentSocketTest.cpp
+    tests/app/limits/LimitsRemoteTest.cpp
+    tests/app/limits/LimitsSelfTestTest.cpp
+    tests/netcore/artnet/DMXPacketsTest.cpp
+    tests/netcore/artnet/TsharkDecodeTest.cpp
+    tests/netcore/telnet/TelnetFeedTest.cpp
+    tests/ui/AlarmRuleEditorTest.cpp
+    tests/ui/AlarmStatusViewsTest.cpp)
+list(TRANSFORM QV_UNITY_ALONE PREPEND ${PROJECT_SOURCE_DIR}/)
