@@ -21,6 +21,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/TestPaths.h"
+
 namespace qvtest {
 
 inline const std::string& programPath() {
