@@ -17,10 +17,10 @@ namespace qv {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
-int millisecondsLeft(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+int millisecondsLeft(SteadyClock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
     return static_cast<int>(std::clamp<long long>(left, 0, 60'000));
 }
 
@@ -49,7 +49,7 @@ void recordExit(ProcessRunner::Result& result, int status) {
 }
 
 // Waits for the child until the deadline; false when it is still running then.
-bool reapBefore(pid_t pid, Clock::time_point deadline, ProcessRunner::Result& result) {
+bool reapBefore(pid_t pid, SteadyClock::time_point deadline, ProcessRunner::Result& result) {
     for (;;) {
         int status = 0;
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
@@ -58,7 +58,7 @@ bool reapBefore(pid_t pid, Clock::time_point deadline, ProcessRunner::Result& re
             return true;
         }
         if (done < 0 && errno != EINTR) return true;  // not our child any more: nothing left to reap
-        if (Clock::now() >= deadline) return false;
+        if (SteadyClock::now() >= deadline) return false;
         const timespec pause{0, 2'000'000};
         ::nanosleep(&pause, nullptr);
     }
@@ -80,7 +80,7 @@ void killAndReap(pid_t pid, ProcessRunner::Result& result) {
 ProcessRunner::Result ProcessRunner::run(const std::string& path, const std::vector<std::string>& arguments,
                                          std::chrono::milliseconds timeout) {
     Result result;
-    const auto deadline = Clock::now() + timeout;
+    const auto deadline = SteadyClock::now() + timeout;
 
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return result;
@@ -142,7 +142,7 @@ ProcessRunner::Result ProcessRunner::run(const std::string& path, const std::vec
     readEnd.reset();
 
     // A program that has closed its output is about to end: give it a moment even at the deadline.
-    const auto reapDeadline = std::max(deadline, Clock::now() + std::chrono::milliseconds(50));
+    const auto reapDeadline = std::max(deadline, SteadyClock::now() + std::chrono::milliseconds(50));
     if (!ended || !reapBefore(pid, reapDeadline, result)) {
         result.timedOut = true;
         killAndReap(pid, result);

@@ -43,8 +43,8 @@ std::string_view AlarmEvent::exportText(Kind kind) {
 namespace {
 
 using E = AlarmEvent;
-constexpr auto required = JSONFieldRule::required;
-constexpr auto strict = JSONFieldRule::strict;
+using alarmfields::required;
+using alarmfields::strict;
 
 JSONFields<AlarmEvent> eventFields(JSONDate date) {
     return {

@@ -11,6 +11,9 @@ namespace qv {
 inline namespace alarms {
 namespace alarmfields {
 
+inline constexpr auto required = JSONFieldRule::required;
+inline constexpr auto strict = JSONFieldRule::strict;
+
 inline JSONDateForm dateForm(AlarmJSONForm form) {
     return form == AlarmJSONForm::stored ? JSONDateForm::referenceSeconds : JSONDateForm::unixSeconds;
 }

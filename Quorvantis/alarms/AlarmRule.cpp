@@ -47,7 +47,7 @@ std::string AlarmRule::summary() const {
 namespace {
 
 using R = AlarmRule;
-constexpr auto required = JSONFieldRule::required;
+using alarmfields::required;
 
 JSONFields<AlarmRule> ruleFields(JSONDate date) {
     const alarmfields::Number number{alarmfields::formOf(date)};

@@ -1,5 +1,7 @@
 #include "Quorvantis/ui/alarms/AlarmRuleEditor.h"
 
+#include "Quorvantis/ui/shell/QtText.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,7 +22,6 @@ namespace qv {
 
 namespace {
 
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // A row of exclusive buttons that reads like one control with segments.
 QWidget* segments(QButtonGroup* group, const std::vector<QString>& titles, QWidget* parent) {

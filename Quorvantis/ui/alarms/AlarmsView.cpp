@@ -1,5 +1,7 @@
 #include "Quorvantis/ui/alarms/AlarmsView.h"
 
+#include "Quorvantis/ui/shell/QtText.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -35,7 +37,6 @@ namespace qv {
 
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* headline(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);

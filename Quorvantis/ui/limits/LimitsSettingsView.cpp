@@ -1,5 +1,7 @@
 #include "Quorvantis/ui/limits/LimitsSettingsView.h"
 
+#include "Quorvantis/ui/shell/QtText.h"
+
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -24,7 +26,6 @@ namespace {
 
 const char* const kWarningSymbol = "exclamationmark.triangle.fill";
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* smallGrey(const QString& text) {
     auto* label = new QLabel(text);
