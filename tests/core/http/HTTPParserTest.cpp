@@ -142,14 +142,14 @@ TEST(HTTPRequestBuffer, AppliesTheListenerRule) {
     }
     {
         // A request of exactly 2,000,000 bytes, head and body, is parsed; one byte more is 413.
-        const std::string head = "POST / HTTP/1.1\r\nContent-Length: 1999955\r\n\r\n";
-        ASSERT_EQ(head.size() + 1999955, 2000000u);
+        const std::string head = "POST / HTTP/1.1\r\nContent-Length: 1999956\r\n\r\n";
+        ASSERT_EQ(head.size() + 1999956, 2000000u);
         HTTPRequestBuffer exact;
         exact.append(bytes(head));
-        EXPECT_EQ(exact.append(std::vector<std::uint8_t>(1999955, 'b')), HTTPRequestBuffer::State::complete);
+        EXPECT_EQ(exact.append(std::vector<std::uint8_t>(1999956, 'b')), HTTPRequestBuffer::State::complete);
         HTTPRequestBuffer over;
         over.append(bytes(head));
-        EXPECT_EQ(over.append(std::vector<std::uint8_t>(1999956, 'b')), HTTPRequestBuffer::State::tooLarge);
+        EXPECT_EQ(over.append(std::vector<std::uint8_t>(1999957, 'b')), HTTPRequestBuffer::State::tooLarge);
     }
 }
 
