@@ -74,9 +74,11 @@ std::vector<std::uint8_t> HTTPResponse::serialized() const {
     std::vector<std::uint8_t> out;
     out.reserve(256 + body.size());
     append(out, "HTTP/1.1 " + std::to_string(status) + " " + reasonPhrase(status) + "\r\n");
-    for (const auto& [name, value] : headers) {
+    for (const auto& header : headers) {
+        const std::string& name = header.first;
+        const std::string& value = header.second;
         const bool replaced = std::any_of(fixed.begin(), fixed.end(),
-                                          [&](const auto& f) { return sameNameIgnoringCase(name, f.first); });
+                                          [&name](const auto& f) { return sameNameIgnoringCase(name, f.first); });
         if (replaced || !safeHeader(name, value)) continue;
         append(out, name + ": " + value + "\r\n");
     }
