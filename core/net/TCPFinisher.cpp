@@ -29,6 +29,7 @@ struct TCPFinisher::Entry {
     std::optional<double> drainUntil;
     std::int64_t drained = 0;
     std::function<void()> done;
+    bool due = true;  // to be looked at in the next pass: new, or its socket was reported ready
 
     double deadline() const {
         return drainUntil ? *drainUntil : std::min(lastProgress + limits.stall, start + limits.total);
@@ -49,6 +50,18 @@ void TCPFinisher::finish(int fd, std::vector<std::uint8_t> bytes, int file, TCPW
     entry->limits = limits;
     entry->start = entry->lastProgress = TCPWire::monotonic();
     entry->done = std::move(done);
+    // A small answer usually fits into the socket at once: written here, only the drain is left
+    // to the thread.
+    if (entry->file < 0) {
+        ssize_t n;
+        do n = ::send(fd, entry->bytes.data(), entry->bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        while (n < 0 && errno == EINTR);
+        if (n > 0) entry->sent = static_cast<std::size_t>(n);
+        if (entry->sent == entry->bytes.size()) {
+            ::shutdown(fd, SHUT_WR);
+            entry->drainUntil = entry->start + limits.drain;
+        }
+    }
     int wakeWrite = -1;
     {
         std::lock_guard guard(lock_);
@@ -140,7 +153,10 @@ void TCPFinisher::run() {
 
         std::vector<std::unique_ptr<Entry>> kept;
         for (auto& e : entries) {
-            if (advance(*e)) {
+            // Only entries with something to do, or whose time is up, are touched.
+            const bool look = e->due || e->deadline() <= now;
+            e->due = false;
+            if (!look || advance(*e)) {
                 kept.push_back(std::move(e));
                 continue;
             }
@@ -164,6 +180,8 @@ void TCPFinisher::run() {
             timeout = static_cast<int>(std::min<double>(timeout, ms));
         }
         ::poll(polls.data(), polls.size(), timeout);
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (polls[i + 1].revents != 0) entries[i]->due = true;
         if (wakeRead >= 0 && (polls[0].revents & POLLIN)) {
             std::uint8_t sink[256];
             while (::read(wakeRead, sink, sizeof sink) > 0) {
