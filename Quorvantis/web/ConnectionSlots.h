@@ -1,8 +1,9 @@
 #pragma once
 // The count of a web server's open connections, with a share per peer: at most 64 at once, and
 // at most 48 from one address, so that one client cannot take every slot and shut the others out.
-// A connection holds its slot from acceptance until its socket is closed (also while its answer
-// is still being finished). Shared by the server and the callbacks that outlive it.
+// A connection holds its slot from acceptance until its answer is completely written (or until
+// it is closed without one); the drain that follows is bounded by the response finisher. Shared
+// by the server and the callbacks that outlive it.
 #include <map>
 #include <mutex>
 #include <string>

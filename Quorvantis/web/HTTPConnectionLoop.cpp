@@ -6,6 +6,7 @@
 #include "platform/WorkerPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
@@ -39,7 +40,13 @@ struct HTTPConnectionLoop::Shared {
         const double size = static_cast<double>(bytes.size()) + (response.bodyFile ? response.bodyFile->size : 0);
         TCPWire::Limits limits = this->limits;
         limits.total = std::max(limits.total, size / bytesPerSecond);
-        TCPWire::finisher().finish(fd, std::move(bytes), file, limits, [self, peer] { self->slots.release(peer); });
+        // The slot is free once the whole answer is out and the write side shut: a peer that
+        // then keeps its side open holds a draining socket of the finisher, not a slot.
+        auto released = std::make_shared<std::atomic<bool>>(false);
+        auto release = [self, peer, released] {
+            if (!released->exchange(true)) self->slots.release(peer);
+        };
+        TCPWire::finisher().finish(fd, std::move(bytes), file, limits, release, release);
     }
 };
 

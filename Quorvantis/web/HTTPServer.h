@@ -37,7 +37,7 @@ public:
                const std::function<void(const std::string&)>& onError);
     // Closes the listening sockets; accepted connections end by their answer or their deadline.
     void stop();
-    // Connections accepted and not yet closed (also while their answer is being finished).
+    // Connections accepted whose answer is not yet completely written.
     int open() const;
     // The port of the first listening socket (useful after starting on port 0); 0 when none.
     std::uint16_t port() const;

@@ -9,6 +9,7 @@
 #include <pthread.h>
 #include <sys/socket.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 namespace qv {
@@ -29,6 +30,7 @@ struct TCPFinisher::Entry {
     std::optional<double> drainUntil;
     std::int64_t drained = 0;
     std::function<void()> done;
+    std::function<void()> sent_;  // called when the answer is written out
     bool due = true;  // to be looked at in the next pass: new, or its socket was reported ready
 
     double deadline() const {
@@ -40,7 +42,7 @@ TCPFinisher::TCPFinisher() = default;
 TCPFinisher::~TCPFinisher() = default;
 
 void TCPFinisher::finish(int fd, std::vector<std::uint8_t> bytes, int file, TCPWire::Limits limits,
-                         std::function<void()> done) {
+                         std::function<void()> done, std::function<void()> sent) {
     const int flags = ::fcntl(fd, F_GETFL, 0);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     auto entry = std::make_unique<Entry>();
@@ -50,6 +52,7 @@ void TCPFinisher::finish(int fd, std::vector<std::uint8_t> bytes, int file, TCPW
     entry->limits = limits;
     entry->start = entry->lastProgress = TCPWire::monotonic();
     entry->done = std::move(done);
+    entry->sent_ = std::move(sent);
     // A small answer usually fits into the socket at once: written here, only the drain is left
     // to the thread.
     if (entry->file < 0) {
@@ -60,6 +63,7 @@ void TCPFinisher::finish(int fd, std::vector<std::uint8_t> bytes, int file, TCPW
         if (entry->sent == entry->bytes.size()) {
             ::shutdown(fd, SHUT_WR);
             entry->drainUntil = entry->start + limits.drain;
+            if (entry->sent_) std::exchange(entry->sent_, nullptr)();
         }
     }
     int wakeWrite = -1;
@@ -78,6 +82,16 @@ void TCPFinisher::finish(int fd, std::vector<std::uint8_t> bytes, int file, TCPW
         const std::uint8_t byte = 1;
         [[maybe_unused]] const auto ignored = ::write(wakeWrite, &byte, 1);
     }
+}
+
+void TCPFinisher::endEntry(Entry& e) {
+    if (e.file >= 0) ::close(e.file);
+    ::close(e.fd);
+    {
+        std::lock_guard guard(lock_);
+        --active_;
+    }
+    if (e.done) e.done();
 }
 
 int TCPFinisher::pending() const {
@@ -136,6 +150,7 @@ void TCPFinisher::run() {
                 ::shutdown(e.fd, SHUT_WR);
                 e.drainUntil = now + e.limits.drain;
                 e.drained = 0;
+                if (e.sent_) std::exchange(e.sent_, nullptr)();
             }
             while (e.drained < e.limits.maxDrain) {
                 const ssize_t n = ::recv(e.fd, scratch.data(), scratch.size(), MSG_DONTWAIT);
@@ -160,15 +175,21 @@ void TCPFinisher::run() {
                 kept.push_back(std::move(e));
                 continue;
             }
-            if (e->file >= 0) ::close(e->file);
-            ::close(e->fd);
-            {
-                std::lock_guard guard(lock_);
-                --active_;
-            }
-            if (e->done) e->done();
+            endEntry(*e);
         }
         entries = std::move(kept);
+        // Too many peers that never close: the longest-draining sockets go first.
+        std::size_t draining = 0;
+        for (const auto& e : entries) draining += e->drainUntil ? 1 : 0;
+        while (draining > maxDraining) {
+            auto oldest = entries.end();
+            for (auto it = entries.begin(); it != entries.end(); ++it)
+                if ((*it)->drainUntil && (oldest == entries.end() || *(*it)->drainUntil < *(*oldest)->drainUntil))
+                    oldest = it;
+            endEntry(**oldest);
+            entries.erase(oldest);
+            --draining;
+        }
 
         polls.clear();
         polls.push_back(pollfd{wakeRead, POLLIN, 0});

@@ -24,9 +24,14 @@ public:
 
     // Takes over the connected socket `fd` and the open file `file` (-1 for none, else its
     // contents follow `bytes`) and returns at once. Both descriptors are closed when the entry
-    // ends, whatever the outcome; then `done` runs once, on the finisher thread.
+    // ends, whatever the outcome; then `done` runs once, on the finisher thread. `sent` runs once
+    // when every byte is written and the write side is shut, before the drain (not at all when the
+    // answer is cut short); it may run on the calling thread.
     void finish(int fd, std::vector<std::uint8_t> bytes, int file, TCPWire::Limits limits,
-                std::function<void()> done = {});
+                std::function<void()> done = {}, std::function<void()> sent = {});
+    // Most sockets draining at once: beyond it the one whose drain began first is closed early.
+    // Their answers are complete; this only bounds the descriptors held for peers that never close.
+    static constexpr std::size_t maxDraining = 256;
     // Entries handed over and not yet ended.
     int pending() const;
 
@@ -34,6 +39,7 @@ public:
 
 private:
     void run();
+    void endEntry(Entry& e);  // closes both descriptors, counts down, calls `done`
 
     mutable std::mutex lock_;
     std::vector<std::unique_ptr<Entry>> incoming_;

@@ -102,6 +102,22 @@ TEST(TCPFinisher, AClientThatClosesEndsTheDrainAtOnce) {
     EXPECT_TRUE(waitFor(done, 1, 10));  // the drain time of 60 s is not waited out
 }
 
+TEST(TCPFinisher, ReportsTheAnswerSentBeforeTheDrainEnds) {
+    Pair pair;
+    std::atomic<int> sent = 0;
+    std::atomic<int> done = 0;
+    TCPWire::finisher().finish(pair.ours, bytes("ok"), -1, TCPWire::Limits{2, 3, 60, 1048576}, [&] { ++done; },
+                               [&] { ++sent; });
+    bool ended = false;
+    EXPECT_EQ(readAll(pair.theirs, 5, ended), "ok");
+    EXPECT_TRUE(waitFor(sent, 1, 5));
+    EXPECT_EQ(done, 0);  // still draining: the peer has not closed
+    ::close(pair.theirs);
+    pair.theirs = -1;
+    EXPECT_TRUE(waitFor(done, 1, 10));
+    EXPECT_EQ(sent, 1);
+}
+
 TEST(TCPWire, SendAllGivesUpWhenThePeerStalls) {
     Pair pair;
     EXPECT_TRUE(TCPWire::sendAll(pair.ours, bytes("short"), 1, 1));
