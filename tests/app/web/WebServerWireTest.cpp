@@ -267,6 +267,29 @@ TEST_P(WebServerWire, AcceptingSurvivesRunningOutOfDescriptors) {
     EXPECT_EQ(httpExchange(running.port, "GET / HTTP/1.1\r\n\r\n").status(), 200);
 }
 
+TEST_P(WebServerWire, ALargeAnswerThatKeepsMovingOutlastsTheReadDeadline) {
+    // The read deadline bounds reading the request only: a slow reader takes longer than it to
+    // fetch 1.5 MB and still gets every byte.
+    const int fd = connectFrom("127.0.0.1", running.port);
+    const int small = 16384;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    ASSERT_TRUE(sendText(fd, "GET /api/big HTTP/1.1\r\n\r\n"));
+    const auto start = Clock::now();
+    const double pause = (GetParam().readLimit + 2) / (1500000.0 / small);  // spread over more than the limit
+    std::string received;
+    char buffer[16384];
+    while (Clock::now() - start < std::chrono::seconds(60)) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        received.append(buffer, static_cast<std::size_t>(n));
+        std::this_thread::sleep_for(std::chrono::duration<double>(pause));
+    }
+    ::close(fd);
+    const auto at = received.find("\r\n\r\n");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(received.size() - at - 4, 1500000u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, WebServerWire, ::testing::ValuesIn(kinds),
                          [](const auto& info) { return std::string(info.param.name); });
 
