@@ -5,6 +5,7 @@
 #include "Quorvantis/limits/LimitsSelfTest.h"
 #include "Quorvantis/selftests/MigrationSelfTest.h"
 #include "Quorvantis/selftests/NodeSelfTest.h"
+#include "Quorvantis/web/HTTPWireSelfTest.h"
 #include "platform/SelfTestPrinter.h"
 
 namespace qv::CommandLineOptions {
@@ -20,6 +21,7 @@ void registerBuiltOptions() {
         MigrationSelfTest::run();
         return 0;
     });
+    registerOperation("--selftest-http", ExitRule::verdict, [](const Args&) { return HTTPWireSelfTest::runPrinted(); });
     registerOperation("--selftest-limits", ExitRule::verdict, [](const Args&) { return LimitsSelfTest::runPrinted(); });
     registerOperation("--selftest-nodes", ExitRule::done, [](const Args&) {
         NodeSelfTest::run();

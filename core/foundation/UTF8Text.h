@@ -1,0 +1,13 @@
+#pragma once
+// Text received from outside (HTTP heads, meter web pages) as valid UTF-8, so that it can go into
+// JSON and views unchanged.
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+// The bytes with every ill-formed UTF-8 sequence replaced by U+FFFD, one per byte that starts no
+// valid sequence.
+std::string repairedUTF8(std::string_view bytes);
+
+}  // namespace qv
