@@ -154,13 +154,15 @@ private:
     std::vector<MANetStation> refreshStations(double elapsed, Clock::WallTime now);
 
     // Filled by the second half of the monitor (ping, SNMP, multicast health, address groups,
-    // sender conflicts, MA naming); here they do nothing.
+    // MA naming); here they do nothing.
     void pingAll();
     void pollSNMP();
     void checkMulticastHealth();
     void updateAddressGroups();
-    void logConflictsAndSources();
     void nameMADevices();
+    // The conflict and source events of a packet refresh; the conflict problems belong to the
+    // health engine's half.
+    void logConflictsAndSources();
 
     std::string key_;
     Ports ports_;
@@ -194,6 +196,8 @@ private:
     std::vector<ArtNodeState> artNodes_;
     std::vector<SACNSource> sacnSources_;
     std::map<std::string, Traffic> lastTrafficByIP_;
+    std::set<UniverseKey> knownConflicts_;
+    std::set<std::string> knownSources_;
     Clock::WallTime lastDrain_;
 
     std::vector<NetEvent> events_;

@@ -149,6 +149,8 @@ void NetworkMonitor::clearLightingData() {
     ui().note("artNodes", uiSignature(artNodes_), clock().now());
     setSACNSources({});
     maStations_.clear();
+    knownConflicts_.clear();
+    knownSources_.clear();
     if (extras_) {
         std::lock_guard guard(extras_->lock);
         extras_->timecodes.clear();

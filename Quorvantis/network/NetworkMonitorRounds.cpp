@@ -1,6 +1,5 @@
 // The rounds and checks that the second half of the network monitor supplies: the ping round,
-// the SNMP round, the multicast health check, the address groups, the sender-conflict events and
-// the naming of MA devices. Until then the periodic tasks call them and they do nothing.
+// the SNMP round, the multicast health check, the address groups and the naming of MA devices. Until then the periodic tasks call them and they do nothing.
 #include "Quorvantis/network/NetworkMonitor.h"
 
 namespace qv {
@@ -9,7 +8,6 @@ void NetworkMonitor::pingAll() {}
 void NetworkMonitor::pollSNMP() {}
 void NetworkMonitor::checkMulticastHealth() {}
 void NetworkMonitor::updateAddressGroups() {}
-void NetworkMonitor::logConflictsAndSources() {}
 void NetworkMonitor::nameMADevices() {}
 
 }  // namespace qv

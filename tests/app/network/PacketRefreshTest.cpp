@@ -85,13 +85,29 @@ TEST_F(PacketRefreshTest, SendersAreSortedRatedAndCounted) {
 TEST_F(PacketRefreshTest, EqualPrioritiesConflictAndAHigherOneDoesNot) {
     sacn(7, 1, "Pult 2", 100, "127.0.0.2");
     sacn(7, 2, "Pult 3", 100, "127.0.0.3");
-    monitor().refreshPackets();
-    EXPECT_TRUE(universe(NetProtocol::sacn, 7)->hasConflict());
     sacn(8, 1, "Pult 2", 100, "127.0.0.2");
     sacn(8, 2, "Pult 3", 150, "127.0.0.3");
-    fake.advance(1s);
     monitor().refreshPackets();
+    EXPECT_TRUE(universe(NetProtocol::sacn, 7)->hasConflict());
     EXPECT_FALSE(universe(NetProtocol::sacn, 8)->hasConflict());
+    auto events = texts(monitor());
+    std::sort(events.begin() + 1, events.end());
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "Konflikt auf sACN-Universum 7: mehrere Quellen gleicher Priorität (Pult 3, Pult 2)",
+                          "Quelle aktiv: sACN 7 · Pult 2 (127.0.0.2)",
+                          "Quelle aktiv: sACN 7 · Pult 3 (127.0.0.3)",
+                          "Quelle aktiv: sACN 8 · Pult 2 (127.0.0.2)",
+                          "Quelle aktiv: sACN 8 · Pult 3 (127.0.0.3)",
+                      }));
+
+    // Only Pult 2 goes on sending: the conflict ends and Pult 3 is lost.
+    fake.advance(4s);
+    sacn(7, 1, "Pult 2", 100, "127.0.0.2");
+    monitor().refreshPackets();
+    events = texts(monitor());
+    const std::vector<std::string> tail(events.begin() + 5, events.end());
+    EXPECT_NE(std::find(tail.begin(), tail.end(), "Konflikt auf sACN-Universum 7 behoben"), tail.end());
+    EXPECT_NE(std::find(tail.begin(), tail.end(), "Quelle verloren: sACN 7 · Pult 3 (127.0.0.3)"), tail.end());
 }
 
 TEST_F(PacketRefreshTest, NodesGiveUniversesReceiversAndOneFoundEvent) {
