@@ -1,9 +1,12 @@
 // The monitor's real receivers on the fixed lighting ports, fed by the lighting and MA-Net
 // simulators on loopback, in a network namespace of the test's own where the system allows one.
+#include "NetCore/lighting/SACN.h"
+#include "NetCore/net/MulticastJoiner.h"
 #include "NetCore/simulators/lighting/LightingSimulator.h"
 #include "NetCore/simulators/lighting/MASimulator.h"
 #include "Quorvantis/meters/ToolMode.h"
 #include "Quorvantis/network/NetworkMonitor.h"
+#include "netcore/sacn/SACNTestPackets.h"
 #include "Quorvantis/remote/ClientMode.h"
 #include "platform/RunLoopMainQueue.h"
 
@@ -83,6 +86,50 @@ TEST(LiveReceptionTest, UniversesNodesAndStationsMatchTheSimulators) {
     ASSERT_FALSE(sacn.sources.empty());
     EXPECT_EQ(sacn.sources[0].name, LightingSimulator::sourceA);
     EXPECT_FALSE(sacn.hasConflict());
+    ClientMode::setActiveForTests(std::nullopt);
+}
+
+// Memberships beyond the system's 20 per socket go to further sockets; discovery may add only a
+// bounded number of groups beyond the configured universes.
+TEST(LiveReceptionTest, JoinsAreSpreadOverSocketsAndBoundedForDiscovery) {
+    if (::unshare(CLONE_NEWNET) != 0) GTEST_SKIP() << "kein eigener Netz-Namensraum: " << std::strerror(errno);
+    ASSERT_EQ(std::system("ip link set lo up multicast on"), 0);
+
+    MulticastJoiner joins;
+    for (int u = 1; u <= 45; ++u) EXPECT_TRUE(joins.join(SACN::multicastGroup(u), "127.0.0.1")) << u;
+    EXPECT_EQ(joins.membershipCount(), 45u);
+    EXPECT_EQ(joins.socketCount(), 3u);
+    EXPECT_FALSE(joins.join("10.0.0.1", "127.0.0.1"));  // no multicast group: refused, not lost silently
+
+    ClientMode::setActiveForTests(false);
+    ToolMode::setActive(false);
+    RunLoopMainQueue loop;
+    ScopedMainQueue useLoop(loop);
+    NetworkMonitor::setInterfaceListerForTests(
+        [] { return std::vector<NetInterface>{NetInterface("lo", 1, "127.0.0.1", "255.0.0.0", "127.255.255.255")}; });
+    NetworkMonitor monitor("test.live.joins.v1", NetworkMonitor::Ports{});
+    NetConfig config;
+    config.interfaces = {"lo"};
+    config.sacnUniverses = "1-3";
+    monitor.setConfig(config);
+    monitor.start();
+    EXPECT_EQ(monitor.joinedGroups().size(), 4u);  // 1 to 3 and universe discovery
+
+    // One source announces 400 universes (two pages); 256 more are joined, not 400.
+    std::vector<std::uint16_t> first, second;
+    for (int u = 1; u <= 400; ++u) (u <= 200 ? first : second).push_back(static_cast<std::uint16_t>(u));
+    for (const auto& page : {sacntest::discoveryPacket("Pult", 0, 1, first), sacntest::discoveryPacket("Pult", 1, 1, second)}) {
+        UDPPacket p;
+        p.data = page;
+        p.sourceIP = "127.0.0.9";
+        p.time = clock().now();
+        monitor.accumulator().handleSACN(p);
+    }
+    monitor.refreshPackets();
+    EXPECT_EQ(monitor.sacnSources().at(0).universes.size(), 400u);
+    EXPECT_EQ(monitor.joinedGroups().size(), 4u + NetworkMonitor::maxDiscoveryJoins);
+    monitor.stop();
+    NetworkMonitor::setInterfaceListerForTests(nullptr);
     ClientMode::setActiveForTests(std::nullopt);
 }
 

@@ -114,22 +114,5 @@ TEST_F(NetworkMonitorAdaptersTest, AdapterChangesAreLoggedAndRestartOnlyWhenThey
     EXPECT_TRUE(actions.names.empty());  // a client's monitor is never running
 }
 
-TEST_F(NetworkMonitorAdaptersTest, SACNGroupsAreJoinedOncePerAdapterWithinBounds) {
-    hostAdapters = {adapter("lo", 1, "127.0.0.1", "Loopback", "255.0.0.0")};
-    NetConfig config;
-    config.interfaces = {"lo"};
-    config.sacnUniverses = "1-3";
-    auto& m = monitor(config);
-    m.start();
-    if (m.joinedGroups().empty()) {
-        m.stop();
-        GTEST_SKIP() << "the system refuses multicast memberships on the loopback adapter";
-    }
-    EXPECT_EQ(m.joinedGroups(), (std::set<std::string>{"1@127.0.0.1", "2@127.0.0.1", "3@127.0.0.1",
-                                                       "64214@127.0.0.1"}));
-    m.stop();
-    EXPECT_TRUE(m.joinedGroups().empty());
-}
-
 }  // namespace
 }  // namespace qv::test
