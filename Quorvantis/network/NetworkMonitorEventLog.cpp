@@ -39,10 +39,10 @@ Opened appendTo(const std::filesystem::path& path, const std::string& text) {
     return Opened::appended;
 }
 
-// A file that exists but cannot be opened for writing is someone else's to mend: it is never
-// replaced, so its history is not lost.
+// A file that exists but cannot be opened for reading and writing is someone else's to mend: it
+// is never replaced, so its history is not lost.
 bool existsButRefused(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd >= 0) {
         ::close(fd);
         return false;
