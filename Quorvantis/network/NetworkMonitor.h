@@ -153,15 +153,15 @@ private:
     void refreshArtNodes(const std::vector<PacketAccumulator::NodeReply>& nodes, Clock::WallTime now);
     std::vector<MANetStation> refreshStations(double elapsed, Clock::WallTime now);
 
-    // Filled by the second half of the monitor (ping, SNMP, multicast health, address groups,
-    // MA naming); here they do nothing.
+    // Ping, SNMP, multicast health, address groups and MA naming: called by the tasks and the
+    // packet refresh, not written yet (NetworkMonitorRounds.cpp).
     void pingAll();
     void pollSNMP();
     void checkMulticastHealth();
     void updateAddressGroups();
     void nameMADevices();
-    // The conflict and source events of a packet refresh; the conflict problems belong to the
-    // health engine's half.
+    // The conflict and source events of a packet refresh (raising conflict problems waits for
+    // the health engine).
     void logConflictsAndSources();
 
     std::string key_;

@@ -1,5 +1,6 @@
-// The rounds and checks that the second half of the network monitor supplies: the ping round,
-// the SNMP round, the multicast health check, the address groups and the naming of MA devices. Until then the periodic tasks call them and they do nothing.
+// The rounds and checks of the monitor that are not written yet: the ping round, the SNMP round,
+// the multicast health check, the address groups and the naming of MA devices. The periodic
+// tasks and the packet refresh already call them; for now they do nothing.
 #include "Quorvantis/network/NetworkMonitor.h"
 
 namespace qv {
