@@ -133,5 +133,36 @@ TEST(LiveReceptionTest, JoinsAreSpreadOverSocketsAndBoundedForDiscovery) {
     ClientMode::setActiveForTests(std::nullopt);
 }
 
+// ArtPoll leaves out of each Art-Net adapter only, to its broadcast address and to
+// 255.255.255.255: the monitor's own receiver, filtered to that adapter, counts the polls from the
+// adapter's address and none from the other adapter's.
+TEST(LiveReceptionTest, ArtPollLeavesOutOfTheArtNetAdapter) {
+    if (::unshare(CLONE_NEWNET) != 0) GTEST_SKIP() << "kein eigener Netz-Namensraum: " << std::strerror(errno);
+    if (std::system("ip link set lo up && ip link add qva type veth peer name qvb && "
+                    "ip addr add 10.9.0.1/24 dev qva && ip addr add 10.9.1.1/24 dev qvb && "
+                    "ip link set qva up && ip link set qvb up") != 0)
+        GTEST_SKIP() << "kein veth-Paar im eigenen Netz-Namensraum";
+    ClientMode::setActiveForTests(false);
+    ToolMode::setActive(false);
+    RunLoopMainQueue loop;
+    ScopedMainQueue useLoop(loop);
+    NetworkMonitor monitor("test.live.artpoll.v1", NetworkMonitor::Ports{});
+    NetConfig config;
+    config.protocolAdapters["Art-Net"] = {"qva"};
+    monitor.setConfig(config);
+    monitor.start();
+    ASSERT_EQ(monitor.interfaces(LightProtocol::artnet).size(), 1u);
+
+    auto polled = [&] {
+        const auto controllers = monitor.accumulator().currentControllers();
+        return controllers.size() == 1 && controllers[0].ip == "10.9.0.1" && controllers[0].polls >= 2;
+    };
+    EXPECT_TRUE(loop.runUntil(polled, 5s));
+    for (const auto& c : monitor.accumulator().currentControllers())
+        EXPECT_EQ(c.ip, "10.9.0.1") << "ArtPoll left out of another adapter";
+    monitor.stop();
+    ClientMode::setActiveForTests(std::nullopt);
+}
+
 }  // namespace
 }  // namespace qv
