@@ -53,6 +53,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/JSONDateForm.h"
 
 namespace qv {
 
@@ -161,11 +162,6 @@ struct JSONNumberText {
     }
 };
 
-enum class JSONDateForm {
-    referenceSeconds,  // a number: seconds since 2001-01-01 UTC (the stored records' form)
-    unixSeconds,       // a number: seconds since 1970 (the mirrored state of the client protocol)
-    settings,          // {"$date": seconds since 2001-01-01 UTC} (the settings files' form)
-};
 
 struct JSONDate {
     using Value = Clock::WallTime;

@@ -113,8 +113,9 @@ UDPSocket::UDPSocket(std::uint16_t port, const std::string& label, const std::st
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) throw NetError::socket(socketErrorText(errno));
 
+    // Address reuse only: with port reuse the kernel would spread unicast datagrams over every
+    // socket on the port, and a port held by another program would go unnoticed.
     setFlag(fd, SOL_SOCKET, SO_REUSEADDR);
-    setFlag(fd, SOL_SOCKET, SO_REUSEPORT);
     setFlag(fd, SOL_SOCKET, SO_BROADCAST);
     setFlag(fd, IPPROTO_IP, IP_PKTINFO);      // receiving interface and destination address
     setFlag(fd, SOL_SOCKET, SO_TIMESTAMPNS);  // when the kernel took the datagram in
@@ -141,6 +142,14 @@ UDPSocket::UDPSocket(std::uint16_t port, const std::string& label, const std::st
 }
 
 UDPSocket::~UDPSocket() { close(); }
+
+int UDPSocket::receiveBufferSize() const {
+    const int fd = fd_.load();
+    int size = 0;
+    socklen_t length = sizeof size;
+    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, &length) != 0) return 0;
+    return size;
+}
 
 bool UDPSocket::isReceiving() const {
     std::lock_guard lock(sourceMutex_);

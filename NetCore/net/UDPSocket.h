@@ -22,7 +22,7 @@ class UDPSocket {
 public:
     using Handler = std::function<void(const UDPPacket&)>;
 
-    // Opens and binds the socket (address and port reuse, broadcast, 4 MiB receive buffer);
+    // Opens and binds the socket (address reuse, not port reuse; broadcast, 4 MiB receive buffer);
     // does not start reception. `bindAddress` is the wildcard unless a caller (a test, say)
     // must stay on one address. Port 0 lets the system choose; `port()` tells which.
     // Throws NetError::socket (portBindErrorText when the bind fails, e.g. "Port <n> ist bereits belegt").
@@ -35,6 +35,8 @@ public:
     int fd() const { return fd_.load(); }  // -1 when closed
     SerialQueue& queue() const { return *queue_; }
     bool isReceiving() const;  // a read source exists (between start and close)
+    // The receive buffer the kernel granted, in bytes (0 when closed).
+    int receiveBufferSize() const;
 
     // Starts reception: one handler call per datagram, on the socket's queue, one at a time.
     // Only the first call counts; after close it does nothing.

@@ -2,8 +2,11 @@
 // One Art-Net node as learnt from its ArtPollReply packets: the record the network monitor keeps
 // per node and the node catalogue reads its names from. A plain value.
 #include "NetCore/lighting/ArtNet.h"
+#include "platform/JSONDateForm.h"
 
 #include <chrono>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +31,12 @@ struct ArtNodeState {
 
     const std::string& id() const { return ip; }
     bool operator==(const ArtNodeState&) const = default;
+
+    // All fourteen keys in field order, the sets as ascending arrays. Reading needs every key
+    // with the right type (the sets in any order; duplicates collapse), else none.
+    nlohmann::ordered_json toJSON(JSONDateForm dates = JSONDateForm::referenceSeconds) const;
+    static std::optional<ArtNodeState> fromJSON(const nlohmann::json& json,
+                                                JSONDateForm dates = JSONDateForm::referenceSeconds);
 };
 
 }  // namespace qv

@@ -2,7 +2,9 @@
 
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/DeviceStore.h"
+#include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/remote/ClientMode.h"
+#include "core/foundation/AppFolders.h"
 #include "platform/UserDefaults.h"
 
 namespace qv {
@@ -16,9 +18,15 @@ DeviceStore& QuorvantisApp::store() {
     return *store_;
 }
 
+NetworkMonitor& QuorvantisApp::network() {
+    if (!network_) network_ = std::make_unique<NetworkMonitor>();
+    return *network_;
+}
+
 void QuorvantisApp::mainWindowShown() {
     ++startCount_;
     store();  // the meters run from the first showing on, also when no view asked for them yet
+    network();  // likewise the network monitor, when its configuration asks for it
     attachEventRecorder();
     if (!ClientMode::active()) enableNetworkEventLog();
     attachDMXOutput();
@@ -47,7 +55,9 @@ void QuorvantisApp::willTerminate() {
 void QuorvantisApp::attachEventRecorder() {}
 
 // The network monitor's event log "Netzwerk-Protokoll.jsonl" in the data folder.
-void QuorvantisApp::enableNetworkEventLog() {}
+void QuorvantisApp::enableNetworkEventLog() {
+    network().enableEventLog(AppFolders::data() / NetworkMonitor::eventLogFileName);
+}
 
 // The DMX test output sends through the network monitor.
 void QuorvantisApp::attachDMXOutput() {}

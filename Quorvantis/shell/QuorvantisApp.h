@@ -14,6 +14,7 @@
 namespace qv {
 
 class DeviceStore;
+class NetworkMonitor;
 
 class QuorvantisApp {
 public:
@@ -25,6 +26,10 @@ public:
     // The meter store: created on first use, which loads "devices.v1" and starts every meter set to
     // connect by itself; kept until the application ends.
     DeviceStore& store();
+
+    // The network monitor: created on first use, which loads "network.v1" and starts watching when
+    // the stored configuration says so (not as a client); kept until the application ends.
+    NetworkMonitor& network();
 
     // The start of the background services. Runs each time the main window's content is shown;
     // every service guards itself against a second start.
@@ -54,6 +59,7 @@ private:
     void saveHealthState();
 
     std::unique_ptr<DeviceStore> store_;
+    std::unique_ptr<NetworkMonitor> network_;
     int startCount_ = 0;
     bool terminated_ = false;
 };

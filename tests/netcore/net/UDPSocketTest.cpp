@@ -144,6 +144,16 @@ TEST(UDPSocket, TwoSocketsBindTheSamePort) {
     EXPECT_NO_THROW(UDPSocket second(first.port(), "b", "127.0.0.1"));
 }
 
+// The forced buffer size needs CAP_NET_ADMIN; without it the system's maximum is granted. The
+// kernel reports twice the size it was asked for.
+TEST(UDPSocket, ReceiveBufferIsReadBack) {
+    UDPSocket socket(0, "puffer", "127.0.0.1");
+    if (::geteuid() == 0) EXPECT_GE(socket.receiveBufferSize(), 4 * 1024 * 1024);
+    else EXPECT_GT(socket.receiveBufferSize(), 0);
+    socket.close();
+    EXPECT_EQ(socket.receiveBufferSize(), 0);
+}
+
 TEST(UDPSocket, PortHeldExclusivelyFailsWithPortText) {
     const int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
     ASSERT_GE(holder, 0);

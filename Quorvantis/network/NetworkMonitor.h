@@ -1,0 +1,212 @@
+#pragma once
+// The one object per process that watches the show network: it owns the network configuration
+// ("network.v1"), opens the passive Art-Net, sACN and MA-Net receivers on the chosen adapters,
+// runs the periodic tasks on the main queue and holds the live picture (universes, senders,
+// Art-Net nodes, MA-Net stations, device states) and the network event log.
+//
+//   NetworkMonitor net;                  // loads the configuration; starts when it says so
+//   net.start();                         // receivers and tasks; failures land in errors()
+//   auto token = net.observe([&] { redraw(net.universes()); });
+//   net.log(NetEvent::Level::info, "Text", "Netzwerk");
+//   net.stop();
+//
+// Main queue only. The receive queues touch nothing but the packet accumulator. In client mode
+// start and stop send the actions "net.start" and "net.stop" and nothing runs locally.
+#include "NetCore/interfaces/NetInterface.h"
+#include "NetCore/nodes/ArtNodeState.h"
+#include "Quorvantis/network/DeviceState.h"
+#include "Quorvantis/network/MANetStation.h"
+#include "Quorvantis/network/NetConfig.h"
+#include "Quorvantis/network/NetEvent.h"
+#include "Quorvantis/network/PacketAccumulator.h"
+#include "Quorvantis/network/UniverseRecords.h"
+#include "platform/Clock.h"
+#include "platform/MainQueue.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class UIThrottle;
+class UDPSocket;
+class MulticastJoiner;
+struct ExtrasAccumulator;
+struct MonitorTask;
+
+class NetworkMonitor {
+public:
+    struct SACNSource {
+        std::string name;
+        std::string ip;
+        std::vector<int> universes;
+        bool operator==(const SACNSource&) const = default;
+    };
+    struct Traffic {
+        Clock::WallTime date;
+        std::string source;  // "sACN", "Art-Net", "MA-Net2", "MA-Net3"
+    };
+    // The UDP ports of the receivers (tests move them to free ones).
+    struct Ports {
+        std::uint16_t artnet = 6454;
+        std::uint16_t sacn = 5568;
+        std::uint16_t ma2a = 29998;
+        std::uint16_t ma2b = 29999;
+        std::uint16_t ma3 = 30020;
+    };
+
+    static constexpr const char* defaultKey = "network.v1";
+    static constexpr std::size_t maxEvents = 500;
+    static constexpr int eventLogRewriteLines = 2000;
+    // sACN groups joined beyond the configured universes, from discovery and capture.
+    static constexpr std::size_t maxDiscoveryJoins = 256;
+    static constexpr const char* eventLogFileName = "Netzwerk-Protokoll.jsonl";
+
+    // Loads the configuration and starts when it asks for it (not in client or tool mode).
+    NetworkMonitor();
+    // As above with another user-defaults key and other ports (tests).
+    NetworkMonitor(std::string key, Ports ports);
+    ~NetworkMonitor();
+    NetworkMonitor(const NetworkMonitor&) = delete;
+    NetworkMonitor& operator=(const NetworkMonitor&) = delete;
+
+    // Change announcements of the published members and the throttled collections.
+    using Observer = std::function<void()>;
+    int observe(Observer observer);
+    void unobserve(int token);
+
+    // Configuration and lifecycle.
+    const NetConfig& config() const { return config_; }
+    void setConfig(NetConfig config);  // saves; restarts nothing
+    bool isRunning() const { return isRunning_; }
+    const std::vector<NetInterface>& interfaces() const { return interfaces_; }
+    const std::vector<std::string>& errors() const { return errors_; }
+    void start();
+    void stop();
+    PacketAccumulator& accumulator();
+    UIThrottle& ui();
+
+    // Adapters and protocol filters.
+    std::vector<NetInterface> activeInterfaces() const;
+    std::vector<NetInterface> interfaces(AdapterRole role) const;
+    std::vector<NetInterface> interfaces(LightProtocol protocol) const;
+    std::string interfaceName(std::uint32_t index) const;
+    std::string interfaceNameForIP(const std::string& ip) const;
+    void checkInterfaceChanges();
+    const std::set<std::string>& joinedGroups() const { return joinedGroups_; }
+
+    // The live picture.
+    const std::map<std::string, DeviceState>& states() const { return states_; }
+    const std::vector<UniverseState>& universes() const { return universes_; }
+    const std::map<UniverseKey, UniverseState>& universeIndex() const { return universeIndex_; }
+    const std::vector<MANetStation>& maStations() const { return maStations_; }
+    const std::vector<ArtNodeState>& artNodes() const { return artNodes_; }
+    const std::vector<SACNSource>& sacnSources() const { return sacnSources_; }
+    const std::map<std::string, Traffic>& lastTrafficByIP() const { return lastTrafficByIP_; }
+    const std::map<std::string, std::string>& primaryIP() const { return primaryIP_; }
+    void refreshPackets();
+
+    // The event log.
+    const std::vector<NetEvent>& events() const { return events_; }
+    void log(NetEvent::Level level, const std::string& text, const std::string& source = "Netzwerk",
+             bool cleared = false);
+    void alarm(const std::string& text, const std::string& source);
+    void enableEventLog(const std::filesystem::path& location);
+    void rewriteEventLog();
+    void clearEvents();
+    void clearLightingData();
+    void clearNetworkData();
+    const std::optional<std::filesystem::path>& eventLog() const { return eventLog_; }
+    int eventLogLines() const { return eventLogLines_; }
+
+    // Test and preview hooks.
+    void setStateForTests(const std::string& deviceID, DeviceState state);
+    void injectForPreview(std::map<std::string, DeviceState> states, std::vector<MANetStation> stations);
+    // Replaces the host's adapter listing (tests; nullptr: the real one).
+    static void setInterfaceListerForTests(std::function<std::vector<NetInterface>()> lister);
+
+    // Signatures for the view throttle: what a view must show at once.
+    static std::int64_t uiSignature(const std::map<std::string, DeviceState>& states);
+    static std::int64_t uiSignature(const std::vector<ArtNodeState>& nodes);
+
+private:
+    void announceChange();
+    void load();
+    void save();
+    std::vector<NetInterface> listInterfaces() const;
+    void applyProtocolFilters();
+    void joinGroups(const std::vector<int>& universes, bool fromDiscovery);
+    void sendArtPoll();
+    void startTasks();
+    void restart();
+    void setSACNSources(std::vector<SACNSource> sources);
+    void appendEventLog(const NetEvent& event);
+
+    // Steps of the packet refresh.
+    void refreshArtNodes(const std::vector<PacketAccumulator::NodeReply>& nodes, Clock::WallTime now);
+    std::vector<MANetStation> refreshStations(double elapsed, Clock::WallTime now);
+
+    // Ping, SNMP, multicast health, address groups and MA naming: called by the tasks and the
+    // packet refresh, not written yet (NetworkMonitorRounds.cpp).
+    void pingAll();
+    void pollSNMP();
+    void checkMulticastHealth();
+    void updateAddressGroups();
+    void nameMADevices();
+    // The conflict and source events of a packet refresh (raising conflict problems waits for
+    // the health engine).
+    void logConflictsAndSources();
+
+    std::string key_;
+    Ports ports_;
+    NetConfig config_;
+    bool isRunning_ = false;
+    std::vector<NetInterface> interfaces_;
+    std::vector<std::string> errors_;
+    std::vector<std::shared_ptr<MonitorTask>> tasks_;
+    std::unique_ptr<UDPSocket> artSocket_;
+    std::unique_ptr<UDPSocket> sacnSocket_;
+    std::unique_ptr<MulticastJoiner> sacnJoins_;
+    std::vector<std::unique_ptr<UDPSocket>> maSockets_;
+    std::vector<std::vector<std::string>> maSocketGroups_;
+    std::unique_ptr<MulticastJoiner> maJoins_;
+    std::set<std::string> joinedGroups_;
+    std::set<int> discoveryJoined_;
+    std::shared_ptr<ExtrasAccumulator> extras_;
+    std::shared_ptr<PacketAccumulator> accumulator_;
+    std::unique_ptr<UIThrottle> ui_;
+
+    std::map<std::string, DeviceState> states_;
+    std::map<std::string, std::string> primaryIP_;
+
+    std::vector<UniverseState> universes_;
+    std::map<UniverseKey, UniverseState> universeIndex_;
+    std::string universeSignature_;
+    Clock::WallTime lastUniversePublish_ = Clock::WallTime::min();
+    std::vector<MANetStation> maStations_;
+    std::string maSignature_;
+    Clock::WallTime lastMAPublish_ = Clock::WallTime::min();
+    std::vector<ArtNodeState> artNodes_;
+    std::vector<SACNSource> sacnSources_;
+    std::map<std::string, Traffic> lastTrafficByIP_;
+    std::set<UniverseKey> knownConflicts_;
+    std::set<std::string> knownSources_;
+    Clock::WallTime lastDrain_;
+
+    std::vector<NetEvent> events_;
+    std::optional<std::filesystem::path> eventLog_;
+    int eventLogLines_ = 0;
+
+    std::map<int, Observer> observers_;
+    int nextObserver_ = 1;
+    std::shared_ptr<NetworkMonitor*> self_;  // the tasks hold it weakly
+};
+
+}  // namespace qv

@@ -1,0 +1,14 @@
+// The rounds and checks of the monitor that are not written yet: the ping round, the SNMP round,
+// the multicast health check, the address groups and the naming of MA devices. The periodic
+// tasks and the packet refresh already call them; for now they do nothing.
+#include "Quorvantis/network/NetworkMonitor.h"
+
+namespace qv {
+
+void NetworkMonitor::pingAll() {}
+void NetworkMonitor::pollSNMP() {}
+void NetworkMonitor::checkMulticastHealth() {}
+void NetworkMonitor::updateAddressGroups() {}
+void NetworkMonitor::nameMADevices() {}
+
+}  // namespace qv
