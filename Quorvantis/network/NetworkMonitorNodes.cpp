@@ -11,7 +11,7 @@ namespace qv {
 
 namespace {
 
-constexpr auto republishAfter = std::chrono::seconds(3);
+constexpr auto republishStationsAfter = std::chrono::seconds(3);
 constexpr auto liveStation = std::chrono::seconds(10);
 constexpr std::size_t shownTexts = 12;
 
@@ -160,7 +160,7 @@ std::vector<MANetStation> NetworkMonitor::refreshStations(double elapsed, Clock:
         return a.ip < b.ip;
     });
     const std::string signature = stationSignature(stations, now);
-    if (signature != maSignature_ || lastMAPublish_ == Clock::WallTime::min() || now - lastMAPublish_ >= republishAfter) {
+    if (signature != maSignature_ || lastMAPublish_ == Clock::WallTime::min() || now - lastMAPublish_ >= republishStationsAfter) {
         maStations_ = stations;
         maSignature_ = signature;
         lastMAPublish_ = now;

@@ -11,7 +11,7 @@ namespace qv {
 namespace {
 
 constexpr double minimumElapsed = 0.2;
-constexpr auto republishAfter = std::chrono::seconds(3);
+constexpr auto republishUniversesAfter = std::chrono::seconds(3);
 constexpr auto trafficWindow = std::chrono::seconds(120);
 
 std::string universeSignature(const std::vector<UniverseState>& list) {
@@ -162,7 +162,7 @@ void NetworkMonitor::refreshPackets() {
     // 11. Publication on a new signature, else every 3 s.
     const std::string signature = universeSignature(list);
     if (signature != universeSignature_ || lastUniversePublish_ == Clock::WallTime::min() ||
-        now - lastUniversePublish_ >= republishAfter) {
+        now - lastUniversePublish_ >= republishUniversesAfter) {
         universes_ = std::move(list);
         universeSignature_ = signature;
         lastUniversePublish_ = now;
