@@ -1,5 +1,7 @@
 #include "NetCore/snmpdevices/HostHealth.h"
 
+#include "core/foundation/NumericTextOrder.h"
+
 #include "NetCore/snmpdevices/ReadingFields.h"
 #include "NetCore/snmpdevices/ReadSession.h"
 
@@ -20,30 +22,6 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isWordByte(char c) {
     const auto u = static_cast<unsigned char>(c);
     return std::isalnum(u) || c == '_' || u >= 0x80;  // letters beyond ASCII count as word characters
-}
-
-// Text comparison in which runs of digits compare as numbers ("1.9.7" before "1.10.0").
-bool numericLess(const std::string& a, const std::string& b) {
-    std::size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (isDigit(a[i]) && isDigit(b[j])) {
-            std::size_t ei = i, ej = j;
-            while (ei < a.size() && isDigit(a[ei])) ++ei;
-            while (ej < b.size() && isDigit(b[ej])) ++ej;
-            std::string_view ra(a.data() + i, ei - i), rb(b.data() + j, ej - j);
-            while (ra.size() > 1 && ra.front() == '0') ra.remove_prefix(1);
-            while (rb.size() > 1 && rb.front() == '0') rb.remove_prefix(1);
-            if (ra.size() != rb.size()) return ra.size() < rb.size();
-            if (ra != rb) return ra < rb;
-            i = ei;
-            j = ej;
-            continue;
-        }
-        if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
-        ++i;
-        ++j;
-    }
-    return a.size() - i < b.size() - j;
 }
 
 std::optional<double> usedPercentOf(const HostHealth::FileSystem& fs) {
@@ -128,7 +106,7 @@ std::vector<std::string> HostHealth::versions(const std::vector<std::string>& pa
         if (!std::all_of(rest.begin(), rest.end(), [](char c) { return isDigit(c) || c == '.'; })) continue;
         if (std::find(out.begin(), out.end(), rest) == out.end()) out.push_back(rest);
     }
-    std::sort(out.begin(), out.end(), numericLess);
+    std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) { return numericTextLess(a, b); });
     return out;
 }
 

@@ -1,30 +1,15 @@
 #include "Quorvantis/network/NetEvent.h"
 
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/alarms/JSONUUID.h"
 #include "platform/JSONFields.h"
 
 namespace qv {
 namespace {
 
-struct EventIDCodec {
-    using Value = std::string;
-    template <class Json>
-    void encode(const std::string& id, Json& out) const {
-        out = id;
-    }
-    template <class Json>
-    bool decode(const Json& json, std::string& out, JSONReadReport&) const {
-        if (!json.is_string()) return false;
-        auto id = UUIDText::canonical(json.template get_ref<const std::string&>());
-        if (id) out = *id;
-        return id.has_value();
-    }
-};
-
 JSONFields<NetEvent> eventFields(JSONDate date) {
     constexpr auto R = JSONFieldRule::required;
     return {
-        {"id", &NetEvent::id, EventIDCodec{}, R},
+        {"id", &NetEvent::id, JSONUUID{}, R},
         {"date", &NetEvent::date, date, R},
         {"level", &NetEvent::level,
          JSONEnum<NetEvent::Level>{{NetEvent::Level::info, "info"},

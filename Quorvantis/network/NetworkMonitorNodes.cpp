@@ -1,6 +1,6 @@
 // The Art-Net nodes and MA-Net stations of the packet refresh, and the view signatures.
 #include "Quorvantis/network/NetworkMonitor.h"
-#include "Quorvantis/network/NumericTextOrder.h"
+#include "core/foundation/NumericTextOrder.h"
 #include "Quorvantis/network/UIThrottle.h"
 
 #include <algorithm>

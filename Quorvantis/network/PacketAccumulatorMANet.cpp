@@ -1,6 +1,6 @@
 // The MA-Net side of the packet accumulator: console stations and the DMX of grandMA2 stations.
 #include "NetCore/simulators/lighting/MASimulator.h"
-#include "Quorvantis/network/NumericTextOrder.h"
+#include "core/foundation/NumericTextOrder.h"
 #include "Quorvantis/network/PacketAccumulator.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "Quorvantis/network/NumericTextOrder.h"
+#include "core/foundation/NumericTextOrder.h"
 
 #include <cctype>
 
