@@ -223,6 +223,7 @@ void NetworkMonitor::startTasks() {
     };
     using std::chrono::seconds;
     add(seconds(0), [](NetworkMonitor& m) { m.refreshPackets(); return 1.0; }, 1.0);
+    add(seconds(0), [](NetworkMonitor& m) { m.refreshTimecode(); return 0.1; }, 0.1);
     // The system ARP read of the network extras begins with the adapter check; here the check alone.
     add(seconds(0), [](NetworkMonitor& m) { m.checkInterfaceChanges(); return 30.0; }, 30.0);
     add(seconds(0), [](NetworkMonitor& m) { m.sendArtPoll(); return m.config().safeArtPollInterval(); }, 10.0);
@@ -235,6 +236,7 @@ void NetworkMonitor::startTasks() {
         },
         1.0);
     add(seconds(15), [](NetworkMonitor& m) { m.checkMulticastHealth(); return 15.0; }, 15.0);
+    add(seconds(5), [](NetworkMonitor& m) { m.pollLuminex(); return 10.0; }, 10.0);
     add(seconds(0), [](NetworkMonitor& m) { m.pollSNMP(); return m.config().safeSnmpInterval(); }, 15.0);
 }
 

@@ -153,8 +153,10 @@ private:
     void refreshArtNodes(const std::vector<PacketAccumulator::NodeReply>& nodes, Clock::WallTime now);
     std::vector<MANetStation> refreshStations(double elapsed, Clock::WallTime now);
 
-    // Ping, SNMP, multicast health, address groups and MA naming: called by the tasks and the
-    // packet refresh, not written yet (NetworkMonitorRounds.cpp).
+    // Timecode, Luminex, ping, SNMP, multicast health, address groups and MA naming: called by the
+    // tasks and the packet refresh, not written yet (NetworkMonitorRounds.cpp).
+    void refreshTimecode();
+    void pollLuminex();
     void pingAll();
     void pollSNMP();
     void checkMulticastHealth();
