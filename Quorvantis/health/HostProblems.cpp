@@ -6,21 +6,6 @@
 #include "Quorvantis/health/ProblemNumbers.h"
 
 namespace qv {
-namespace {
-
-ProblemCall hostCall(const std::string& key, const ProblemDevice& device, bool active, NetSeverity severity,
-                     double delay, double recovery) {
-    ProblemCall call;
-    call.key = key;
-    call.active = active;
-    call.device = device;
-    call.severity = severity;
-    call.delay = delay;
-    call.recovery = recovery;
-    return call;
-}
-
-}  // namespace
 
 NetSeverity HostProblems::driveSeverity(bool isConsole) {
     return isConsole ? NetSeverity::disaster : NetSeverity::high;
@@ -28,7 +13,7 @@ NetSeverity HostProblems::driveSeverity(bool isConsole) {
 
 ProblemCall HostProblems::readOnly(const ProblemDevice& device, std::vector<std::string> readOnlyMounts,
                                    bool isConsole) {
-    auto call = hostCall("host/ro/" + device.id, device, !readOnlyMounts.empty(), driveSeverity(isConsole), 0, 120);
+    auto call = ProblemCall::forDevice("host/ro/" + device.id, device, !readOnlyMounts.empty(), driveSeverity(isConsole), 0, 120);
     call.text = [mounts = std::move(readOnlyMounts)] {
         const std::vector<std::string> shown(mounts.begin(), mounts.begin() + std::min<std::size_t>(3, mounts.size()));
         return "Dateisystem nur noch lesbar (" + ProblemNumbers::join(shown, ", ") + (mounts.size() > 3 ? " \u2026" : "") +
@@ -39,7 +24,7 @@ ProblemCall HostProblems::readOnly(const ProblemDevice& device, std::vector<std:
 
 ProblemCall HostProblems::vanishedDisks(const ProblemDevice& device, std::vector<std::string> vanished,
                                         bool reportsFileSystems, bool isConsole) {
-    auto call = hostCall("host/disk/" + device.id, device, !vanished.empty() && reportsFileSystems,
+    auto call = ProblemCall::forDevice("host/disk/" + device.id, device, !vanished.empty() && reportsFileSystems,
                          driveSeverity(isConsole), 0, 120);
     call.text = [names = std::move(vanished)]() mutable {
         std::sort(names.begin(), names.end());
@@ -52,7 +37,7 @@ ProblemCall HostProblems::vanishedDisks(const ProblemDevice& device, std::vector
 ProblemCall HostProblems::diskState(const ProblemDevice& device, const std::string& driveShortName,
                                     std::optional<int> status, bool isConsole) {
     const bool failed = status == 5;
-    auto call = hostCall("host/diskstate/" + device.id + "/" + driveShortName, device, failed || status == 3,
+    auto call = ProblemCall::forDevice("host/diskstate/" + device.id + "/" + driveShortName, device, failed || status == 3,
                          failed ? driveSeverity(isConsole) : NetSeverity::warning, 0, 120);
     call.text = [driveShortName, failed] {
         return "Laufwerk " + driveShortName + ": " + (failed ? "ausgefallen" : "Warnung");
@@ -61,7 +46,7 @@ ProblemCall HostProblems::diskState(const ProblemDevice& device, const std::stri
 }
 
 ProblemCall HostProblems::partitionFull(const ProblemDevice& device, const std::string& mount, double usedPercent) {
-    auto call = hostCall("host/full/" + device.id + "/" + mount, device, usedPercent >= 90,
+    auto call = ProblemCall::forDevice("host/full/" + device.id + "/" + mount, device, usedPercent >= 90,
                          usedPercent >= 97 ? NetSeverity::high : NetSeverity::warning, 60, 60);
     call.text = [mount, usedPercent] {
         return "Partition " + mount + " zu " + ProblemNumbers::fixed(usedPercent, 0) + " % belegt";
@@ -70,7 +55,7 @@ ProblemCall HostProblems::partitionFull(const ProblemDevice& device, const std::
 }
 
 ProblemCall HostProblems::clock(const ProblemDevice& device, double clockOffset, bool isMAProduct) {
-    auto call = hostCall("host/clock/" + device.id, device, std::fabs(clockOffset) > 86400 && !isMAProduct,
+    auto call = ProblemCall::forDevice("host/clock/" + device.id, device, std::fabs(clockOffset) > 86400 && !isMAProduct,
                          NetSeverity::warning, 60, 0);
     call.text = [clockOffset] {
         return "Uhr des Geräts weicht " + ProblemNumbers::whole(std::fabs(clockOffset) / 86400) +
@@ -80,7 +65,7 @@ ProblemCall HostProblems::clock(const ProblemDevice& device, double clockOffset,
 }
 
 ProblemCall HostProblems::slowQuery(const ProblemDevice& device, double responseTime) {
-    auto call = hostCall("host/slow/" + device.id, device, responseTime > 4.0, NetSeverity::warning, 150, 120);
+    auto call = ProblemCall::forDevice("host/slow/" + device.id, device, responseTime > 4.0, NetSeverity::warning, 150, 120);
     call.text = [responseTime] {
         return "antwortet sehr langsam (Systemabfrage " + ProblemNumbers::fixed(responseTime, 1) +
                " s) \u2013 hängende Platte oder Überlast?";

@@ -40,6 +40,10 @@ struct ProblemCall {
 
     // The label shown with the problem: the name, else the device's name, else "Netzwerk".
     std::string label() const;
+
+    // A device's call with its timing; the text and the rest are the caller's to fill in.
+    static ProblemCall forDevice(std::string key, const ProblemDevice& device, bool active, NetSeverity severity,
+                                 double delay, double recovery);
 };
 
 }  // namespace qv

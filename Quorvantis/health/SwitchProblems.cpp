@@ -3,21 +3,6 @@
 #include "Quorvantis/health/ProblemNumbers.h"
 
 namespace qv {
-namespace {
-
-ProblemCall switchCall(std::string key, const ProblemDevice& device, bool active, NetSeverity severity, double delay,
-                       double recovery) {
-    ProblemCall call;
-    call.key = std::move(key);
-    call.active = active;
-    call.device = device;
-    call.severity = severity;
-    call.delay = delay;
-    call.recovery = recovery;
-    return call;
-}
-
-}  // namespace
 
 bool SwitchProblems::temperatureActive(double celsius, double warn, bool open) {
     return celsius >= warn || (open && celsius > warn - 3);
@@ -29,7 +14,7 @@ bool SwitchProblems::temperatureIsHigh(double celsius, double high, bool openHig
 
 ProblemCall SwitchProblems::temperature(const ProblemDevice& device, const std::string& sensor, double celsius,
                                         bool active, bool isHigh, double warn, double high) {
-    auto call = switchCall("temp/" + device.id + "/" + sensor, device, active,
+    auto call = ProblemCall::forDevice("temp/" + device.id + "/" + sensor, device, active,
                            isHigh ? NetSeverity::high : NetSeverity::warning, 30, 0);
     call.text = [sensor, celsius, isHigh, warn, high] {
         return "Temperatur " + sensor + " " + ProblemNumbers::whole(celsius) + " °C (" +
@@ -40,7 +25,7 @@ ProblemCall SwitchProblems::temperature(const ProblemDevice& device, const std::
 }
 
 ProblemCall SwitchProblems::cpu(const ProblemDevice& device, double cpuPercent) {
-    auto call = switchCall("cpu/" + device.id, device, cpuPercent >= 90, NetSeverity::warning, 60, 30);
+    auto call = ProblemCall::forDevice("cpu/" + device.id, device, cpuPercent >= 90, NetSeverity::warning, 60, 30);
     call.text = [cpuPercent] {
         return "CPU-Last " + ProblemNumbers::fixed(cpuPercent, 0) + " % (seit über einer Minute)";
     };
@@ -48,14 +33,14 @@ ProblemCall SwitchProblems::cpu(const ProblemDevice& device, double cpuPercent) 
 }
 
 ProblemCall SwitchProblems::memory(const ProblemDevice& device, double memoryPercent) {
-    auto call = switchCall("mem/" + device.id, device, memoryPercent >= 92, NetSeverity::warning, 60, 60);
+    auto call = ProblemCall::forDevice("mem/" + device.id, device, memoryPercent >= 92, NetSeverity::warning, 60, 60);
     call.text = [memoryPercent] { return "Arbeitsspeicher zu " + ProblemNumbers::fixed(memoryPercent, 0) + " % belegt"; };
     return call;
 }
 
 ProblemCall SwitchProblems::poe(const ProblemDevice& device, double usedW, double budgetW, double poePercent) {
     const bool usable = budgetW > 0;
-    auto call = switchCall("poe/" + device.id, device, usable && usedW / budgetW * 100 >= poePercent,
+    auto call = ProblemCall::forDevice("poe/" + device.id, device, usable && usedW / budgetW * 100 >= poePercent,
                            NetSeverity::warning, 30, 0);
     call.text = [usedW, budgetW] {
         return "PoE-Budget zu " + ProblemNumbers::fixed(usedW / budgetW * 100, 0) + " % ausgeschöpft (" +
@@ -68,20 +53,20 @@ ProblemCall SwitchProblems::component(const ProblemDevice& device, ComponentKind
                                       const std::string& state, bool ok, std::optional<double> rpm) {
     const std::string kindPart = kind == ComponentKind::fan ? "/fan/" : "/psu/";
     const bool stands = !rpm || *rpm == 0;
-    auto call = switchCall("comp/" + device.id + kindPart + name, device, !ok,
+    auto call = ProblemCall::forDevice("comp/" + device.id + kindPart + name, device, !ok,
                            stands ? NetSeverity::high : NetSeverity::warning, rpm ? 20 : 0, 0);
     call.text = [name, state] { return name + ": " + state; };
     return call;
 }
 
 ProblemCall SwitchProblems::bandSilent(const ProblemDevice& device, const std::string& band, bool active) {
-    auto call = switchCall("wlan/" + device.id + "/" + band, device, active, NetSeverity::high, 15, 0);
+    auto call = ProblemCall::forDevice("wlan/" + device.id + "/" + band, device, active, NetSeverity::high, 15, 0);
     call.text = [band] { return "WLAN " + band + " sendet nicht mehr"; };
     return call;
 }
 
 ProblemCall SwitchProblems::bandOverloaded(const ProblemDevice& device, const std::string& band, long clientTotal) {
-    auto call = switchCall("wlan/" + device.id + "/" + band + "/clients", device, clientTotal >= 50,
+    auto call = ProblemCall::forDevice("wlan/" + device.id + "/" + band + "/clients", device, clientTotal >= 50,
                            NetSeverity::warning, 60, 60);
     call.text = [band, clientTotal] {
         return std::to_string(clientTotal) + " Clients auf " + band + " \u2013 Funkband überfüllt";
@@ -101,7 +86,7 @@ ProblemCall SwitchProblems::linkDown(const ProblemDevice& device, const std::str
                                      bool active, std::optional<NetSeverity> frozen) {
     // The link-down delay of the port checks.
     constexpr double portDownDelay = 15;
-    auto call = switchCall("port/" + portKey + "/down", device, active, frozen.value_or(NetSeverity::average),
+    auto call = ProblemCall::forDevice("port/" + portKey + "/down", device, active, frozen.value_or(NetSeverity::average),
                            portDownDelay, 0);
     call.text = [label] { return label + ": Link down"; };
     call.cleared = label + ": Link wieder da";
@@ -111,7 +96,7 @@ ProblemCall SwitchProblems::linkDown(const ProblemDevice& device, const std::str
 ProblemCall SwitchProblems::inputErrors(const ProblemDevice& device, const std::string& portKey,
                                         const std::string& label, bool active, double rate,
                                         std::function<std::optional<double>()> learnedRate) {
-    auto call = switchCall("port/" + portKey + "/err", device, active, NetSeverity::average, 0, 0);
+    auto call = ProblemCall::forDevice("port/" + portKey + "/err", device, active, NetSeverity::average, 0, 0);
     call.text = [label, rate, learnedRate = std::move(learnedRate)] {
         const double normal = learnedRate ? learnedRate().value_or(0) : 0;
         return label + ": anhaltend Eingangsfehler, " + ProblemNumbers::rate(rate) + " (normal " +

@@ -9,6 +9,7 @@
 #include "netcore/sacn/SACNTestPackets.h"
 #include "Quorvantis/remote/ClientMode.h"
 #include "platform/RunLoopMainQueue.h"
+#include "support/IsolatedNetwork.h"
 
 #include <cerrno>
 #include <cstring>
@@ -23,27 +24,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool portFree(std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return free;
-}
-
-std::string isolate() {
-    if (::unshare(CLONE_NEWNET) == 0)
-        return std::system("ip link set lo up") == 0 ? "" : "lo ließ sich im eigenen Netz-Namensraum nicht starten";
-    const std::string why = std::string("kein eigener Netz-Namensraum (") + std::strerror(errno) + ")";
-    for (std::uint16_t port : {6454, 5568, 29998, 29999, 30020})
-        if (!portFree(port)) return why + " und Port " + std::to_string(port) + " ist belegt";
-    return {};
-}
-
 TEST(LiveReceptionTest, UniversesNodesAndStationsMatchTheSimulators) {
-    if (const auto reason = isolate(); !reason.empty()) GTEST_SKIP() << reason;
+    if (const auto reason = qvtest::isolateNetwork({6454, 5568, 29998, 29999, 30020}); !reason.empty()) GTEST_SKIP() << reason;
     ClientMode::setActiveForTests(false);
     ToolMode::setActive(false);
     RunLoopMainQueue loop;

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "NetCore/simulators/lighting/LightingSimulator.h"
+#include "support/IsolatedNetwork.h"
 #include "support/ProgramProcess.h"
 
 using namespace std::chrono_literals;
@@ -24,30 +25,6 @@ using qvtest::ProgramProcess;
 using qvtest::waitFor;
 
 namespace {
-
-// Whether nobody holds the UDP port (a plain bind, as another program would do it).
-bool portFree(std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return free;
-}
-
-// The lighting ports are fixed; a network namespace of its own keeps the test off the machine's
-// network and away from other programs on these ports. Empty when the test can run.
-std::string isolate() {
-    if (::unshare(CLONE_NEWNET) == 0) {
-        if (std::system("ip link set lo up") != 0) return "lo ließ sich im eigenen Netz-Namensraum nicht starten";
-        return {};
-    }
-    const std::string why = std::string("kein eigener Netz-Namensraum (") + std::strerror(errno) + ")";
-    if (!portFree(qv::LightingSimulator::artnetPort) || !portFree(qv::LightingSimulator::sacnPort))
-        return why + " und die Ports 6454/5568 sind belegt";
-    return {};
-}
 
 std::set<std::string> eventTexts(const std::filesystem::path& file) {
     std::set<std::string> texts;
@@ -62,7 +39,7 @@ std::set<std::string> eventTexts(const std::filesystem::path& file) {
 }  // namespace
 
 TEST(NetworkProgram, HeadlessServerFindsTheSimulatedUniversesInItsEventLog) {
-    if (const auto reason = isolate(); !reason.empty()) GTEST_SKIP() << reason;
+    if (const auto reason = qvtest::isolateNetwork({qv::LightingSimulator::artnetPort, qv::LightingSimulator::sacnPort}); !reason.empty()) GTEST_SKIP() << reason;
 
     ProgramHome home;
     home.writeSettings({{"network.v1", {{"autoStart", true}, {"liveDefaults", true}}}});
