@@ -109,6 +109,21 @@ TEST_F(MeterViews, RowShowsNameConnectionAndAlarmBadge) {
     EXPECT_EQ(DeviceRow::badgeCount(3), 3);
 }
 
+TEST_F(MeterViews, RowShowsTheProfileOfAnotherMakersMeterAndFollowsItsChange) {
+    Device eastron;
+    eastron.name = "Zwischenzähler";
+    eastron.kind = ConnectionKind::tcp;
+    eastron.profileID = "eastron-sdm630";
+    auto monitor = DeviceMonitor::make(eastron);
+    DeviceRow row(monitor);
+    EXPECT_FALSE(row.profileLabel()->isHidden());
+    EXPECT_EQ(row.profileLabel()->text().toStdString(), "Eastron SDM630");
+
+    eastron.profileID = "janitza-umg";
+    monitor->updateDevice(eastron);
+    EXPECT_TRUE(row.profileLabel()->isHidden());
+}
+
 TEST_F(MeterViews, RowFollowsTheMonitorsStatus) {
     auto monitor = DeviceMonitor::make(demoMeter());
     DeviceRow row(monitor);

@@ -71,9 +71,15 @@ void DeviceRow::refresh() {
     dot_->setStatus(monitor_->status());
     name_->setText(QString::fromStdString(device.name));
     connection_->setText(QString::fromStdString(device.connectionSummary()));
-    const auto line = profileLine(*monitor_);
-    profile_->setVisible(line.has_value());
-    profile_->setText(QString::fromStdString(line.value_or("")));
+    // Looking the profile up reads the profile folder: only when the meter's profile changed, not
+    // at every poll.
+    const auto profileKey = std::string(ConnectionKindInfo::rawValue(device.kind)) + "\n" + device.profileID;
+    if (profileKey != shownProfileKey_) {
+        shownProfileKey_ = profileKey;
+        const auto line = profileLine(*monitor_);
+        profile_->setVisible(line.has_value());
+        profile_->setText(QString::fromStdString(line.value_or("")));
+    }
     const auto count = badgeCount(monitor_->alarms().activeCount());
     badge_->setVisible(count.has_value());
     if (count) {

@@ -39,6 +39,7 @@ private:
     void refresh();
 
     std::shared_ptr<DeviceMonitor> monitor_;
+    std::string shownProfileKey_;  // connection kind and profile id of the shown profile line
     ChangeSubscription monitorSubscription_;
     ChangeSubscription alarmsSubscription_;
     StatusDot* dot_;
