@@ -3,6 +3,7 @@
 #include "Quorvantis/shell/CommandLineOptions.h"
 
 #include "Quorvantis/limits/LimitsSelfTest.h"
+#include "Quorvantis/power/PowerSelfTest.h"
 #include "Quorvantis/selftests/MigrationSelfTest.h"
 #include "Quorvantis/selftests/NodeSelfTest.h"
 #include "Quorvantis/web/HTTPWireSelfTest.h"
@@ -25,6 +26,11 @@ void registerBuiltOptions() {
     registerOperation("--selftest-limits", ExitRule::verdict, [](const Args&) { return LimitsSelfTest::runPrinted(); });
     registerOperation("--selftest-nodes", ExitRule::done, [](const Args&) {
         NodeSelfTest::run();
+        return 0;
+    });
+    // The power plan suite ends with 0 unless one of its checks printed "FEHL " (the dispatch's rule).
+    registerOperation("--selftest-power", ExitRule::done, [](const Args&) {
+        PowerSelfTest::run();
         return 0;
     });
 }
