@@ -3,6 +3,7 @@
 #include "Quorvantis/shell/CommandLineOptions.h"
 
 #include "Quorvantis/limits/LimitsSelfTest.h"
+#include "Quorvantis/power/PowerLibrarySelfTest.h"
 #include "Quorvantis/power/PowerSelfTest.h"
 #include "Quorvantis/selftests/MigrationSelfTest.h"
 #include "Quorvantis/selftests/NodeSelfTest.h"
@@ -33,6 +34,8 @@ void registerBuiltOptions() {
         PowerSelfTest::run();
         return 0;
     });
+    registerOperation("--selftest-leistung", ExitRule::verdict,
+                      [](const Args&) { return PowerLibrarySelfTest::runPrinted() ? 1 : 0; });
 }
 
 }  // namespace qv::CommandLineOptions

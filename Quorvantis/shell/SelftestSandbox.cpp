@@ -205,6 +205,8 @@ void enterIfNeeded(const std::vector<std::string>& args) {
     auto env = currentEnvironment();
     env["QUORVANTIS_SELFTEST_SANDBOX"] = "1";
     if (!presentAndNotEmpty("QUORVANTIS_DATA")) env["QUORVANTIS_DATA"] = data.string();
+    // The copy runs from the temporary folder: its resources (the web folder) stay beside the original.
+    if (!presentAndNotEmpty("QUORVANTIS_RESOURCES")) env["QUORVANTIS_RESOURCES"] = self.parent_path().string();
     // Keychain items of the copy live in its own folder, never in the user's keychain.
     env["QUORVANTIS_KEYCHAIN_DIR"] = (folder / "keychain").string();
 
