@@ -5,6 +5,7 @@
 #include "Quorvantis/limits/LimitsSelfTest.h"
 #include "Quorvantis/power/PowerLibrarySelfTest.h"
 #include "Quorvantis/power/PowerSelfTest.h"
+#include "Quorvantis/selftests/LoadSelfTest.h"
 #include "Quorvantis/selftests/MigrationSelfTest.h"
 #include "Quorvantis/selftests/NodeSelfTest.h"
 #include "Quorvantis/web/HTTPWireSelfTest.h"
@@ -36,6 +37,10 @@ void registerBuiltOptions() {
     });
     registerOperation("--selftest-leistung", ExitRule::verdict,
                       [](const Args&) { return PowerLibrarySelfTest::runPrinted() ? 1 : 0; });
+    registerOperation("--selftest-load", ExitRule::done, [](const Args&) {
+        LoadSelfTest::run();
+        return 0;
+    });
 }
 
 }  // namespace qv::CommandLineOptions

@@ -1,0 +1,65 @@
+#pragma once
+// The supply connector of every feed ("meter:" + meter id, "rack:" + board MAC) and the rating
+// that judges its load, stored under the setting "power.connectors".
+//
+//   auto& connectors = ConnectorStore::shared();
+//   connectors.set("meter:" + id, PowerConnector::find("cee63"));
+//   connectors.rating("meter:" + id)->amps;      // 63
+#include <map>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+struct PowerConnector {
+    std::string id, name;
+    double amps = 0;  // per phase
+
+    bool operator==(const PowerConnector&) const = default;
+    static const std::vector<PowerConnector>& library();
+    // The catalogue connector of exactly this id; none for "custom" and any other text.
+    static std::optional<PowerConnector> find(const std::string& id);
+};
+
+class ConnectorStore {
+public:
+    struct Entry {
+        std::string connector;  // catalogue id or "custom"
+        double amps = 0;
+        bool operator==(const Entry&) const = default;
+    };
+    struct Rating {
+        std::string name;
+        double amps = 0;
+        bool reported = false;  // a capacity the power board reported about itself
+    };
+
+    static constexpr const char* key = "power.connectors";
+
+    static ConnectorStore& shared();
+    ConnectorStore();  // loads the stored map (not on a client)
+    ~ConnectorStore();
+
+    const std::map<std::string, Entry>& entries() const { return entries_; }
+    void setEntries(std::map<std::string, Entry> entries);  // replaces and saves
+    void set(const std::string& item, const std::optional<PowerConnector>& connector);
+    std::optional<Rating> rating(const std::string& item) const;
+    void save();
+    void reload();
+
+    // The stored form: members that are not a whole entry are left out and listed in `unreadable`.
+    static std::map<std::string, Entry> decode(const nlohmann::json& json, nlohmann::json* unreadable = nullptr);
+
+private:
+    std::optional<nlohmann::json> readStored(bool& valid) const;
+
+    std::map<std::string, Entry> entries_;
+    // Members of the stored map that could not be read: written back on every save, so that a
+    // save never erases what this version did not understand, until their key is set anew.
+    std::unique_ptr<nlohmann::json> unreadable_;
+};
+
+}  // namespace qv
