@@ -3,6 +3,9 @@
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/network/NetworkMonitor.h"
+#include "Quorvantis/patch/PatchStore.h"
+#include "Quorvantis/power/ConnectorStore.h"
+#include "Quorvantis/power/PowerLibrary.h"
 #include "Quorvantis/remote/ClientMode.h"
 #include "core/foundation/AppFolders.h"
 #include "platform/UserDefaults.h"
@@ -27,6 +30,7 @@ void QuorvantisApp::mainWindowShown() {
     ++startCount_;
     store();  // the meters run from the first showing on, also when no view asked for them yet
     network();  // likewise the network monitor, when its configuration asks for it
+    loadPowerPlan();
     attachEventRecorder();
     if (!ClientMode::active()) enableNetworkEventLog();
     attachDMXOutput();
@@ -73,6 +77,16 @@ void QuorvantisApp::startBlackboxSources() {}
 
 // Every remote binding of both sides, once per process.
 void QuorvantisApp::registerRemoteBindings() {}
+
+// The patch with its distribution plan and the connector ratings (a client takes both from the
+// server), and the fixture power library from the web folder.
+void QuorvantisApp::loadPowerPlan() {
+    if (!ClientMode::active()) {
+        PatchStore::shared();
+        ConnectorStore::shared();
+    }
+    PowerLibrary::shared();
+}
 
 // The client's poll loop.
 void QuorvantisApp::startClientPolling() {}

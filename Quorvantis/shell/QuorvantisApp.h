@@ -53,6 +53,7 @@ private:
     void startBlackboxSources();
     void registerRemoteBindings();
     void startClientPolling();
+    void loadPowerPlan();
 
     // Quit steps of the health engine (not as a client).
     void saveHealthHistory();
