@@ -6,6 +6,7 @@
 #include <unicode/coll.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 #include "Quorvantis/patch/PatchStore.h"
 #include "core/foundation/AppLocale.h"
@@ -32,15 +33,22 @@ bool isDistroBlank(UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEP
 
 // The number characters of a text joined and read as a decimal integer; none when there are none
 // or they leave the 64-bit range.
+bool isASCIIText(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x80; });
+}
+
 std::optional<std::int64_t> digitsNumber(const std::string& text) {
-    const icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
     std::int64_t value = 0;
     bool any = false;
-    for (int32_t i = 0; i < u.length();) {
-        const UChar32 c = u.char32At(i);
-        i += U16_LENGTH(c);
-        const int32_t digit = u_charDigitValue(c);
-        if (u_charType(c) != U_DECIMAL_DIGIT_NUMBER || digit < 0) continue;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const int32_t length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        const int32_t digit = c < 0x80 ? (c >= '0' && c <= '9' ? c - '0' : -1)
+                              : u_charType(c) == U_DECIMAL_DIGIT_NUMBER ? u_charDigitValue(c)
+                                                                        : -1;
+        if (digit < 0) continue;
         any = true;
         if (value > (std::numeric_limits<std::int64_t>::max() - digit) / 10) return std::nullopt;
         value = value * 10 + digit;
@@ -50,7 +58,7 @@ std::optional<std::int64_t> digitsNumber(const std::string& text) {
 }
 
 std::string lowerText(std::string_view text) {
-    if (std::all_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x80; })) {
+    if (isASCIIText(text)) {
         std::string s(text);
         for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return s;
@@ -70,10 +78,18 @@ DistroPlan::DistroPlan(const std::vector<Distro>& distros, const std::vector<Pat
                        const PatchSettings& settings)
     : distros_(distros), fixtures_(fixtures), voltage_(settings.voltage) {
     keys_.reserve(distros.size());
-    for (const auto& d : distros) keys_.push_back(nameKey(d.name));
+    for (std::size_t i = 0; i < distros.size(); ++i) {
+        keys_.push_back(nameKey(distros[i].name));
+        firstByKey_.emplace(keys_.back(), i);  // the first distributor of a name wins
+    }
 }
 
 std::string DistroPlan::nameKey(std::string_view name) {
+    if (isASCIIText(name)) {
+        const auto begin = name.find_first_not_of(" \t");
+        if (begin == std::string_view::npos) return {};
+        return lowerText(name.substr(begin, name.find_last_not_of(" \t") - begin + 1));
+    }
     const icu::UnicodeString u =
         icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
     int32_t begin = 0, end = u.length();
@@ -124,9 +140,8 @@ std::set<std::string> DistroPlan::descendants(const std::string& id) const {
 const Distro* DistroPlan::distro(std::string_view named) const {
     const auto key = nameKey(named);
     if (key.empty()) return nullptr;
-    for (std::size_t i = 0; i < distros_.size(); ++i)
-        if (keys_[i] == key) return &distros_[i];
-    return nullptr;
+    const auto it = firstByKey_.find(key);
+    return it == firstByKey_.end() ? nullptr : &distros_[it->second];
 }
 
 std::optional<std::int64_t> DistroPlan::circuitNumber(const PatchFixture& fixture) {

@@ -61,6 +61,7 @@ private:
     const std::vector<PatchFixture>& fixtures_;
     double voltage_;
     std::vector<std::string> keys_;  // nameKey of each distributor, in list order
+    std::unordered_map<std::string, std::size_t> firstByKey_;
 };
 
 }  // namespace qv
