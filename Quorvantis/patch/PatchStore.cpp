@@ -1,5 +1,6 @@
 #include "Quorvantis/patch/PatchStore.h"
 
+#include <cmath>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <unordered_set>
@@ -31,6 +32,9 @@ void PatchStore::setFixtures(std::vector<PatchFixture> fixtures) {
 }
 
 void PatchStore::setSettings(PatchSettings settings) {
+    // The same rule as for a stored patch: no voltage or circuit rating of 0 or less.
+    if (!(settings.voltage > 0) || !std::isfinite(settings.voltage)) settings.voltage = settings_.voltage;
+    if (!(settings.breakerAmps > 0) || !std::isfinite(settings.breakerAmps)) settings.breakerAmps = settings_.breakerAmps;
     settings_ = std::move(settings);
     scheduleSave();
 }

@@ -2,12 +2,33 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <optional>
+#include <string_view>
 #include <map>
 
 #include "Quorvantis/patch/PatchStore.h"
 #include "Quorvantis/power/DistroPlan.h"
 
 namespace qv {
+namespace {
+
+// L1, L2, L3 as 0, 1, 2: the text after the first character read as a decimal number 1 to 3
+// ("L2", also "L02" or "L+3"); none for any other text.
+std::optional<std::size_t> phaseIndex(const std::string& phase) {
+    if (phase.empty()) return std::nullopt;
+    std::size_t start = 1;
+    while (start < phase.size() && (static_cast<unsigned char>(phase[start]) & 0xC0) == 0x80) ++start;
+    std::string_view rest = std::string_view(phase).substr(start);
+    if (!rest.empty() && rest[0] == '+') rest.remove_prefix(1);
+    int number = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), number);
+    if (rest.empty() || error != std::errc() || end != rest.data() + rest.size() || number < 1 || number > 3)
+        return std::nullopt;
+    return static_cast<std::size_t>(number - 1);
+}
+
+}  // namespace
 
 std::vector<PatchFixture> CircuitAssignment::autoAssign(PatchStore& store, const std::set<std::string>& ids,
                                                         const Distro& target) {
@@ -24,8 +45,7 @@ std::vector<PatchFixture> CircuitAssignment::autoAssign(PatchStore& store, const
         if (ids.count(f.id) || DistroPlan::nameKey(f.distributor) != targetKey) continue;
         const double amps = f.powerW.value_or(0) / voltage;
         if (const auto c = DistroPlan::circuitNumber(f); c && *c <= n) circuitLoad[static_cast<std::size_t>(*c)] += amps;
-        const std::string p = plan.phase(f);
-        if (p.size() == 2 && p[1] >= '1' && p[1] <= '3') phaseTotal[p[1] - '1'] += amps;
+        if (const auto index = phaseIndex(plan.phase(f))) phaseTotal[*index] += amps;
     }
 
     std::vector<const PatchFixture*> chosen;

@@ -69,12 +69,13 @@ TEST(CircuitAssignment, FixturesAlreadyOnTheDistributorCount) {
     const auto uv = distro("UV 3", 4);
     auto fixtures = unplaced(2, 1380);  // 6 A each
     fixtures.insert(fixtures.begin(), fixture("uv 3", "4", 2300));  // 10 A on circuit 4 (L1), not chosen
+    fixtures.push_back(fixture("UV 3", "", 2300, "", "L03"));        // 10 A on L3 by the user's phase
     PatchStore store(fixtures, {uv});
     std::set<std::string> chosen{store.fixtures()[1].id, store.fixtures()[2].id};
     EXPECT_TRUE(CircuitAssignment::autoAssign(store, chosen, uv).empty());
-    // L1 is the most loaded phase: the first goes to L2, the second to L3.
+    // L1 and L3 carry 10 A each: both go to L2, the second joining the circuit now in use.
     EXPECT_EQ(store.fixtures()[1].breaker, "2");
-    EXPECT_EQ(store.fixtures()[2].breaker, "3");
+    EXPECT_EQ(store.fixtures()[2].breaker, "2");
     EXPECT_EQ(store.fixtures()[0].breaker, "4");
 }
 

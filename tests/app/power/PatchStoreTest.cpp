@@ -56,4 +56,11 @@ TEST(PatchSettings, NonPositiveOrInvalidRatingsKeepTheirDefaults) {
         EXPECT_EQ(s.voltage, 230) << text;
         EXPECT_EQ(s.breakerAmps, 16) << text;
     }
+    PatchStore store({}, {});
+    PatchSettings changed;
+    changed.voltage = 0;
+    changed.breakerAmps = 10;
+    store.setSettings(changed);
+    EXPECT_EQ(store.settings().voltage, 230);
+    EXPECT_EQ(store.settings().breakerAmps, 10);
 }
