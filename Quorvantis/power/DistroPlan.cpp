@@ -33,11 +33,11 @@ bool isDistroBlank(UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEP
 
 // The number characters of a text joined and read as a decimal integer; none when there are none
 // or they leave the 64-bit range.
-bool isASCIIText(std::string_view text) {
+bool isDistroASCII(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x80; });
 }
 
-std::optional<std::int64_t> digitsNumber(const std::string& text) {
+std::optional<std::int64_t> distroDigitsNumber(const std::string& text) {
     std::int64_t value = 0;
     bool any = false;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
@@ -57,8 +57,8 @@ std::optional<std::int64_t> digitsNumber(const std::string& text) {
     return value;
 }
 
-std::string lowerText(std::string_view text) {
-    if (isASCIIText(text)) {
+std::string distroLower(std::string_view text) {
+    if (isDistroASCII(text)) {
         std::string s(text);
         for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return s;
@@ -85,10 +85,10 @@ DistroPlan::DistroPlan(const std::vector<Distro>& distros, const std::vector<Pat
 }
 
 std::string DistroPlan::nameKey(std::string_view name) {
-    if (isASCIIText(name)) {
+    if (isDistroASCII(name)) {
         const auto begin = name.find_first_not_of(" \t");
         if (begin == std::string_view::npos) return {};
-        return lowerText(name.substr(begin, name.find_last_not_of(" \t") - begin + 1));
+        return distroLower(name.substr(begin, name.find_last_not_of(" \t") - begin + 1));
     }
     const icu::UnicodeString u =
         icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
@@ -97,7 +97,7 @@ std::string DistroPlan::nameKey(std::string_view name) {
     while (end > begin && isDistroBlank(u.char32At(end - 1))) end -= U16_LENGTH(u.char32At(end - 1));
     std::string trimmed;
     u.tempSubStringBetween(begin, end).toUTF8String(trimmed);
-    return lowerText(trimmed);
+    return distroLower(trimmed);
 }
 
 std::vector<const Distro*> DistroPlan::children(const std::optional<std::string>& parent) const {
@@ -145,11 +145,11 @@ const Distro* DistroPlan::distro(std::string_view named) const {
 }
 
 std::optional<std::int64_t> DistroPlan::circuitNumber(const PatchFixture& fixture) {
-    const auto number = digitsNumber(fixture.breaker);
+    const auto number = distroDigitsNumber(fixture.breaker);
     if (!number || *number == 0) return std::nullopt;
     if (*number > 6) return number;
-    const auto k = digitsNumber(fixture.socket);
-    if (k && *k > 0 && lowerText(fixture.socket).find("han") != std::string::npos) {
+    const auto k = distroDigitsNumber(fixture.socket);
+    if (k && *k > 0 && distroLower(fixture.socket).find("han") != std::string::npos) {
         // A Han connector number beyond any real distributor gives no circuit rather than an overflow.
         if (*k - 1 > (std::numeric_limits<std::int64_t>::max() - *number) / 6) return std::nullopt;
         return (*k - 1) * 6 + *number;

@@ -86,6 +86,12 @@ public:
     static std::vector<std::string> tokens(std::string_view text);
     // The tokens without a mode or channel suffix ("impression X5 M2 - Normal" -> impression, x, 5).
     static std::vector<std::string> stripMode(const std::vector<std::string>& tokens);
+    // Words that begin a mode suffix, words for channels, words that name no manufacturer, and the
+    // words that stand for a manufacturer; all in folded form.
+    static const std::set<std::string>& modeWords();
+    static const std::set<std::string>& channelWords();
+    static const std::set<std::string>& fillers();
+    static const std::map<std::string, std::set<std::string>>& manufacturerSynonyms();
     // The product-line word that stands for Robe in fixture type names.
     static constexpr const char* robeLineWord = "Robin";
 
@@ -113,6 +119,8 @@ public:
 
 private:
     struct Memo;
+    // The manufacturer's tokens and its synonym words.
+    static std::set<std::string> manufacturerTokens(const std::string& manufacturer);
     std::optional<Suggestion> compute(const std::string& manufacturer, const std::string& model,
                                       const std::string& name) const;
 

@@ -20,26 +20,83 @@ struct PowerLibrary::Memo {
 
 namespace {
 
-using WordSet = std::set<std::string>;
+using LibraryWordSet = std::set<std::string>;
 
-const WordSet& modeWords() {
-    static const WordSet words{"mode", "modus", "basic", "normal", "standard", "std", "extended", "ext",
+bool isLibraryNumberToken(const std::string& token) {
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+    return error == std::errc() && end == token.data() + token.size();
+}
+
+// Case and diacritics folded away ("Kanäle" -> "kanale", "ß" -> "ss").
+icu::UnicodeString libraryFolded(std::string_view text) {
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    if (U_SUCCESS(status)) {
+        const icu::UnicodeString decomposed = nfd->normalize(u, status);
+        if (U_SUCCESS(status)) {
+            icu::UnicodeString kept;
+            for (int32_t i = 0; i < decomposed.length();) {
+                const UChar32 c = decomposed.char32At(i);
+                i += U16_LENGTH(c);
+                if (u_charType(c) != U_NON_SPACING_MARK) kept.append(c);
+            }
+            u = kept;
+        }
+    }
+    u.foldCase();
+    return u;
+}
+
+std::string libraryJoined(const std::vector<std::string>& tokens, const char* separator) {
+    std::string text;
+    for (const auto& t : tokens) {
+        if (!text.empty()) text += separator;
+        text += t;
+    }
+    return text;
+}
+
+PowerLibrary::Key libraryKey(std::vector<std::string> list) {
+    PowerLibrary::Key key;
+    key.set = LibraryWordSet(list.begin(), list.end());
+    key.joined = libraryJoined(list, "");
+    for (const auto& t : list)
+        if (isLibraryNumberToken(t)) key.digits.insert(t);
+    key.list = std::move(list);
+    return key;
+}
+
+std::size_t libraryCodePoints(const std::string& text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+bool librarySharesWord(const LibraryWordSet& a, const LibraryWordSet& b) {
+    return std::any_of(a.begin(), a.end(), [&](const std::string& w) { return b.count(w) > 0; });
+}
+
+}  // namespace
+
+const std::set<std::string>& PowerLibrary::modeWords() {
+    static const std::set<std::string> words{"mode", "modus", "basic", "normal", "standard", "std", "extended", "ext",
                                "bit",  "simple", "reduced", "full", "vector", "direct", "dmx", "personality"};
     return words;
 }
 
-const WordSet& channelWords() {
-    static const WordSet words{"ch", "chan", "channel", "channels", "kanal", "kanaele", "kanale", "chs"};
+const std::set<std::string>& PowerLibrary::channelWords() {
+    static const std::set<std::string> words{"ch", "chan", "channel", "channels", "kanal", "kanaele", "kanale", "chs"};
     return words;
 }
 
-const WordSet& fillerWords() {
-    static const WordSet words{"lighting", "professional", "pro", "led", "by", "the", "fixture", "light"};
+const std::set<std::string>& PowerLibrary::fillers() {
+    static const std::set<std::string> words{"lighting", "professional", "pro", "led", "by", "the", "fixture", "light"};
     return words;
 }
 
-const std::map<std::string, WordSet>& manufacturerSynonyms() {
-    static const std::map<std::string, WordSet> table{
+const std::map<std::string, std::set<std::string>>& PowerLibrary::manufacturerSynonyms() {
+    static const std::map<std::string, std::set<std::string>> table{
         {"robe", {"robe", "robin", "anolis"}},
         {"martin", {"martin", "harman"}},
         {"glp", {"glp", "german", "light", "products"}},
@@ -61,70 +118,13 @@ const std::map<std::string, WordSet>& manufacturerSynonyms() {
     return table;
 }
 
-bool isNumberToken(const std::string& token) {
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
-    return error == std::errc() && end == token.data() + token.size();
-}
-
-// Case and diacritics folded away ("Kanäle" -> "kanale", "ß" -> "ss").
-icu::UnicodeString foldedText(std::string_view text) {
-    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
-    if (U_SUCCESS(status)) {
-        const icu::UnicodeString decomposed = nfd->normalize(u, status);
-        if (U_SUCCESS(status)) {
-            icu::UnicodeString kept;
-            for (int32_t i = 0; i < decomposed.length();) {
-                const UChar32 c = decomposed.char32At(i);
-                i += U16_LENGTH(c);
-                if (u_charType(c) != U_NON_SPACING_MARK) kept.append(c);
-            }
-            u = kept;
-        }
-    }
-    u.foldCase();
-    return u;
-}
-
-std::string joinedTokens(const std::vector<std::string>& tokens, const char* separator) {
-    std::string text;
-    for (const auto& t : tokens) {
-        if (!text.empty()) text += separator;
-        text += t;
-    }
-    return text;
-}
-
-PowerLibrary::Key makeKey(std::vector<std::string> list) {
-    PowerLibrary::Key key;
-    key.set = WordSet(list.begin(), list.end());
-    key.joined = joinedTokens(list, "");
-    for (const auto& t : list)
-        if (isNumberToken(t)) key.digits.insert(t);
-    key.list = std::move(list);
-    return key;
-}
-
-WordSet manufacturerTokens(const std::string& manufacturer) {
+std::set<std::string> PowerLibrary::manufacturerTokens(const std::string& manufacturer) {
     const auto tokens = PowerLibrary::tokens(manufacturer);
-    WordSet words(tokens.begin(), tokens.end());
-    const auto it = manufacturerSynonyms().find(joinedTokens(tokens, " "));
+    std::set<std::string> words(tokens.begin(), tokens.end());
+    const auto it = manufacturerSynonyms().find(libraryJoined(tokens, " "));
     if (it != manufacturerSynonyms().end()) words.insert(it->second.begin(), it->second.end());
     return words;
 }
-
-std::size_t codePoints(const std::string& text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
-bool sharesWord(const WordSet& a, const WordSet& b) {
-    return std::any_of(a.begin(), a.end(), [&](const std::string& w) { return b.count(w) > 0; });
-}
-
-}  // namespace
 
 std::vector<std::string> PowerLibrary::tokens(std::string_view text) {
     std::vector<std::string> result;
@@ -148,7 +148,7 @@ std::vector<std::string> PowerLibrary::tokens(std::string_view text) {
             take(kind, std::string(1, static_cast<char>(std::tolower(c))));
         }
     } else {
-        const icu::UnicodeString folded = foldedText(text);
+        const icu::UnicodeString folded = libraryFolded(text);
         for (int32_t i = 0; i < folded.length();) {
             const UChar32 c = folded.char32At(i);
             i += U16_LENGTH(c);
@@ -166,10 +166,10 @@ std::vector<std::string> PowerLibrary::tokens(std::string_view text) {
 std::vector<std::string> PowerLibrary::stripMode(const std::vector<std::string>& t) {
     for (std::size_t i = 1; i < t.size(); ++i) {
         const bool hasNext = i + 1 < t.size();
-        if (modeWords().count(t[i]) || (t[i] == "m" && hasNext && isNumberToken(t[i + 1])) ||
-            (isNumberToken(t[i]) && hasNext && channelWords().count(t[i + 1])))
+        if (modeWords().count(t[i]) || (t[i] == "m" && hasNext && isLibraryNumberToken(t[i + 1])) ||
+            (isLibraryNumberToken(t[i]) && hasNext && channelWords().count(t[i + 1])))
             return {t.begin(), t.begin() + static_cast<std::ptrdiff_t>(i)};
-        if (channelWords().count(t[i]) && isNumberToken(t[i - 1]))
+        if (channelWords().count(t[i]) && isLibraryNumberToken(t[i - 1]))
             return {t.begin(), t.begin() + static_cast<std::ptrdiff_t>(i - 1)};
     }
     return t;
@@ -181,7 +181,7 @@ PowerLibrary::PowerLibrary(std::vector<Entry> entries) : entries_(std::move(entr
         Prepared p;
         p.mfr = manufacturerTokens(e.manufacturer);
         for (const auto& w : p.mfr)
-            if (!fillerWords().count(w)) p.mfrScored.insert(w);
+            if (!fillers().count(w)) p.mfrScored.insert(w);
         std::vector<std::vector<std::string>> lists{tokens(e.model + " " + e.variant.value_or(""))};
         for (const auto& alias : e.aliases.value_or(std::vector<std::string>{})) {
             auto list = stripMode(tokens(alias));
@@ -190,7 +190,7 @@ PowerLibrary::PowerLibrary(std::vector<Entry> entries) : entries_(std::move(entr
             lists.push_back(std::move(list));
         }
         for (auto& list : lists)
-            if (!list.empty()) p.keys.push_back(makeKey(std::move(list)));
+            if (!list.empty()) p.keys.push_back(libraryKey(std::move(list)));
         prepared_.push_back(std::move(p));
     }
 }
@@ -214,11 +214,11 @@ std::optional<PowerLibrary::Suggestion> PowerLibrary::compute(const std::string&
                                                               const std::string& name) const {
     std::vector<Key> queries;
     for (const std::string& text : {model, name, manufacturer.empty() ? std::string() : manufacturer + " " + model})
-        if (!text.empty()) queries.push_back(makeKey(stripMode(tokens(text))));
+        if (!text.empty()) queries.push_back(libraryKey(stripMode(tokens(text))));
     if (queries.empty()) return std::nullopt;
-    WordSet callMakers;
+    LibraryWordSet callMakers;
     for (const auto& w : tokens(manufacturer))
-        if (!fillerWords().count(w)) callMakers.insert(w);
+        if (!fillers().count(w)) callMakers.insert(w);
 
     const Entry* best = nullptr;
     int bestScore = 0;
@@ -231,7 +231,7 @@ std::optional<PowerLibrary::Suggestion> PowerLibrary::compute(const std::string&
                 if (std::all_of(key.set.begin(), key.set.end(), [&](const std::string& w) { return q.set.count(w) > 0; })) {
                     for (const auto& w : q.set)
                         if (!key.set.count(w)) extra.push_back(w);
-                } else if (codePoints(key.joined) >= 4 && q.joined.find(key.joined) != std::string::npos &&
+                } else if (libraryCodePoints(key.joined) >= 4 && q.joined.find(key.joined) != std::string::npos &&
                            std::all_of(key.digits.begin(), key.digits.end(),
                                        [&](const std::string& d) { return q.set.count(d) > 0; })) {
                     for (const auto& w : q.list)
@@ -240,15 +240,15 @@ std::optional<PowerLibrary::Suggestion> PowerLibrary::compute(const std::string&
                     continue;
                 }
                 extra.erase(std::remove_if(extra.begin(), extra.end(),
-                                           [&](const std::string& w) { return p.mfr.count(w) || fillerWords().count(w); }),
+                                           [&](const std::string& w) { return p.mfr.count(w) || fillers().count(w); }),
                             extra.end());
                 const int k = static_cast<int>(key.set.size());
                 const int e = static_cast<int>(extra.size());
                 int score = 40 + 12 * k - 8 * e;
                 if (e == 0) score += 30;
-                if (sharesWord(q.set, p.mfrScored)) score += 15;
+                if (librarySharesWord(q.set, p.mfrScored)) score += 15;
                 else if (k <= 2) score -= 15;
-                if (!callMakers.empty() && !sharesWord(callMakers, p.mfr)) score -= 80;
+                if (!callMakers.empty() && !librarySharesWord(callMakers, p.mfr)) score -= 80;
                 if (entries_[i].confidence == "datasheet") score += 1;
                 if (!best || score > bestScore || (score == bestScore && key.set.size() > bestK)) {
                     best = &entries_[i];

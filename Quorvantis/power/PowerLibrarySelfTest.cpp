@@ -17,12 +17,12 @@
 namespace qv {
 namespace {
 
-using Entry = PowerLibrary::Entry;
-const std::string robinWord = PowerLibrary::robeLineWord;
+using LibraryEntry = PowerLibrary::Entry;
+const std::string libraryRobinWord = PowerLibrary::robeLineWord;
 
-Entry librarySampleEntry(const std::string& maker, const std::string& model, double maxW,
+LibraryEntry librarySampleEntry(const std::string& maker, const std::string& model, double maxW,
                          std::vector<std::string> aliases = {}, std::optional<std::string> variant = {}) {
-    Entry e;
+    LibraryEntry e;
     e.manufacturer = maker;
     e.model = model;
     e.variant = std::move(variant);
@@ -54,24 +54,24 @@ std::optional<PowerLibrary::Suggestion> librarySuggestion(const PowerLibrary& li
     return library.suggestion(f.manufacturer, f.model, f.model.empty() ? f.name : "");
 }
 
-std::string firstFive(const std::vector<std::string>& titles, const char* separator) {
+std::string libraryFirstFive(const std::vector<std::string>& titles, const char* separator) {
     std::string text;
     for (std::size_t i = 0; i < titles.size() && i < 5; ++i) text += (i ? separator : "") + titles[i];
     return text;
 }
 
-std::string lowerASCII(std::string text) {
+std::string libraryLowerASCII(std::string text) {
     for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
-std::string joinedOf(const std::string& text) {
+std::string libraryJoinedOf(const std::string& text) {
     std::string joined;
     for (const auto& t : PowerLibrary::tokens(text)) joined += t;
     return joined;
 }
 
-std::string spaced(const std::vector<std::string>& tokens) {
+std::string librarySpaced(const std::vector<std::string>& tokens) {
     std::string text;
     for (const auto& t : tokens) text += (text.empty() ? "" : " ") + t;
     return text;
@@ -84,10 +84,10 @@ const std::vector<PowerLibrarySelfTest::ShowType>& PowerLibrarySelfTest::sampleS
         {"GLP impression X5", "impression X5 M2 - Normal", "GLP", "impression X5"},
         {"GLP impression X5 Compact", "impression X5 Compact M2 - Normal", "GLP", "impression X5 Compact"},
         {"Fusion XPAR 12Z", "Fusion XPAR 12Z M1 - Basic", "GLP", "FUSION XPAR 12Z"},
-        {"Robe MegaPointe", robinWord + " MegaPointe Mode 1", "Robe", "MegaPointe"},
-        {"Robe Forte HP", robinWord + " Forte HP Mode 1", "Robe", "FORTE"},
-        {"Robe FORTE FS", robinWord + " FORTE FS Mode 1 - Standard 16 bit", "Robe", "FORTE"},
-        {"Robe iForte LTX FS", robinWord + " iForte LTX FS 54 channel", "Robe", "iFORTE LTX"},
+        {"Robe MegaPointe", libraryRobinWord + " MegaPointe Mode 1", "Robe", "MegaPointe"},
+        {"Robe Forte HP", libraryRobinWord + " Forte HP Mode 1", "Robe", "FORTE"},
+        {"Robe FORTE FS", libraryRobinWord + " FORTE FS Mode 1 - Standard 16 bit", "Robe", "FORTE"},
+        {"Robe iForte LTX FS", libraryRobinWord + " iForte LTX FS 54 channel", "Robe", "iFORTE LTX"},
         {"Martin MAC Viper XIP", "MAC Viper XIP Basic", "Martin", "MAC Viper XIP"},
         {"Cameo Zenit W600", "Zenit W 600 4 channel", "Cameo", "Zenit W600"},
         {"Cameo Zenit W300", "Zenit W 300 4 ch", "Cameo", "Zenit W300"},
@@ -112,7 +112,7 @@ void PowerLibrarySelfTest::run(const std::function<void(bool, const std::string&
           "Leistung: Typnamen zerlegt (Buchstabe/Ziffer getrennt, Satzzeichen weg)");
 
     const auto stripped = [](const std::string& text) { return PowerLibrary::stripMode(PowerLibrary::tokens(text)); };
-    check(stripped(types[5].type) == Tokens{lowerASCII(robinWord), "forte", "fs"} &&
+    check(stripped(types[5].type) == Tokens{libraryLowerASCII(libraryRobinWord), "forte", "fs"} &&
               stripped("impression X5 M2 - Normal") == Tokens{"impression", "x", "5"} &&
               stripped("Pixel Line IP 117 channel") == Tokens{"pixel", "line", "ip"} &&
               stripped("Zenit W 300 4 ch") == Tokens{"zenit", "w", "300"},
@@ -127,7 +127,7 @@ void PowerLibrarySelfTest::run(const std::function<void(bool, const std::string&
 
     const auto mega = model(types[3].type), w300 = model("Zenit W 300 4 ch"), viper = model("MAC Viper XIP Basic");
     check(mega && mega->entry.maxW == 670 && w300 && w300->entry.maxW == 350 && viper && viper->entry.maxW == 1500,
-          "Leistung: „" + robinWord + " …“ → Robe, W 300 → W300 (nicht W600), Alias mit Variante");
+          "Leistung: „" + libraryRobinWord + " …“ → Robe, W 300 → W300 (nicht W600), Alias mit Variante");
 
     check(!model("Zenit W 450") && !sample.suggestion("Robe", "Zenit W600", ""),
           "Leistung: unbekanntes Modell bzw. anderer Hersteller → kein Vorschlag");
@@ -154,12 +154,12 @@ void PowerLibrarySelfTest::run(const std::function<void(bool, const std::string&
     std::set<std::string> seen;
     std::vector<std::string> duplicates;
     for (const auto& e : entries) {
-        const std::string key = spaced(PowerLibrary::tokens(e.manufacturer)) + "|" + spaced(PowerLibrary::tokens(e.model)) +
-                                "|" + spaced(PowerLibrary::tokens(e.variant.value_or("")));
+        const std::string key = librarySpaced(PowerLibrary::tokens(e.manufacturer)) + "|" + librarySpaced(PowerLibrary::tokens(e.model)) +
+                                "|" + librarySpaced(PowerLibrary::tokens(e.variant.value_or("")));
         if (!seen.insert(key).second) duplicates.push_back(e.title());
     }
     check(duplicates.empty(), fmt::format("Leistung: keine doppelten Einträge ({} Modelle)", entries.size()) +
-                                  (duplicates.empty() ? "" : " – doppelt: " + firstFive(duplicates, ", ")));
+                                  (duplicates.empty() ? "" : " – doppelt: " + libraryFirstFive(duplicates, ", ")));
 
     const std::set<std::string> confidences{"datasheet", "dealer", "estimated"};
     std::vector<std::string> implausible, unsourced;
@@ -169,16 +169,16 @@ void PowerLibrarySelfTest::run(const std::function<void(bool, const std::string&
         if (e.confidence != "estimated" && e.source.value_or("").rfind("http", 0) != 0) unsourced.push_back(e.title());
     }
     check(implausible.empty(), "Leistung: alle Werte plausibel (0–20 kW) mit Sicherheitsangabe" +
-                                   (implausible.empty() ? "" : " – " + firstFive(implausible, ", ")));
+                                   (implausible.empty() ? "" : " – " + libraryFirstFive(implausible, ", ")));
     check(unsourced.empty(), "Leistung: Datenblatt-/Händlerwerte mit Quelle (URL)" +
-                                 (unsourced.empty() ? "" : " – ohne: " + firstFive(unsourced, ", ")));
+                                 (unsourced.empty() ? "" : " – ohne: " + libraryFirstFive(unsourced, ", ")));
 
     std::vector<std::string> missing;
     for (const auto& t : types) {
         const auto s = librarySuggestion(shared, librarySampleFixture(t.name, t.type));
         bool met = s.has_value();
-        if (met && !t.maker.empty()) met = lowerASCII(s->entry.manufacturer).rfind(lowerASCII(t.maker), 0) == 0;
-        if (met) met = joinedOf(s->entry.model + " " + s->entry.variant.value_or("")).find(joinedOf(t.model)) !=
+        if (met && !t.maker.empty()) met = libraryLowerASCII(s->entry.manufacturer).rfind(libraryLowerASCII(t.maker), 0) == 0;
+        if (met) met = libraryJoinedOf(s->entry.model + " " + s->entry.variant.value_or("")).find(libraryJoinedOf(t.model)) !=
                        std::string::npos;
         if (!met) missing.push_back(t.type + " → " + (s ? s->entry.title() : "nichts"));
     }
@@ -194,7 +194,7 @@ void PowerLibrarySelfTest::run(const std::function<void(bool, const std::string&
         GDTFInfo without{"Robe Lighting", "MegaPointe", {{"Mode 1", 39}}, std::nullopt};
         GDTFInfo with = without;
         with.powerW = 640;
-        const PatchFixture base = librarySampleFixture("", robinWord + " MegaPointe Mode 1");
+        const PatchFixture base = librarySampleFixture("", libraryRobinWord + " MegaPointe Mode 1");
         const auto assign = [](PatchFixture f, const GDTFInfo& gdtf) {
             f.manufacturer = gdtf.manufacturer;
             f.model = gdtf.name;
@@ -227,7 +227,7 @@ void PowerLibrarySelfTest::run(const std::function<void(bool, const std::string&
     }
     using WallClock = std::chrono::steady_clock;  // a measurement of real time, not a timer
     const auto start = WallClock::now();
-    fresh.suggestion("Robe", robinWord + " Tetra2 Mode 3", "");
+    fresh.suggestion("Robe", libraryRobinWord + " Tetra2 Mode 3", "");
     const auto afterFirst = WallClock::now();
     for (const auto& lamp : lamps) librarySuggestion(fresh, lamp);
     const auto afterAll = WallClock::now();
