@@ -1,5 +1,6 @@
 #include "core/identity/NonceStoreFile.h"
 
+#include "core/identity/PrivateFolder.h"
 #include "platform/AtomicFile.h"
 
 #include <cerrno>
@@ -7,7 +8,6 @@
 #include <cmath>
 #include <fcntl.h>
 #include <sstream>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qv {
@@ -15,13 +15,6 @@ namespace qv {
 namespace fs = std::filesystem;
 
 namespace {
-
-void makeNonceStoreFolder(const fs::path& folder) {
-    std::error_code ec;
-    if (folder.empty() || fs::is_directory(folder, ec)) return;
-    makeNonceStoreFolder(folder.parent_path());
-    ::mkdir(folder.c_str(), 0700);  // a failure shows when the file is written
-}
 
 std::vector<std::string> splitNonceStoreText(const std::string& text, char separator) {
     std::vector<std::string> pieces;
@@ -64,7 +57,7 @@ std::string NonceStoreFile::line(const Entry& entry) {
 std::optional<std::string> NonceStoreFile::rewrite(const std::vector<Entry>& entries) const {
     std::string content;
     for (const auto& entry : entries) content += line(entry);
-    makeNonceStoreFolder(path_.parent_path());
+    createPrivateFolders(path_.parent_path());  // a failure shows when the file is written
     try {
         writeFileAtomically(path_, content, 0600);  // synced before the rename
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "core/identity/Ed25519.h"
 #include "core/identity/QVDevice.h"
+#include "core/identity/PrivateFolder.h"
 #include "platform/AtomicFile.h"
 
 #include <cerrno>
@@ -16,15 +17,6 @@ namespace qv {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Creates the missing folders of `folder` one by one with mode 0700 (umask aside).
-void makeDeviceKeyFolder(const fs::path& folder) {
-    if (folder.empty() || fs::is_directory(folder)) return;
-    makeDeviceKeyFolder(folder.parent_path());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        throw fs::filesystem_error("Ordner nicht anlegbar", folder, std::error_code(errno, std::generic_category()));
-    ::chmod(folder.c_str(), 0700);
-}
 
 bool writeAllDeviceKeyBytes(int fd, const TrustBytes& bytes) {
     std::size_t done = 0;
@@ -83,7 +75,8 @@ QVDeviceKey::KeyPair QVDeviceKey::loadOrCreate(const fs::path& path) {
 
     TrustBytes secret = Ed25519::newPrivateKey();
     auto publicKey = Ed25519::publicKey(secret);
-    makeDeviceKeyFolder(path.parent_path());
+    if (auto error = createPrivateFolders(path.parent_path()))
+        throw fs::filesystem_error("Ordner nicht anlegbar", path.parent_path(), error);
 
     // Written beside the target under a name of its own, synced, then linked into place: link()
     // refuses an existing target, so a key another process created meanwhile stays as it is.

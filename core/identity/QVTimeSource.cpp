@@ -1,6 +1,7 @@
 #include "core/identity/QVTimeSource.h"
 
 #include "core/identity/QVClock.h"
+#include "core/identity/PrivateFolder.h"
 #include "platform/AtomicFile.h"
 
 #include <cmath>
@@ -8,7 +9,6 @@
 #include <fmt/format.h>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <sys/stat.h>
 
 namespace qv {
 
@@ -22,13 +22,6 @@ Clock::WallTime timeSourcePlus(Clock::WallTime time, double seconds) {
 
 double timeSourceSecondsBetween(Clock::WallTime later, Clock::WallTime earlier) {
     return std::chrono::duration<double>(later - earlier).count();
-}
-
-void makeTimeSourceFolder(const fs::path& folder) {
-    std::error_code ec;
-    if (folder.empty() || fs::is_directory(folder, ec)) return;
-    makeTimeSourceFolder(folder.parent_path());
-    ::mkdir(folder.c_str(), 0700);
 }
 
 }  // namespace
@@ -98,7 +91,7 @@ void QVTimeSource::persist() {
     if (!anchorFile_) return;
     savedRuntime_ = runtimeLocked();
     const nlohmann::json stored{{"hard", toUnixSeconds(hardTime_)}, {"runtime", savedRuntime_}};
-    makeTimeSourceFolder(anchorFile_->parent_path());
+    createPrivateFolders(anchorFile_->parent_path());  // a failure shows when the file is written
     try {
         writeFileAtomically(*anchorFile_, stored.dump(), 0600);
     } catch (const FileError&) {
