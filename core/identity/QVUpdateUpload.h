@@ -12,6 +12,7 @@
 #include "core/identity/QVUpdate.h"
 
 #include <mutex>
+#include <span>
 
 namespace qv {
 
