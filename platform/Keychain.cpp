@@ -60,6 +60,13 @@ std::optional<Keychain::Bytes> Keychain::get(const std::string& service, const s
     return Bytes(content->begin(), content->end());
 }
 
+bool Keychain::contains(const std::string& service, const std::string& account) {
+    std::lock_guard lock(keychainMutex());
+    std::error_code ec;
+    return std::filesystem::symlink_status(itemPath(service, account), ec).type() != std::filesystem::file_type::not_found &&
+           !ec;
+}
+
 bool Keychain::remove(const std::string& service, const std::string& account) {
     std::lock_guard lock(keychainMutex());
     std::error_code ec;

@@ -28,6 +28,8 @@ public:
     static bool set(const std::string& service, const std::string& account, const Bytes& secret);
     // The secret, or no value when there is none or it cannot be read.
     static std::optional<Bytes> get(const std::string& service, const std::string& account);
+    // Whether an item exists, readable or not (tells a missing secret from a damaged one).
+    static bool contains(const std::string& service, const std::string& account);
     // Deletes the item. True when it existed and is gone.
     static bool remove(const std::string& service, const std::string& account);
     // Deletes every item of the service.

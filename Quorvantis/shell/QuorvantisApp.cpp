@@ -7,8 +7,12 @@
 #include "Quorvantis/power/ConnectorStore.h"
 #include "Quorvantis/power/PowerLibrary.h"
 #include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/remote/TrustServices.h"
+#include "core/identity/DeviceKey.h"
 #include "core/foundation/AppFolders.h"
 #include "platform/UserDefaults.h"
+
+#include <iostream>
 
 namespace qv {
 
@@ -31,6 +35,7 @@ void QuorvantisApp::mainWindowShown() {
     store();  // the meters run from the first showing on, also when no view asked for them yet
     network();  // likewise the network monitor, when its configuration asks for it
     loadPowerPlan();
+    startTrustServices();
     attachEventRecorder();
     if (!ClientMode::active()) enableNetworkEventLog();
     attachDMXOutput();
@@ -90,6 +95,16 @@ void QuorvantisApp::loadPowerPlan() {
 
 // The client's poll loop.
 void QuorvantisApp::startClientPolling() {}
+
+// The device key is decided at start, so its trouble shows at once; a server also starts the
+// services that check signed requests, set its clock and receive update packages.
+void QuorvantisApp::startTrustServices() {
+    if (trustStarted_) return;
+    trustStarted_ = true;
+    DeviceKey::privateKey();
+    if (auto trouble = DeviceKey::trouble()) std::cout << *trouble << std::endl;
+    if (!ClientMode::active() && !trust_) trust_ = std::make_unique<TrustServices>();
+}
 
 void QuorvantisApp::saveHealthHistory() {}
 

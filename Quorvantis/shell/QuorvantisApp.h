@@ -15,6 +15,7 @@ namespace qv {
 
 class DeviceStore;
 class NetworkMonitor;
+class TrustServices;
 
 class QuorvantisApp {
 public:
@@ -39,6 +40,10 @@ public:
     // meters so that recordings are closed, and writes the settings to disk. Safe to call twice.
     void willTerminate();
 
+    // The server's trust services (request guard, trusted clock, identity, update upload); null
+    // before the start and in a client.
+    TrustServices* trust() { return trust_.get(); }
+
     // How often the start-up sequence ran.
     int startCount() const { return startCount_; }
 
@@ -54,6 +59,7 @@ private:
     void registerRemoteBindings();
     void startClientPolling();
     void loadPowerPlan();
+    void startTrustServices();
 
     // Quit steps of the health engine (not as a client).
     void saveHealthHistory();
@@ -61,6 +67,8 @@ private:
 
     std::unique_ptr<DeviceStore> store_;
     std::unique_ptr<NetworkMonitor> network_;
+    std::unique_ptr<TrustServices> trust_;
+    bool trustStarted_ = false;
     int startCount_ = 0;
     bool terminated_ = false;
 };

@@ -1,0 +1,188 @@
+#include "core/identity/QVTimeChallenges.h"
+#include "core/identity/QVTimeSource.h"
+#include "platform/AtomicFile.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <unistd.h>
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr auto day = 24h;
+
+// A time source whose clock, uptime, sync state and clock setter are all in the test's hands.
+class TimeSourceFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("qv-trustedclock-" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::unique_ptr<QVTimeSource> make(std::optional<fs::path> anchor = std::nullopt) {
+        auto source = std::make_unique<QVTimeSource>(floor, anchor, [this] { return uptime; });
+        source->isSynchronized = [this] { return synchronized; };
+        source->apply = [this](Clock::WallTime t) {
+            applied.push_back(t);
+            return permitted;
+        };
+        source->now = [this] { return systemNow; };
+        source->log = [this](const std::string& line) { lines.push_back(line); };
+        source->onChange = [this](double seconds) { changes.push_back(seconds); };
+        return source;
+    }
+    void writeAnchor(double hardUnix, double runtime) {
+        std::ofstream(anchor()) << nlohmann::json{{"hard", hardUnix}, {"runtime", runtime}}.dump();
+    }
+    fs::path anchor() const { return folder / "anker.json"; }
+
+    const Clock::WallTime floor = *fromUnixSeconds(1'767'225'600);  // 2026-01-01T00:00:00Z, the build date
+    Clock::WallTime systemNow = floor + 1h;
+    double uptime = 100;
+    bool synchronized = false;
+    bool permitted = true;
+    std::vector<Clock::WallTime> applied;
+    std::vector<std::string> lines;
+    std::vector<double> changes;
+    fs::path folder;
+};
+
+TEST_F(TimeSourceFixture, ClientTimeCloseToTheSystemClockIsLeftAlone) {
+    auto source = make();
+    EXPECT_EQ(source->fromClient(systemNow + 120s, "10.0.0.5"), std::nullopt);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(applied.empty());
+    EXPECT_TRUE(source->fromClient(systemNow + 120500ms, "10.0.0.5"));
+    EXPECT_EQ(applied.size(), 1u);
+}
+
+TEST_F(TimeSourceFixture, ServerLongUnusedAfterItsBuildDateTakesTheTrueTimeWithAWarning) {
+    systemNow = floor + 1h;  // no battery clock: it woke up near its floor
+    auto source = make(anchor());
+    const auto trueTime = floor + 400 * day;
+    const auto change = source->fromClient(trueTime, "10.0.0.5");
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->to, trueTime);
+    EXPECT_EQ(change->from, systemNow);
+    EXPECT_EQ(change->warning, "Uhr vom gekoppelten Client 400 Tage nach dem letzten sicheren Stand – Uhr des Rechners prüfen");
+    EXPECT_EQ(source->last(), change);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_DOUBLE_EQ(changes[0], std::chrono::duration<double>(trueTime - systemNow).count());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "Uhr gestellt: 2026-01-01T01:00:00Z → 2027-02-05T00:00:00Z (Quelle: gekoppelter Client, 10.0.0.5) – "
+                        "Warnung: " + *change->warning);
+    EXPECT_EQ(source->hardFloor(), floor) << "setting the clock does not move the hard floor";
+    EXPECT_EQ(fs::status(anchor()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    auto early = make();
+    ASSERT_TRUE(early->fromClient(floor + day, ""));
+    EXPECT_EQ(early->last()->warning, std::nullopt);
+}
+
+TEST_F(TimeSourceFixture, WindowEndsAndThePlausibleSpan) {
+    writeAnchor(toUnixSeconds(floor + 1000 * day), 0);
+    auto source = make(anchor());
+    const auto [lower, upper] = source->clientRange();
+    EXPECT_EQ(lower, floor + 1000 * day - 120s);
+    EXPECT_EQ(upper, floor + std::chrono::seconds(630'720'000));
+    systemNow = floor;
+    EXPECT_TRUE(source->fromClient(lower, ""));
+    EXPECT_TRUE(source->fromClient(upper, ""));
+    lines.clear();
+    EXPECT_FALSE(source->fromClient(lower - 1s, "a"));
+    EXPECT_FALSE(source->fromClient(upper + 1s, ""));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Uhr nicht gestellt (gekoppelter Client, a): 2028-09-26T23:57:59Z liegt außerhalb von "
+                        "2028-09-26T23:58:00Z … 2045-12-27T00:00:00Z");
+
+    auto fresh = make();
+    systemNow = floor + 10 * day;
+    lines.clear();
+    EXPECT_FALSE(fresh->fromClient(floor - 1s, ""));
+    EXPECT_EQ(lines, std::vector<std::string>{"Uhr nicht gestellt (gekoppelter Client): 2025-12-31T23:59:59Z liegt außerhalb des Plausiblen"});
+}
+
+TEST_F(TimeSourceFixture, SynchronizedOrForbiddenClocksStayAsTheyAre) {
+    auto source = make();
+    synchronized = true;
+    EXPECT_FALSE(source->fromClient(floor + 2 * day, ""));
+    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(applied.empty());
+    synchronized = false;
+    permitted = false;
+    EXPECT_FALSE(source->fromClient(floor + 2 * day, ""));
+    EXPECT_EQ(lines, std::vector<std::string>{
+                         "Uhr nicht gestellt (gekoppelter Client): keine Berechtigung (CAP_SYS_TIME fehlt?) – 2026-01-01T01:00:00Z bleibt"});
+    EXPECT_EQ(source->last(), std::nullopt);
+    EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(TimeSourceFixture, AnchorCarriesTheHardFloorAcrossRestarts) {
+    writeAnchor(toUnixSeconds(floor - day), 50);  // older than the floor: the floor wins, the run time counts
+    EXPECT_EQ(make(anchor())->hardFloor(), floor + 50s);
+    writeAnchor(toUnixSeconds(floor + day), -5);
+    auto source = make(anchor());
+    EXPECT_EQ(source->hardFloor(), floor + day);
+    uptime += 30;
+    EXPECT_EQ(source->hardFloor(), floor + day + 30s);
+    std::ofstream(anchor()) << "{kaputt";
+    EXPECT_EQ(make(anchor())->hardFloor(), floor);
+}
+
+TEST_F(TimeSourceFixture, TickTakesASynchronizedClockAndResetForgetsIt) {
+    auto source = make(anchor());
+    synchronized = true;
+    systemNow = floor + 3 * day;
+    source->tick();
+    auto stored = nlohmann::json::parse(*readFile(anchor()));
+    EXPECT_DOUBLE_EQ(stored["hard"].get<double>(), toUnixSeconds(systemNow));
+    EXPECT_DOUBLE_EQ(stored["runtime"].get<double>(), 0);
+    EXPECT_EQ(source->hardFloor(), systemNow);
+    systemNow = floor + std::chrono::seconds(630'720'001);
+    source->tick();
+    EXPECT_EQ(source->hardFloor(), floor + 3 * day);
+
+    synchronized = false;
+    systemNow = floor + 1h;
+    ASSERT_TRUE(source->fromClient(floor + 4 * day, ""));
+    source->reset();
+    EXPECT_FALSE(fs::exists(anchor()));
+    EXPECT_EQ(source->hardFloor(), floor);
+    EXPECT_TRUE(source->last());
+}
+
+TEST(TimeChallengesTest, RateLimitEvictionAndOneTimeUse) {
+    double uptime = 1000;
+    QVTimeChallenges challenges(3, 10);
+    challenges.uptime = [&] { return uptime; };
+    std::vector<std::string> issued;
+    for (int i = 0; i < 10; ++i) {
+        auto challenge = challenges.issue("10.0.0.1");
+        ASSERT_TRUE(challenge);
+        EXPECT_EQ(challenge->size(), 32u);
+        issued.push_back(*challenge);
+        uptime += 1;
+    }
+    EXPECT_FALSE(challenges.issue("10.0.0.1"));
+    EXPECT_TRUE(challenges.issue("10.0.0.2"));
+    EXPECT_FALSE(challenges.consume(issued[6])) << "evicted as the oldest of more than three";
+    EXPECT_TRUE(challenges.isOpen(issued[9]));
+    EXPECT_TRUE(challenges.consume(issued[9]));
+    EXPECT_FALSE(challenges.consume(issued[9]));
+    uptime = 1060;  // 60 s after the first issue
+    EXPECT_TRUE(challenges.issue("10.0.0.1"));
+    const auto last = *challenges.issue("10.0.0.3");
+    uptime += 60;
+    EXPECT_FALSE(challenges.isOpen(last));
+    EXPECT_FALSE(challenges.consume(last));
+}
+
+}  // namespace
+}  // namespace qv
