@@ -4,6 +4,7 @@
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/shell/PublishStats.h"
 #include "core/foundation/AppFolders.h"
 #include "platform/UserDefaults.h"
 
@@ -66,7 +67,7 @@ void QuorvantisApp::attachDMXOutput() {}
 void QuorvantisApp::attachWebServer() {}
 
 // The developer statistic of change announcements.
-void QuorvantisApp::startPublishStats() {}
+void QuorvantisApp::startPublishStats() { PublishStats::start(store(), &network()); }
 
 // The blackbox samplers (not as a client, and only once).
 void QuorvantisApp::startBlackboxSources() {}
