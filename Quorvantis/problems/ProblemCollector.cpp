@@ -155,16 +155,17 @@ void ProblemCollector::sort(std::vector<UnifiedProblem>& list) {
 std::vector<UnifiedProblem> ProblemCollector::all(const std::vector<std::shared_ptr<DeviceMonitor>>& monitors,
                                                   const NetworkMonitor* net, const HealthProblemSource* health,
                                                   const RDMNodeLookup& rdm) {
+    if (!health) health = HealthProblemSource::current();
+    const auto healthProblems = health ? health->problems() : std::vector<HealthProblem>{};
     std::vector<UnifiedProblem> list;
+    list.reserve(healthProblems.size() + 2 * monitors.size());
     for (const auto& monitor : monitors) {
         if (!monitor) continue;
         auto entries = ofMeter(*monitor);
         list.insert(list.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
     }
-    if (!health) health = HealthProblemSource::current();
-    if (health)
-        for (const auto& problem : health->problems())
-            if (!problem.suppressedBy) list.push_back(ofHealth(problem, net, rdm));
+    for (const auto& problem : healthProblems)
+        if (!problem.suppressedBy) list.push_back(ofHealth(problem, net, rdm));
     sort(list);
     return list;
 }
