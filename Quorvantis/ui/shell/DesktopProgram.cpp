@@ -13,6 +13,7 @@
 #include "Quorvantis/ui/alarms/AlarmSound.h"
 #include "Quorvantis/ui/shell/MainWindow.h"
 #include "Quorvantis/ui/shell/QtMainQueue.h"
+#include "Quorvantis/ui/shell/ManualWindow.h"
 #include "Quorvantis/ui/shell/NotBuiltPage.h"
 #include "Quorvantis/ui/shell/SettingsWindow.h"
 #include "Quorvantis/ui/shell/TrayMenu.h"
@@ -56,8 +57,8 @@ int DesktopProgram::run(int argc, char** argv) {
         windows.addExisting(QStringLiteral("main"), &window);
         windows.add(QStringLiteral("settings"), [](const QString&) { return new SettingsWindow; });
         // Windows of parts not in this build say so.
-        for (const auto& [id, title] : {std::pair{"manual", "Quorvantis Handbuch"}, std::pair{"bigscreen", "Großbild"},
-                                        std::pair{"server", "Server-Ansicht"}}) {
+        windows.add(QStringLiteral("manual"), [](const QString&) { return new ManualWindow; });
+        for (const auto& [id, title] : {std::pair{"bigscreen", "Großbild"}, std::pair{"server", "Server-Ansicht"}}) {
             windows.add(QString::fromUtf8(id), [title = QString::fromUtf8(title)](const QString&) {
                 auto* page = new NotBuiltPage(title);
                 page->setWindowTitle(title);

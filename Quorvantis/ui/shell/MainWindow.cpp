@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
@@ -25,6 +26,7 @@
 #include "Quorvantis/ui/problems/ProblemsPage.h"
 #include "Quorvantis/ui/shell/HomePage.h"
 #include "Quorvantis/ui/shell/LivePage.h"
+#include "Quorvantis/ui/shell/ModeMenu.h"
 #include "Quorvantis/ui/shell/NotBuiltPage.h"
 #include "Quorvantis/ui/shell/QtText.h"
 #include "Quorvantis/ui/shell/SidebarRow.h"
@@ -133,6 +135,15 @@ MainWindow::MainWindow(DeviceStore& store, NetworkMonitor* net, std::function<vo
         if (auto* registry = WindowRegistry::shared()) registry->open(QStringLiteral("server"));
     });
     addToolBar(Qt::TopToolBarArea, toolbar_);
+
+    // The menus: the operating mode and the manual.
+    menuBar()->addMenu(new ModeMenu(this));
+    auto* help = menuBar()->addMenu(QStringLiteral("Hilfe"));
+    auto* manual = help->addAction(QStringLiteral("Quorvantis Handbuch"));
+    manual->setShortcut(QKeySequence(QStringLiteral("Ctrl+?")));
+    connect(manual, &QAction::triggered, this, [] {
+        if (auto* registry = WindowRegistry::shared()) registry->open(QStringLiteral("manual"));
+    });
 
     connect(settingsLink_, &QPushButton::clicked, this, [] {
         if (auto* registry = WindowRegistry::shared()) registry->open(QStringLiteral("settings"));
