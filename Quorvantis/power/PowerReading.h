@@ -1,11 +1,12 @@
 #pragma once
-// The power reading of one feed (a meter or a power board) and its two text forms.
+// A current power reading (total active power, phase currents, estimate flag), how readings add
+// up, how one is shown, and the unit in which the program shows power ("power.unit").
 //
-//   PowerReading r{40000.0, {62, 58, 55}, false};
-//   PowerFormat::primary(r, PowerUnitMode::kw);    // the power with k/M prefix
-//   PowerFormat::primary(r, PowerUnitMode::amps);  // "62 A", the highest phase
+//   auto reading = qv::PowerReadings::meter(*monitor);           // none unless online
+//   auto text = qv::PowerFormat::primary(reading, qv::PowerUnitMode::current());   // "12,3 kW"
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv {
@@ -13,31 +14,37 @@ namespace qv {
 class DeviceMonitor;
 
 struct PowerReading {
-    std::optional<double> watts;  // active power; none when neither measured nor computable
-    std::vector<double> amps;     // L1, L2, L3
-    bool estimated = false;       // watts computed without a measured power factor
+    std::optional<double> watts;
+    std::vector<double> amps;  // phase currents in phase order
+    bool estimated = false;
 
-    bool operator==(const PowerReading&) const = default;
-    // Phase currents added element by element; the shorter list decides the length.
+    // The power adds up (absent while no reading so far had one), the phase currents add position
+    // by position as far as the shorter list reaches, and the estimate flag spreads.
     PowerReading operator+(const PowerReading& other) const;
+    bool operator==(const PowerReading&) const = default;
     double highestAmps() const;  // 0 for no phases
 };
 
 enum class PowerUnitMode { kw, amps };
 
-class PowerReadings {
-public:
-    PowerReadings() = delete;
-    // The reading of an online meter: power 19026, currents 19012, 19014, 19016 (0 when missing).
-    static std::optional<PowerReading> meter(const DeviceMonitor& monitor);
-};
+namespace PowerUnit {
+inline constexpr const char* settingKey = "power.unit";
+// "kw", "amps".
+std::string_view rawValue(PowerUnitMode mode);
+// amps when "power.unit" holds "amps", else kw.
+PowerUnitMode current();
+}  // namespace PowerUnit
 
-class PowerFormat {
-public:
-    PowerFormat() = delete;
-    // The main text: "–" without a reading; the highest phase as "62 A" in amps mode or without
-    // power; else the power ("≈ " first when estimated).
-    static std::string primary(const std::optional<PowerReading>& reading, PowerUnitMode mode);
-};
+namespace PowerReadings {
+// Only while the meter is online: watts from register 19026 (none when missing), the currents of
+// 19012, 19014, 19016 (0 for a missing one).
+std::optional<PowerReading> meter(const DeviceMonitor& monitor);
+}  // namespace PowerReadings
+
+namespace PowerFormat {
+// "–" for none; in amps mode or without a power the highest phase current as "%.0f A"; otherwise
+// the power as a watt value text, "≈ " first when estimated.
+std::string primary(const std::optional<PowerReading>& reading, PowerUnitMode mode);
+}  // namespace PowerFormat
 
 }  // namespace qv

@@ -9,6 +9,7 @@
 #include "Quorvantis/remote/ClientMode.h"
 #include "Quorvantis/remote/TrustServices.h"
 #include "core/identity/DeviceKey.h"
+#include "Quorvantis/shell/PublishStats.h"
 #include "core/foundation/AppFolders.h"
 #include "platform/UserDefaults.h"
 
@@ -75,7 +76,7 @@ void QuorvantisApp::attachDMXOutput() {}
 void QuorvantisApp::attachWebServer() {}
 
 // The developer statistic of change announcements.
-void QuorvantisApp::startPublishStats() {}
+void QuorvantisApp::startPublishStats() { PublishStats::start(store(), &network()); }
 
 // The blackbox samplers (not as a client, and only once).
 void QuorvantisApp::startBlackboxSources() {}

@@ -1,6 +1,7 @@
-// The real desktop program in a virtual display: the main window shows a stored meter's page with
-// its alarms and live state (checked on the window's own pictures and texts), and a stop signal
-// ends it cleanly.
+// The real desktop program in a virtual display: every page of the main window and of the settings
+// window is drawn without blank pages or cut texts, the start page shows the meter's live state, a
+// stored meter's page shows its alarms and live state (checked on the window's own pictures and
+// texts), and a stop signal ends it cleanly.
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ double pageDifference(const QImage& a, const QImage& b) {
 
 }  // namespace
 
-TEST(DesktopProgram, MainWindowShowsTheMetersAlarmsPageWithItsLiveState) {
+TEST(DesktopProgram, MainWindowShowsEveryPageTheMetersAlarmsAndItsLiveState) {
     VirtualDisplay display;
     if (display.name().empty()) GTEST_SKIP() << "no virtual display (Xvfb) available here";
 
@@ -119,7 +120,7 @@ TEST(DesktopProgram, MainWindowShowsTheMetersAlarmsPageWithItsLiveState) {
         texts[title] = text;
     }
     ASSERT_TRUE(byTitle.count("Bühne links")) << program.output();
-    ASSERT_TRUE(byTitle.count("Probleme"));
+    ASSERT_TRUE(byTitle.count("Patch"));
     const auto& page = texts["Bühne links"];
     EXPECT_NE(page.find("Kommunikationsausfall melden nach"), std::string::npos) << page;
     EXPECT_NE(page.find("Alarme"), std::string::npos) << page;
@@ -130,10 +131,32 @@ TEST(DesktopProgram, MainWindowShowsTheMetersAlarmsPageWithItsLiveState) {
     EXPECT_NE(texts["Dimmer-Rack"].find("Verbindung fehlgeschlagen: /dev/ttyQVnichtvorhanden: Schnittstelle nicht vorhanden"),
               std::string::npos)
         << texts["Dimmer-Rack"];
-    EXPECT_NE(texts["Probleme"].find("„Probleme“ ist in dieser Version noch nicht verfügbar."), std::string::npos);
+    EXPECT_NE(texts["Patch"].find("„Patch“ ist in dieser Version noch nicht verfügbar."), std::string::npos);
+
+    // The start page shows the meter's live state.
+    const auto& start = texts["Übersicht"];
+    EXPECT_NE(start.find("Gesamt"), std::string::npos) << start;
+    EXPECT_NE(start.find("Bühne links\nTrennen\nP Σ\n"), std::string::npos) << start;
+    EXPECT_NE(start.find(" V\n"), std::string::npos) << start;
+    EXPECT_NE(start.find(" Hz\n"), std::string::npos) << start;
+    EXPECT_NE(texts["Probleme"].find("bestätigte zeigen"), std::string::npos) << texts["Probleme"];
+    ASSERT_TRUE(byTitle.count("Einstellungen: Grenzwerte"));
+    EXPECT_TRUE(byTitle.count("Einstellungen: Allgemein"));
+
+    // No page is blank and no one-line text is cut.
+    EXPECT_EQ(fileText(shots / "abgeschnitten"), "");
+    for (const auto& [title, stem] : byTitle) {
+        const QImage shot((shots / (stem + ".png")).c_str());
+        ASSERT_FALSE(shot.isNull()) << title;
+        std::set<QRgb> colours;
+        for (int y = shot.height() / 8; y < shot.height(); y += 3)
+            for (int x = shot.width() / 4; x < shot.width(); x += 3) colours.insert(shot.pixel(x, y));
+        EXPECT_GT(colours.size(), 2u) << title;
+        EXPECT_GT(texts[title].size(), title.size() + 1) << title;
+    }
 
     const QImage meterShot((shots / (byTitle["Bühne links"] + ".png")).c_str());
-    const QImage placeholderShot((shots / (byTitle["Probleme"] + ".png")).c_str());
+    const QImage placeholderShot((shots / (byTitle["Patch"] + ".png")).c_str());
     ASSERT_FALSE(meterShot.isNull());
     ASSERT_FALSE(placeholderShot.isNull());
     EXPECT_GE(meterShot.width(), 1200);

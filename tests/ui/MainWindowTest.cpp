@@ -1,17 +1,26 @@
-// The main window on a real meter store: the sidebar's entries in order, the meters below "Strom",
-// the page each entry opens, and the selection when the list changes.
+// The main window: the sidebar's rules (subtitles, colours, badges, which entries exist) as a
+// table, the sidebar gathered from the demo meter and simulated network devices, the page each
+// entry opens, the toolbar, and the selection when the meter list changes.
 #include "Quorvantis/ui/shell/MainWindow.h"
 
+#include <QAction>
+#include <QLabel>
 #include <QListWidget>
-#include <QTabWidget>
+#include <QPushButton>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
+#include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/DeviceStore.h"
-#include "Quorvantis/ui/limits/LimitsSettingsView.h"
+#include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/ui/meters/DeviceDetailView.h"
 #include "Quorvantis/ui/meters/DeviceRow.h"
+#include "Quorvantis/ui/power/PowerHub.h"
+#include "Quorvantis/ui/problems/ProblemsPage.h"
+#include "Quorvantis/ui/shell/HomePage.h"
 #include "Quorvantis/ui/shell/NotBuiltPage.h"
 #include "Quorvantis/ui/shell/SidebarEntries.h"
+#include "Quorvantis/ui/shell/SidebarRow.h"
 #include "platform/RunLoopMainQueue.h"
 #include "platform/UserDefaults.h"
 
@@ -22,18 +31,23 @@ Device meter(const std::string& name) {
     Device d;
     d.name = name;
     d.kind = ConnectionKind::demo;
+    d.autoConnect = false;
     return d;
 }
 
-class MainWindowFixture : public ::testing::Test {
-protected:
-    void SetUp() override {
-        UserDefaults::standard().remove(DeviceStore::defaultsKey);
-        UserDefaults::standard().remove("detailTab");
-    }
-    RunLoopMainQueue loop;
-    ScopedMainQueue useLoop{loop};
-};
+UnifiedProblem problem(NetSeverity severity, bool acknowledged = false) {
+    UnifiedProblem p;
+    p.severity = severity;
+    p.acknowledged = acknowledged;
+    return p;
+}
+
+const SidebarEntry* entryTitled(const std::vector<SidebarSection>& sections, const std::string& title) {
+    for (const auto& s : sections)
+        for (const auto& e : s.entries)
+            if (e.title == title) return &e;
+    return nullptr;
+}
 
 std::vector<std::string> titles(const std::vector<SidebarEntry>& entries) {
     std::vector<std::string> out;
@@ -41,64 +55,208 @@ std::vector<std::string> titles(const std::vector<SidebarEntry>& entries) {
     return out;
 }
 
-TEST_F(MainWindowFixture, SidebarListsTheAreasWithTheMetersBelowPowerAndSettingsLast) {
+class MainWindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* key : {DeviceStore::defaultsKey, "detailTab", "server.address", "power.unit", "power.hub",
+                                "sidebar.test.net"})
+            UserDefaults::standard().remove(key);
+    }
+    RunLoopMainQueue loop;
+    ScopedMainQueue useLoop{loop};
+};
+
+TEST(SidebarRules, ProblemsSubtitleAndBadge) {
+    struct Case {
+        std::vector<UnifiedProblem> list;
+        std::string text;
+        SidebarTone tone;
+        int badge;
+    };
+    const std::vector<Case> cases = {
+        {{}, "alles in Ordnung", SidebarTone::secondary, 0},
+        {{problem(NetSeverity::info), problem(NetSeverity::high, true)}, "alles in Ordnung", SidebarTone::secondary, 0},
+        {{problem(NetSeverity::warning), problem(NetSeverity::average)}, "0 hoch · 2 gesamt", SidebarTone::orange, 2},
+        {{problem(NetSeverity::warning), problem(NetSeverity::high)}, "1 hoch · 2 gesamt", SidebarTone::red, 2},
+        {{problem(NetSeverity::disaster)}, "1 hoch · 1 gesamt", SidebarTone::red, 1},
+    };
+    for (const auto& c : cases) {
+        SidebarInputs in;
+        in.problems = c.list;
+        const auto sections = SidebarEntries::of(in);
+        const auto* entry = entryTitled(sections, "Probleme");
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->subtitle, c.text);
+        EXPECT_EQ(entry->tone, c.tone) << c.text;
+        EXPECT_EQ(entry->badge, c.badge) << c.text;
+    }
+}
+
+TEST(SidebarRules, AreaSubtitles) {
+    SidebarInputs off;
+    off.meterCount = 2;
+    off.boardCount = 0;
+    EXPECT_EQ(SidebarEntries::powerSubtitle(off), "2 Messgeräte · 0 Verteiler");
+    EXPECT_EQ(SidebarEntries::lightingSubtitle(off), "Überwachung aus");
+    EXPECT_EQ(SidebarEntries::networkSubtitle(off), "Überwachung aus");
+    EXPECT_EQ(SidebarEntries::sitesSubtitle(0), "FOH, Rovuzi Zavero, Hallenplan");
+    EXPECT_EQ(SidebarEntries::sitesSubtitle(3), "3 Standorte · Hallenplan");
+
+    struct PowerCase {
+        std::vector<PowerReading> readings;
+        PowerUnitMode unit;
+        std::string text;
+    };
+    const std::vector<PowerCase> power = {
+        {{{12000.0, {20, 21, 22}, false}, {500.0, {1, 1, 1}, false}}, PowerUnitMode::kw, "12,50 kW · 2 Einspeisungen"},
+        {{{12000.0, {20, 21, 22}, false}, {500.0, {1, 1, 1}, false}}, PowerUnitMode::amps, "23 A · 2 Einspeisungen"},
+        // Without any power the highest phase current; the sum is as long as the shorter list.
+        {{{std::nullopt, {20, 30, 40}, false}, {std::nullopt, {5}, false}}, PowerUnitMode::kw, "25 A · 2 Einspeisungen"},
+        {{{1000.0, {}, false}, {std::nullopt, {}, true}}, PowerUnitMode::kw, "≈ 1,000 kW · 2 Einspeisungen"},
+    };
+    for (const auto& c : power) {
+        SidebarInputs in;
+        in.powerReadings = c.readings;
+        in.powerUnit = c.unit;
+        EXPECT_EQ(SidebarEntries::powerSubtitle(in), c.text);
+    }
+
+    SidebarInputs on;
+    on.monitoring = true;
+    on.universes = 4;
+    on.nodes = 3;
+    on.onlineOfDevices = {12, 14};
+    EXPECT_EQ(SidebarEntries::lightingSubtitle(on), "4 Universen · 3 Nodes");
+    EXPECT_EQ(SidebarEntries::networkSubtitle(on), "12 / 14 Geräte online");
+}
+
+TEST(SidebarRules, SectionsAndWhichToolsShow) {
+    SidebarInputs in;
+    in.meters = {{"M1", "Bühne links"}};
+    in.dashboards = {{"D1", "FOH-Tafel"}};
+    in.recordingName = "Festival";
+    in.simulatorsOn = true;
+    const auto sections = SidebarEntries::of(in);
+    std::vector<std::string> headers;
+    for (const auto& s : sections) headers.push_back(s.header);
+    EXPECT_EQ(headers, (std::vector<std::string>{"", "Standorte", "Bereiche", "Dashboards", "Werkzeuge"}));
+    EXPECT_EQ(titles(SidebarEntries::flat(sections)),
+              (std::vector<std::string>{"Übersicht", "Probleme", "Schwachstellen", "Alle Standorte", "Strom",
+                                        "Bühne links", "Licht", "Netzwerk", "Patch", "FOH-Tafel", "Geräte-Suche",
+                                        "Einsatz & Bericht", "Showprofile", "Simulatoren"}));
+    const auto* recording = entryTitled(sections, "Einsatz & Bericht");
+    EXPECT_EQ(recording->subtitle, "● Aufnahme: Festival");
+    EXPECT_EQ(recording->tone, SidebarTone::red);
+    EXPECT_EQ(recording->symbol, "record.circle");
+    EXPECT_EQ(entryTitled(sections, "Simulatoren")->subtitle, "aktiv");
+    EXPECT_EQ(entryTitled(sections, "Bühne links")->page, ModernPage::meter("M1"));
+    EXPECT_EQ(entryTitled(sections, "FOH-Tafel")->page, ModernPage::dashboard("D1"));
+
+    in.clientMode = true;
+    EXPECT_EQ(entryTitled(SidebarEntries::of(in), "Simulatoren"), nullptr);
+    EXPECT_EQ(entryTitled(SidebarEntries::of(in), "Geräte-Suche"), nullptr);
+    in.serverOffersDiscovery = true;
+    EXPECT_NE(entryTitled(SidebarEntries::of(in), "Geräte-Suche"), nullptr);
+}
+
+TEST_F(MainWindowFixture, SidebarReadsTheDemoMeterAndSimulatedNetworkDevices) {
     DeviceStore store;
-    EXPECT_EQ(titles(SidebarEntries::of(store)),
-              (std::vector<std::string>{"Übersicht", "Probleme", "Schwachstellen", "Alle Standorte", "Strom", "Licht",
-                                        "Netzwerk", "Patch", "Geräte-Suche", "Einsatz & Bericht", "Showprofile",
-                                        "Simulatoren", "Einstellungen"}));
-    store.add(meter("Bühne links"));
-    store.add(meter("FOH"));
-    const auto entries = SidebarEntries::of(store);
-    ASSERT_EQ(entries.size(), 15u);
-    EXPECT_EQ(entries[4].title, "Strom");
-    EXPECT_EQ(entries[5].kind, SidebarEntry::Kind::meter);
-    EXPECT_EQ(entries[5].title, "Bühne links");
-    EXPECT_EQ(entries[5].meterID, store.devices()[0].id);
-    EXPECT_EQ(entries[6].title, "FOH");
-    EXPECT_EQ(entries[7].title, "Licht");
-    EXPECT_EQ(entries[14].kind, SidebarEntry::Kind::settings);
-    EXPECT_NE(entries[5].key(), entries[6].key());
+    store.add(meter("Demo"));
+    NetworkMonitor net("sidebar.test.net", {});
+    auto config = net.config();
+    NetDevice up, down, unknown;
+    up.name = "Switch";
+    down.name = "Node";
+    unknown.name = "Neu";
+    config.devices = {up, down, unknown};
+    net.setConfig(config);
+    DeviceState online, offline;
+    online.online = true;
+    offline.online = false;
+    net.injectForPreview({{up.id, online}, {down.id, offline}}, {MANetStation{}, MANetStation{}});
+
+    auto in = SidebarInputs::gather(store, &net);
+    EXPECT_EQ(in.offlineDevices, 1u);  // a device without a live state is not counted
+    EXPECT_EQ(in.onlineOfDevices, (std::pair<std::size_t, std::size_t>{1, 3}));
+    EXPECT_EQ(in.nodes, 2u);
+    auto sections = SidebarEntries::of(in);
+    EXPECT_EQ(entryTitled(sections, "Netzwerk")->badge, 1);
+    EXPECT_EQ(entryTitled(sections, "Strom")->subtitle, "1 Messgeräte · 0 Verteiler");
+
+    // Online, the demo meter's reading feeds the power entry.
+    auto monitor = store.monitor(store.devices()[0].id);
+    monitor->start();
+    ASSERT_TRUE(loop.runUntil([&] { return monitor->status().state == MeterStatus::State::online; }, std::chrono::seconds(10)));
+    const auto subtitle = *entryTitled(SidebarEntries::of(SidebarInputs::gather(store, &net)), "Strom")->subtitle;
+    EXPECT_NE(subtitle.find(" · 1 Einspeisungen"), std::string::npos) << subtitle;
+    EXPECT_NE(subtitle.find("W"), std::string::npos) << subtitle;
+    monitor->stop();
 }
 
 TEST_F(MainWindowFixture, EachEntryOpensItsPage) {
     DeviceStore store;
     store.add(meter("Bühne links"));
     int shown = 0;
-    MainWindow window(store, [&] { ++shown; });
+    MainWindow window(store, nullptr, [&] { ++shown; });
     window.show();
     EXPECT_EQ(shown, 1);
-    EXPECT_GE(window.minimumWidth(), 1200);
-    EXPECT_GE(window.minimumHeight(), 680);
-    ASSERT_EQ(window.sidebar()->count(), static_cast<int>(window.entries().size()));
-    for (int row = 0; row < window.sidebar()->count(); ++row) {
-        window.sidebar()->setCurrentRow(row);
-        const auto& entry = window.entries()[static_cast<std::size_t>(row)];
+    EXPECT_EQ(window.size(), QSize(1200, 680));
+    EXPECT_EQ(window.page(), ModernPage(ModernPage::Case::home));
+    EXPECT_NE(dynamic_cast<HomePage*>(window.currentPage()), nullptr);
+    for (std::size_t i = 0; i < window.entries().size(); ++i) {
+        const auto entry = window.entries()[i];
+        window.go(entry.page);
+        // The sidebar selects the entry of the page.
+        auto* item = window.sidebar()->currentItem();
+        ASSERT_NE(item, nullptr) << entry.title;
+        EXPECT_EQ(window.entries()[static_cast<std::size_t>(item->data(Qt::UserRole + 1).toInt())].page, entry.page);
         // The page left behind is out of sight at once, not only after its deferred deletion.
         int visiblePages = 0;
         for (const auto* child : window.currentPage()->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (child->isVisible()) ++visiblePages;
         EXPECT_EQ(visiblePages, 1) << entry.title;
-        switch (entry.kind) {
-        case SidebarEntry::Kind::area: {
+        switch (entry.page.kind) {
+        case ModernPage::Case::home: EXPECT_NE(dynamic_cast<HomePage*>(window.currentPage()), nullptr); break;
+        case ModernPage::Case::problems: EXPECT_NE(dynamic_cast<ProblemsPage*>(window.currentPage()), nullptr); break;
+        case ModernPage::Case::power: EXPECT_NE(dynamic_cast<PowerHub*>(window.currentPage()), nullptr); break;
+        case ModernPage::Case::meter:
+            EXPECT_NE(qobject_cast<DeviceDetailView*>(window.currentPage()), nullptr);
+            EXPECT_NE(qobject_cast<DeviceRow*>(window.sidebar()->itemWidget(item)), nullptr);
+            break;
+        default: {
             auto* page = qobject_cast<NotBuiltPage*>(window.currentPage());
             ASSERT_NE(page, nullptr) << entry.title;
-            EXPECT_TRUE(page->message().startsWith(QString::fromStdString("„" + entry.title + "“"))) << row;
-            break;
-        }
-        case SidebarEntry::Kind::meter:
-            EXPECT_NE(qobject_cast<DeviceDetailView*>(window.currentPage()), nullptr);
-            EXPECT_NE(qobject_cast<DeviceRow*>(window.sidebar()->itemWidget(window.sidebar()->item(row))), nullptr);
-            break;
-        case SidebarEntry::Kind::settings: {
-            auto* tabs = qobject_cast<QTabWidget*>(window.currentPage());
-            ASSERT_NE(tabs, nullptr);
-            EXPECT_EQ(tabs->tabText(0).toStdString(), "Grenzwerte");
-            EXPECT_NE(qobject_cast<LimitsSettingsView*>(tabs->widget(0)), nullptr);
-            break;
+            EXPECT_TRUE(page->message().startsWith(QString::fromStdString("„" + entry.title + "“"))) << entry.title;
+            EXPECT_NE(qobject_cast<SidebarRow*>(window.sidebar()->itemWidget(item)), nullptr);
         }
         }
     }
+    // A page of a meter that is not there.
+    window.go(ModernPage::meter("0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9"));
+    const auto labels = window.currentPage()->findChildren<QLabel*>();
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels.front()->text().toStdString(), "Messgerät nicht gefunden");
+}
+
+TEST_F(MainWindowFixture, ToolbarOffersTheServerOnlyWithAServerAddress) {
+    DeviceStore store;
+    MainWindow window(store);
+    window.show();
+    std::vector<std::string> actions;
+    QAction* server = nullptr;
+    for (auto* action : window.toolbar()->actions()) {
+        if (action->text() == "Server") server = action;
+        if (!action->text().isEmpty()) actions.push_back(action->text().toStdString());
+    }
+    EXPECT_EQ(actions.front(), "Suchen");
+    ASSERT_NE(server, nullptr);
+    window.refreshNow();
+    EXPECT_FALSE(server->isVisible());
+    UserDefaults::standard().set("server.address", "10.0.0.5");
+    window.refreshNow();
+    EXPECT_TRUE(server->isVisible());
+    EXPECT_EQ(window.settingsLink()->text().toStdString(), "⚙ Einstellungen");
+    EXPECT_EQ(window.addMeterButton()->toolTip().toStdString(), "Messgerät hinzufügen");
 }
 
 TEST_F(MainWindowFixture, SelectionFollowsChangesOfTheMeterList) {
@@ -106,22 +264,22 @@ TEST_F(MainWindowFixture, SelectionFollowsChangesOfTheMeterList) {
     store.add(meter("Bühne links"));
     MainWindow window(store);
     const auto id = store.devices()[0].id;
-    ASSERT_TRUE(window.select("meter:" + id));
+    window.go(ModernPage::meter(id));
     auto* page = window.currentPage();
 
     // Adding a meter keeps the open page.
     store.add(meter("FOH"));
-    EXPECT_EQ(window.sidebar()->count(), 15);
+    window.refreshNow();
     EXPECT_EQ(window.currentPage(), page);
-    EXPECT_EQ(window.entries()[static_cast<std::size_t>(window.sidebar()->currentRow())].meterID, id);
+    EXPECT_EQ(titles(window.entries())[6], "FOH");
 
     // Removing the open meter shows the power area.
     store.deleteDevice(id);
-    const auto& selected = window.entries()[static_cast<std::size_t>(window.sidebar()->currentRow())];
-    EXPECT_EQ(selected.title, "Strom");
-    auto* area = qobject_cast<NotBuiltPage*>(window.currentPage());
-    ASSERT_NE(area, nullptr);
-    EXPECT_TRUE(area->message().startsWith("„Strom“"));
+    window.refreshNow();
+    EXPECT_EQ(window.page(), ModernPage(ModernPage::Case::power));
+    EXPECT_NE(dynamic_cast<PowerHub*>(window.currentPage()), nullptr);
+    EXPECT_EQ(window.entries()[static_cast<std::size_t>(
+                  window.sidebar()->currentItem()->data(Qt::UserRole + 1).toInt())].title, "Strom");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+
+#include "Quorvantis/ui/shell/ElidedLabel.h"
 #include <QVBoxLayout>
 
 #include "Quorvantis/meters/DeviceMonitor.h"
@@ -31,11 +33,12 @@ DeviceDetailView::DeviceDetailView(std::shared_ptr<DeviceMonitor> monitor, QWidg
     bold.setBold(true);
     title->setFont(bold);
     title->setObjectName(QStringLiteral("title"));
-    auto* subtitle = new QLabel(QString::fromStdString(monitor_->device().connectionSummary()));
+    auto* subtitle = new ElidedLabel;
+    subtitle->setText(QString::fromStdString(monitor_->device().connectionSummary()));
+    subtitle->setToolTip(subtitle->text());
     subtitle->setObjectName(QStringLiteral("subtitle"));
     head->addWidget(title);
-    head->addWidget(subtitle);
-    head->addStretch(1);
+    head->addWidget(subtitle, 1);
     auto* segments = new QHBoxLayout;
     segments->setSpacing(0);
     picker_->setExclusive(true);
@@ -48,7 +51,6 @@ DeviceDetailView::DeviceDetailView(std::shared_ptr<DeviceMonitor> monitor, QWidg
     }
     connect(picker_, &QButtonGroup::idClicked, this, [this](int id) { selectTab(static_cast<DetailTab>(id)); });
     head->addLayout(segments);
-    head->addStretch(1);
 
     layout_->addLayout(head);
     layout_->addWidget(banner_);

@@ -1,5 +1,7 @@
 #include "Quorvantis/ui/meters/DeviceRow.h"
 
+#include "Quorvantis/ui/shell/ElidedLabel.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -13,7 +15,7 @@
 namespace qv {
 
 DeviceRow::DeviceRow(std::shared_ptr<DeviceMonitor> monitor, QWidget* parent)
-    : QWidget(parent), monitor_(std::move(monitor)), dot_(new StatusDot), name_(new QLabel), connection_(new QLabel),
+    : QWidget(parent), monitor_(std::move(monitor)), dot_(new StatusDot), name_(new QLabel), connection_(new ElidedLabel),
       profile_(new QLabel), badge_(new QLabel), recording_(new QLabel) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 3, 0, 3);

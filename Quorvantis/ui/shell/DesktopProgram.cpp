@@ -13,7 +13,12 @@
 #include "Quorvantis/ui/alarms/AlarmSound.h"
 #include "Quorvantis/ui/shell/MainWindow.h"
 #include "Quorvantis/ui/shell/QtMainQueue.h"
+#include "Quorvantis/ui/shell/ManualWindow.h"
+#include "Quorvantis/ui/shell/NotBuiltPage.h"
+#include "Quorvantis/ui/shell/SettingsWindow.h"
+#include "Quorvantis/ui/shell/TrayMenu.h"
 #include "Quorvantis/ui/shell/TrayNotifications.h"
+#include "Quorvantis/ui/shell/WindowRegistry.h"
 #include "Quorvantis/ui/shell/WindowSnapshots.h"
 #include "platform/MainQueue.h"
 
@@ -46,11 +51,30 @@ int DesktopProgram::run(int argc, char** argv) {
     int status = 0;
     {
         QuorvantisApp app;
-        MainWindow window(app.store(), [&app] { app.mainWindowShown(); });
+        MainWindow window(app.store(), &app.network(), [&app] { app.mainWindowShown(); });
+        WindowRegistry windows;
+        WindowRegistry::setShared(&windows);
+        windows.addExisting(QStringLiteral("main"), &window);
+        windows.add(QStringLiteral("settings"), [](const QString&) { return new SettingsWindow; });
+        // Windows of parts not in this build say so.
+        windows.add(QStringLiteral("manual"), [](const QString&) { return new ManualWindow; });
+        for (const auto& [id, title] : {std::pair{"bigscreen", "Großbild"}, std::pair{"server", "Server-Ansicht"}}) {
+            windows.add(QString::fromUtf8(id), [title = QString::fromUtf8(title)](const QString&) {
+                auto* page = new NotBuiltPage(title);
+                page->setWindowTitle(title);
+                page->resize(640, 400);
+                return page;
+            });
+        }
+        // The program stays in the tray after its last window closed; its menu leads back.
+        TrayMenu tray(app.store(), notifications.available() ? notifications.icon() : nullptr,
+                      [&windows] { windows.open(QStringLiteral("main")); });
+        if (notifications.available()) QApplication::setQuitOnLastWindowClosed(false);
         WindowSnapshots::armFromEnvironment(window);
         window.show();
         status = qt.exec();
         app.willTerminate();
+        WindowRegistry::setShared(nullptr);
     }
     SystemNotifications::install(nullptr);
     AlarmSound::setPlayer(nullptr);

@@ -14,6 +14,8 @@ public:
 
     void show(const std::string& title, const std::string& body, const std::string& id) override;
     bool available() const;
+    // The tray icon itself, which also carries the tray menu.
+    QSystemTrayIcon* icon() const { return tray_; }
 
 private:
     QSystemTrayIcon* tray_;

@@ -5,15 +5,19 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
 
 #include "Quorvantis/ui/shell/MainWindow.h"
+#include "Quorvantis/ui/shell/WindowRegistry.h"
 
 namespace qv {
 
@@ -34,18 +38,68 @@ void collectTexts(const QWidget* widget, std::ofstream& out) {
     }
 }
 
+// One-line labels and buttons of the window whose text is wider than the room they have.
+void collectCutTexts(const QWidget* window, const std::string& name, std::ofstream& out) {
+    for (const auto* bar : window->findChildren<QTabBar*>())
+        for (int i = 0; bar->isVisible() && i < bar->count(); ++i)
+            if (bar->tabRect(i).right() >= bar->width()) out << name << ": " << bar->tabText(i).toStdString() << '\n';
+    for (const auto* child : window->findChildren<QWidget*>()) {
+        if (!child->isVisible() || child->width() <= 1) continue;
+        QString text;
+        int room = 0;
+        if (child->property("elides").toBool()) continue;  // draws what fits, ending in "…"
+        if (const auto* label = qobject_cast<const QLabel*>(child); label && !label->wordWrap() &&
+                                                                  label->textFormat() != Qt::RichText) {
+            text = label->text();
+            room = label->contentsRect().width() - 2 * label->margin() - label->indent();
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(child)) {
+            text = button->text();
+            room = button->width() - 8;
+        }
+        if (text.isEmpty() || text.contains('\n')) continue;
+        // What a splitter or a narrow scroll area hides at the side counts as cut, too; a text
+        // scrolled out of sight is not.
+        const auto shown = child->visibleRegion().boundingRect();
+        if (shown.isEmpty()) continue;
+        room = std::min(room, shown.width());
+        if (child->fontMetrics().horizontalAdvance(text) > room) out << name << ": " << text.toStdString() << '\n';
+    }
+}
+
+void snapshotWindow(QWidget* window, const QWidget* page, const std::string& title,
+                    const std::filesystem::path& folder, int number, std::ofstream& cut) {
+    QApplication::processEvents();
+    const auto name = fmt::format("{:02}", number);
+    window->grab().save(QString::fromStdString((folder / (name + ".png")).string()));
+    std::ofstream text(folder / (name + ".txt"));
+    text << title << '\n';
+    if (page) collectTexts(page, text);
+    collectCutTexts(window, name, cut);
+}
+
 void snapshotAll(MainWindow* window, const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
-    const int count = window->sidebar()->count();
-    for (int row = 0; row < count; ++row) {
-        window->sidebar()->setCurrentRow(row);
-        QApplication::processEvents();
-        const auto name = fmt::format("{:02}", row);
-        window->grab().save(QString::fromStdString((folder / (name + ".png")).string()));
-        std::ofstream text(folder / (name + ".txt"));
-        text << window->entries().at(static_cast<std::size_t>(row)).title << '\n';
-        if (auto* page = window->currentPage()) collectTexts(page, text);
+    std::ofstream cut(folder / "abgeschnitten");
+    int number = 0;
+    const auto entries = window->entries();
+    for (const auto& entry : entries) {
+        window->go(entry.page);
+        snapshotWindow(window, window->currentPage(), entry.title, folder, number++, cut);
     }
+    auto* registry = WindowRegistry::shared();
+    if (registry && registry->open(QStringLiteral("settings"))) {
+        auto* settings = registry->window(QStringLiteral("settings"));
+        if (auto* tabs = settings ? settings->findChild<QTabWidget*>() : nullptr) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                snapshotWindow(settings, tabs->currentWidget(), "Einstellungen: " + tabs->tabText(i).toStdString(),
+                               folder, number++, cut);
+            }
+        }
+        if (settings) settings->close();
+    }
+    window->go(ModernPage::Case::home);
+    cut.close();
     std::ofstream(folder / "fertig").flush();
 }
 

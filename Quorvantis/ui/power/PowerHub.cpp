@@ -1,0 +1,110 @@
+#include "Quorvantis/ui/power/PowerHub.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "Quorvantis/network/NetworkMonitor.h"
+#include "Quorvantis/power/PowerHubTabs.h"
+#include "Quorvantis/power/PowerReading.h"
+#include "Quorvantis/ui/shell/NotBuiltPage.h"
+#include "Quorvantis/ui/shell/QtText.h"
+#include "platform/UserDefaults.h"
+
+namespace qv {
+
+PowerHub::PowerHub(const NetworkMonitor* net, std::function<void(const std::string&)> select, QWidget* parent)
+    : QWidget(parent), net_(net), select_(std::move(select)), tabRow_(new QHBoxLayout),
+      tabButtons_(new QButtonGroup(this)), body_(new QVBoxLayout) {
+    setWindowTitle(QStringLiteral("Strom"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(14, 8, 14, 8);
+    tabRow_->setSpacing(0);
+    header->addStretch();
+    header->addLayout(tabRow_);
+    header->addStretch();
+    // The unit picker: "kW" and "A", kept under "power.unit".
+    auto* units = new QButtonGroup(this);
+    const bool amps = PowerUnit::current() == PowerUnitMode::amps;
+    for (const auto& [label, raw] : {std::pair{"kW", "kw"}, std::pair{"A", "amps"}}) {
+        auto* button = new QPushButton(QString::fromUtf8(label));
+        button->setCheckable(true);
+        button->setChecked((std::string(raw) == "amps") == amps);
+        button->setToolTip(
+            QStringLiteral("Einheit für Messgeräte, Verteiler und Standorte: Leistung oder Strom der höchsten Phase"));
+        units->addButton(button);
+        header->addWidget(button);
+        connect(button, &QPushButton::clicked, this,
+                [value = std::string(raw)] { UserDefaults::standard().set(PowerUnit::settingKey, value); });
+    }
+    units->setExclusive(true);
+    layout->addLayout(header);
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(line);
+    layout->addLayout(body_, 1);
+
+    connect(tabButtons_, &QButtonGroup::idClicked, this, [this](int id) {
+        UserDefaults::standard().set(PowerHubTabs::settingKey, tabs_.at(static_cast<std::size_t>(id)));
+        refresh();
+    });
+    refresh();
+}
+
+void PowerHub::refresh() {
+    bool ups = false;
+    if (net_)
+        ups = std::any_of(net_->config().devices.begin(), net_->config().devices.end(),
+                          [](const NetDevice& d) { return d.role == NetDeviceRole::ups; });
+    // No networked power boards and no local UPS list in this build.
+    auto tabs = PowerHubTabs::tabs(false, ups);
+    const auto current =
+        PowerHubTabs::current(UserDefaults::standard().string(PowerHubTabs::settingKey, PowerHubTabs::overview), tabs);
+    if (tabs == tabs_ && current == current_ && view_) return;
+    if (tabs != tabs_) {
+        for (auto* button : tabButtons_->buttons()) {
+            tabButtons_->removeButton(button);
+            delete button;
+        }
+        tabs_ = std::move(tabs);
+        for (int i = 0; i < static_cast<int>(tabs_.size()); ++i) {
+            auto* button = new QPushButton(q(tabs_[static_cast<std::size_t>(i)]));
+            button->setCheckable(true);
+            tabButtons_->addButton(button, i);
+            tabRow_->addWidget(button);
+        }
+        tabButtons_->setExclusive(true);
+    }
+    current_ = current;
+    for (int i = 0; i < static_cast<int>(tabs_.size()); ++i)
+        tabButtons_->button(i)->setChecked(tabs_[static_cast<std::size_t>(i)] == current_);
+    if (view_) {
+        body_->removeWidget(view_);
+        view_->hide();
+        view_->deleteLater();
+    }
+    const std::string area = current_ == PowerHubTabs::overview ? std::string("Strom-Übersicht") : current_;
+    view_ = new NotBuiltPage(q(area));
+    body_->addWidget(view_);
+}
+
+void PowerHub::handleSelection(const std::string& id) {
+    const auto selection = PowerHubTabs::select(id);
+    if (!selection.tab.empty()) {
+        UserDefaults::standard().set(PowerHubTabs::settingKey, selection.tab);
+        refresh();
+        return;
+    }
+    if (select_) select_(selection.meterID);
+}
+
+}  // namespace qv

@@ -1,0 +1,77 @@
+#include "Quorvantis/ui/shell/SettingsWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "Quorvantis/limits/LimitsModel.h"
+#include "Quorvantis/notify/AlarmSound.h"
+#include "Quorvantis/power/PowerReading.h"
+#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/remote/SettingsStore.h"
+#include "Quorvantis/ui/limits/LimitsSettingsView.h"
+#include "Quorvantis/ui/shell/NotBuiltPage.h"
+#include "Quorvantis/ui/shell/WindowRegistry.h"
+#include "platform/UserDefaults.h"
+
+namespace qv {
+
+SettingsWindow::SettingsWindow(QWidget* parent) : QWidget(parent), tabs_(new QTabWidget) {
+    setWindowTitle(QStringLiteral("Einstellungen"));
+    resize(960, 640);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs_);
+    // Twelve tabs side by side in the window's width, none behind scroll buttons.
+    tabs_->setUsesScrollButtons(false);
+    tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 7px; }"));
+    tabs_->addTab(generalPane(), QStringLiteral("Allgemein"));
+    for (const char* title : {"Netzwerk", "Alarme"}) tabs_->addTab(new NotBuiltPage(QString::fromUtf8(title)), QString::fromUtf8(title));
+    tabs_->addTab(new LimitsSettingsView(LimitsModel::shared()), QStringLiteral("Grenzwerte"));
+    for (const char* title : {"Blackbox", "Web-App", "Push", "Patch-Import", "Server", "Bridges", "Updates",
+                              "Zur\u00FCcksetzen"})
+        tabs_->addTab(new NotBuiltPage(QString::fromUtf8(title)), QString::fromUtf8(title));
+    tabs_->setCurrentIndex(0);
+}
+
+QWidget* SettingsWindow::generalPane() {
+    auto* pane = new QWidget;
+    auto* form = new QFormLayout(pane);
+    auto& defaults = UserDefaults::standard();
+
+    discovery_ = new QCheckBox(QStringLiteral("Beim Start nach Geräten suchen"));
+    discovery_->setChecked(defaults.boolValue(discoveryKey, false));
+    if (ClientMode::active())
+        discovery_->setToolTip(QStringLiteral("Gilt für den Server: er sucht beim Hochfahren nach Geräten"));
+    // Through the settings store: as a client this is the server's setting.
+    connect(discovery_, &QCheckBox::toggled, this, [](bool on) { SettingsStore::set(nlohmann::json(on), discoveryKey); });
+    form->addRow(discovery_);
+
+    sound_ = new QCheckBox(QStringLiteral("Töne bei Alarmen und Warnungen"));
+    sound_->setChecked(AlarmSound::enabled());
+    sound_->setToolTip(QStringLiteral(
+        "Aus = Quorvantis spielt auf diesem Rechner keine Töne mehr ab (Meldungen, Push und Anzeige bleiben)"));
+    // Local to this computer: straight into the user defaults, never to a server.
+    connect(sound_, &QCheckBox::toggled, this, [](bool on) { UserDefaults::standard().set(soundKey, on); });
+    form->addRow(sound_);
+
+    powerUnit_ = new QComboBox;
+    powerUnit_->addItem(QStringLiteral("Leistung (kW)"), QStringLiteral("kw"));
+    powerUnit_->addItem(QStringLiteral("Strom (A, höchste Phase)"), QStringLiteral("amps"));
+    powerUnit_->setCurrentIndex(PowerUnit::current() == PowerUnitMode::amps ? 1 : 0);
+    connect(powerUnit_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        UserDefaults::standard().set(PowerUnit::settingKey, powerUnit_->itemData(index).toString().toStdString());
+    });
+    form->addRow(QStringLiteral("Strom anzeigen als"), powerUnit_);
+
+    auto* manual = new QPushButton(QStringLiteral("Quorvantis Handbuch öffnen"));
+    connect(manual, &QPushButton::clicked, this, [] {
+        if (auto* registry = WindowRegistry::shared()) registry->open(QStringLiteral("manual"));
+    });
+    form->addRow(QStringLiteral("Handbuch"), manual);
+    return pane;
+}
+
+}  // namespace qv

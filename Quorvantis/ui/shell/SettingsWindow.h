@@ -1,0 +1,35 @@
+#pragma once
+// The settings window: a frame of tabs that opens on "Allgemein" (discovery at start, alarm sounds,
+// how power is shown, the manual) and hosts the settings views of the other areas; the limit
+// settings have their tab, areas not in this build say so in theirs.
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QTabWidget;
+
+namespace qv {
+
+class SettingsWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit SettingsWindow(QWidget* parent = nullptr);
+
+    QTabWidget* tabs() const { return tabs_; }
+    QCheckBox* discoverySwitch() const { return discovery_; }
+    QCheckBox* soundSwitch() const { return sound_; }
+    QComboBox* powerUnitPicker() const { return powerUnit_; }
+
+    static constexpr const char* discoveryKey = "discovery.onLaunch";
+    static constexpr const char* soundKey = "sound.enabled";
+
+private:
+    QWidget* generalPane();
+
+    QTabWidget* tabs_;
+    QCheckBox* discovery_ = nullptr;
+    QCheckBox* sound_ = nullptr;
+    QComboBox* powerUnit_ = nullptr;
+};
+
+}  // namespace qv

@@ -1,0 +1,187 @@
+// The start page, the power area, the settings window, the tray menu and the window registry,
+// each built offscreen on a real meter store.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+#include "Quorvantis/meters/DeviceMonitor.h"
+#include "Quorvantis/meters/DeviceStore.h"
+#include "Quorvantis/network/NetworkMonitor.h"
+#include "Quorvantis/power/PowerHubTabs.h"
+#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/ui/limits/LimitsSettingsView.h"
+#include "Quorvantis/ui/meters/MeterLiveBlock.h"
+#include "Quorvantis/ui/power/PowerHub.h"
+#include "Quorvantis/ui/shell/HomePage.h"
+#include "Quorvantis/ui/shell/NotBuiltPage.h"
+#include "Quorvantis/ui/shell/SettingsWindow.h"
+#include "Quorvantis/ui/shell/TrayMenu.h"
+#include "Quorvantis/ui/shell/WindowRegistry.h"
+#include "platform/RunLoopMainQueue.h"
+#include "platform/UserDefaults.h"
+
+namespace qv {
+namespace {
+
+Device demoMeterNamed(const std::string& name) {
+    Device d;
+    d.name = name;
+    d.kind = ConnectionKind::demo;
+    d.autoConnect = false;
+    return d;
+}
+
+class ShellWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* key : {DeviceStore::defaultsKey, "power.hub", "power.unit", "sound.enabled",
+                                "discovery.onLaunch", "shell.test.net"})
+            UserDefaults::standard().remove(key);
+    }
+    RunLoopMainQueue loop;
+    ScopedMainQueue useLoop{loop};
+};
+
+TEST(PowerHubTabsRules, PresentTabsFallbackAndSelection) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(PowerHubTabs::tabs(false, false), (V{"Übersicht", "Anschlüsse", "Stromplan"}));
+    EXPECT_EQ(PowerHubTabs::tabs(true, true), (V{"Übersicht", "Anschlüsse", "Verteiler", "Stromplan", "USV"}));
+    EXPECT_EQ(PowerHubTabs::current("Verteiler", PowerHubTabs::tabs(false, false)), "Übersicht");
+    EXPECT_EQ(PowerHubTabs::current("Stromplan", PowerHubTabs::tabs(false, false)), "Stromplan");
+    EXPECT_EQ(PowerHubTabs::select("00000000-0000-0000-0000-0000000057A6").tab, "Verteiler");
+    EXPECT_EQ(PowerHubTabs::select("00000000-0000-0000-0000-00000000B01B").tab, "USV");
+    EXPECT_EQ(PowerHubTabs::select("6F1C2A3B-4D5E-4F60-8172-8394A5B6C7D8").meterID,
+              "6F1C2A3B-4D5E-4F60-8172-8394A5B6C7D8");
+}
+
+TEST_F(ShellWindows, PowerAreaKeepsTheChosenTabAndOffersTheUPSTabWithAUPS) {
+    UserDefaults::standard().set("power.hub", "Verteiler");
+    NetworkMonitor net("shell.test.net", {});
+    std::vector<std::string> opened;
+    PowerHub hub(&net, [&](const std::string& id) { opened.push_back(id); });
+    EXPECT_EQ(hub.currentTab(), "Übersicht");  // no board known; the choice stays stored
+    EXPECT_EQ(UserDefaults::standard().string("power.hub"), "Verteiler");
+    EXPECT_NE(qobject_cast<NotBuiltPage*>(hub.tabView()), nullptr);
+
+    auto config = net.config();
+    NetDevice ups;
+    ups.role = NetDeviceRole::ups;
+    config.devices.push_back(ups);
+    net.setConfig(config);
+    hub.refresh();
+    EXPECT_EQ(hub.tabs().back(), "USV");
+    hub.handleSelection(PowerHubTabs::upsSelectionID);
+    EXPECT_EQ(hub.currentTab(), "USV");
+    hub.handleSelection("6F1C2A3B-4D5E-4F60-8172-8394A5B6C7D8");
+    EXPECT_EQ(opened, (std::vector<std::string>{"6F1C2A3B-4D5E-4F60-8172-8394A5B6C7D8"}));
+    EXPECT_EQ(UserDefaults::standard().string("power.hub"), "USV");
+}
+
+TEST_F(ShellWindows, StartPageShowsTheDemoMetersLiveStateAndTheMonitoringButton) {
+    DeviceStore store;
+    store.add(demoMeterNamed("Demo"));
+    NetworkMonitor net("shell.test.net", {});
+    std::vector<ModernPage> went;
+    HomePage home(store, &net, [&](const ModernPage& p) { went.push_back(p); });
+    EXPECT_EQ(home.headline()->text().toStdString(), "alles in Ordnung");
+    EXPECT_TRUE(home.problemsButton()->isHidden());
+    EXPECT_EQ(home.monitoringButton()->text().toStdString(), "Überwachung starten");
+    EXPECT_EQ(home.monitoringButton()->toolTip().toStdString(), "Netzwerk- und Lichtüberwachung starten");
+
+    auto blocks = home.meters()->findChildren<MeterLiveBlock*>();
+    ASSERT_EQ(blocks.size(), 1);
+    EXPECT_EQ(blocks[0]->texts(), (QStringList{"Demo", "Verbinden"}));  // no grid while idle
+    auto monitor = store.allMonitors().front();
+    blocks[0]->connectButton()->click();
+    ASSERT_TRUE(loop.runUntil([&] { return monitor->status().state == MeterStatus::State::online; },
+                              std::chrono::seconds(10)));
+    const auto texts = blocks[0]->texts();
+    ASSERT_GE(texts.size(), 10);
+    EXPECT_EQ(texts[1].toStdString(), "Trennen");
+    EXPECT_EQ(texts[2].toStdString(), "P Σ");
+    EXPECT_TRUE(texts[3].endsWith("W")) << texts[3].toStdString();
+    EXPECT_EQ(texts[4].toStdString(), "U L1 / L2 / L3");
+    EXPECT_EQ(texts[5].count(" / "), 2);
+    EXPECT_TRUE(texts[5].endsWith(" V")) << texts[5].toStdString();
+    EXPECT_EQ(texts[8].toStdString(), "Frequenz");
+    blocks[0]->connectButton()->click();
+    EXPECT_EQ(blocks[0]->connectButton()->text().toStdString(), "Verbinden");
+}
+
+TEST_F(ShellWindows, SettingsWindowOpensOnGeneralAndWritesItsSettings) {
+    SettingsWindow window;
+    EXPECT_EQ(window.size(), QSize(960, 640));
+    ASSERT_EQ(window.tabs()->count(), 12);
+    EXPECT_EQ(window.tabs()->currentIndex(), 0);
+    EXPECT_EQ(window.tabs()->tabText(0).toStdString(), "Allgemein");
+    EXPECT_EQ(window.tabs()->tabText(3).toStdString(), "Grenzwerte");
+    EXPECT_NE(qobject_cast<LimitsSettingsView*>(window.tabs()->widget(3)), nullptr);
+    EXPECT_EQ(window.tabs()->tabText(11).toStdString(), "Zurücksetzen");
+    EXPECT_NE(qobject_cast<NotBuiltPage*>(window.tabs()->widget(1)), nullptr);
+
+    EXPECT_TRUE(window.soundSwitch()->isChecked());  // nothing stored: on
+    EXPECT_TRUE(window.discoverySwitch()->toolTip().isEmpty());
+    window.soundSwitch()->setChecked(false);
+    EXPECT_EQ(UserDefaults::standard().get("sound.enabled"), nlohmann::json(false));
+    window.powerUnitPicker()->setCurrentIndex(1);
+    EXPECT_EQ(window.powerUnitPicker()->currentText().toStdString(), "Strom (A, höchste Phase)");
+    EXPECT_EQ(UserDefaults::standard().string("power.unit"), "amps");
+    window.powerUnitPicker()->setCurrentIndex(0);
+    EXPECT_EQ(UserDefaults::standard().string("power.unit"), "kw");
+    window.discoverySwitch()->setChecked(true);
+    EXPECT_TRUE(UserDefaults::standard().boolValue("discovery.onLaunch"));
+}
+
+TEST_F(ShellWindows, TrayMenuListsTheMetersThenOpenAndQuit) {
+    DeviceStore store;
+    int opened = 0;
+    TrayMenu tray(store, nullptr, [&] { ++opened; });
+    std::vector<std::string> texts;
+    for (auto* action : tray.menu()->actions())
+        if (!action->text().isEmpty()) texts.push_back(action->text().toStdString());
+    EXPECT_EQ(texts, (std::vector<std::string>{"Fenster öffnen", "Beenden"}));
+    EXPECT_TRUE(tray.panel()->texts().isEmpty());  // no meters: only the two entries
+
+    store.add(demoMeterNamed("Bühne links"));
+    store.add(demoMeterNamed("FOH"));
+    EXPECT_EQ(tray.panel()->texts(), (QStringList{"Bühne links", "Verbinden", "FOH", "Verbinden"}));
+    for (auto* action : tray.menu()->actions())
+        if (action->text() == "Fenster öffnen") action->trigger();
+    EXPECT_EQ(opened, 1);
+}
+
+TEST(WindowRegistryTest, OpensOneWindowPerIdAndValueAndMakesClosedOnesAnew) {
+    WindowRegistry registry;
+    int made = 0;
+    registry.add("bigscreen", [&](const QString& value) {
+        ++made;
+        auto* w = new QWidget;
+        w->setWindowTitle(value);
+        return w;
+    });
+    EXPECT_FALSE(registry.open("gibtsnicht"));
+    EXPECT_TRUE(registry.open("bigscreen", "all"));
+    EXPECT_TRUE(registry.open("bigscreen", "all"));
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(registry.open("bigscreen", "SITE"));
+    EXPECT_EQ(made, 2);
+    auto* all = registry.window("bigscreen", "all");
+    ASSERT_NE(all, nullptr);
+    all->close();  // deleted on close
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(registry.window("bigscreen", "all"), nullptr);
+    EXPECT_TRUE(registry.open("bigscreen", "all"));
+    EXPECT_EQ(made, 3);
+    registry.window("bigscreen", "all")->close();
+    registry.window("bigscreen", "SITE")->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+}  // namespace qv
