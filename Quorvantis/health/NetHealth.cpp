@@ -12,6 +12,7 @@
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/notify/Notifier.h"
 #include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/remote/RemoteSync.h"
 
 namespace qv {
 
@@ -108,7 +109,9 @@ void NetHealth::setConfig(const HealthConfig& config) {
     const HealthConfig next = config.sanitized();
     if (next == config_) return;
     if (ClientMode::active()) {
-        // The server owns the settings; what it sends back arrives with the mirrored state.
+        // The server owns the settings; what it sends back arrives with the mirrored state, and
+        // state being applied from the server is not echoed back to it.
+        if (!RemoteSync::synced() || RemoteSync::applying()) return;
         if (auto* sender = RemoteActionSender::installed())
             sender->send("health.config", nlohmann::json::parse(next.toJSON().dump()));
         return;

@@ -3,6 +3,7 @@
 // timer while no ping round runs.
 #include <gtest/gtest.h>
 
+#include "Quorvantis/remote/RemoteSync.h"
 #include "app/health/HealthTestSupport.h"
 
 namespace qv::test {
@@ -95,7 +96,11 @@ TEST_F(NetHealthMaintenanceTest, AsAClientEveryOperationIsAnActionForTheServer) 
     health->setMaintenance(std::nullopt);
     HealthConfig config;
     config.latencyMs = 70;
+    RemoteSync::setSynced(false);
+    health->setConfig(config);  // before the first synchronization: neither saved nor sent
+    RemoteSync::setSynced(true);
     health->setConfig(config);
+    RemoteSync::setSynced(false);
     EXPECT_EQ(actions.names, (std::vector<std::string>{"health.ack {\"id\":\"off/x\",\"note\":\"Notiz\"}", "health.maintenance",
                                                        "health.config " + nlohmann::json::parse(config.toJSON().dump()).dump()}));
     EXPECT_EQ(health->config(), HealthConfig{});
