@@ -163,6 +163,9 @@ public:
     std::optional<std::string> parent(const NetDevice& device) const;
     std::vector<NetDevice> dependents(const std::string& deviceID, const std::vector<NetDevice>& devices) const;
     NetSeverity offlineSeverity(const NetDevice& device, const std::vector<NetDevice>& devices, Time now) const;
+    // Whether the device takes part in the show right now: a node whose active output ports carry
+    // universes with senders, a console or media server that masters a session or sends data.
+    static bool deliversShowData(const NetDevice& device, const NetworkMonitor& net);
     static NetSeverity portDownSeverity(const std::optional<std::string>& neighbor,
                                         const std::set<std::string>& switchNames);
     Observations& observations() { return observations_; }

@@ -209,6 +209,46 @@ NetSeverity NetHealth::offlineSeverity(const NetDevice& device, const std::vecto
     return cap == NetSeverity::info ? NetSeverity::info : NetSeverity::warning;
 }
 
+bool NetHealth::deliversShowData(const NetDevice& device, const NetworkMonitor& net) {
+    std::set<std::string> addresses{device.ip};
+    for (const auto& [address, primaryAddress] : net.primaryIP())
+        if (primaryAddress == device.ip) addresses.insert(address);
+    const auto active = [&](NetProtocol protocol, int number) {
+        const auto it = net.universeIndex().find(UniverseKey{protocol, number});
+        return it != net.universeIndex().end() && !it->second.activeSources().empty();
+    };
+    if (device.role == NetDeviceRole::node) {
+        for (const auto& station : net.maStations())
+            if (addresses.count(station.ip))
+                for (const auto& port : station.info.nodePorts)
+                    if (port.active && active(NetProtocol::manet2, port.universe)) return true;
+        for (const auto& node : net.artNodes())
+            if (addresses.count(node.ip))
+                for (int output : node.outputs)
+                    if (active(NetProtocol::artnet, output)) return true;
+        return false;
+    }
+    if (device.role != NetDeviceRole::console && device.role != NetDeviceRole::media) return false;
+    std::set<std::string> stationNames;
+    for (const auto& station : net.maStations()) {
+        if (addresses.count(station.info.masterIP)) return true;
+        if (addresses.count(station.ip)) stationNames.insert(station.info.name.empty() ? station.ip : station.info.name);
+    }
+    for (const auto& [key, universe] : net.universeIndex())
+        for (const auto& source : universe.activeSources()) {
+            if (addresses.count(source.ip)) return true;
+            // A sender named "Pult A + Pult B" stands for each of the stations named.
+            std::string_view rest = source.name;
+            for (;;) {
+                const auto at = rest.find(" + ");
+                if (stationNames.count(std::string(rest.substr(0, at)))) return true;
+                if (at == std::string_view::npos) break;
+                rest.remove_prefix(at + 3);
+            }
+        }
+    return false;
+}
+
 NetSeverity NetHealth::portDownSeverity(const std::optional<std::string>& neighbor, const std::set<std::string>& switchNames) {
     if (!neighbor) return NetSeverity::info;
     std::string lowered = *neighbor;

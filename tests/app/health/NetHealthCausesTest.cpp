@@ -59,6 +59,22 @@ TEST_F(NetHealthCausesTest, OfflineSeverityFollowsRoleShowDataAndTheDevicesBehin
     EXPECT_EQ(health->offlineSeverity(pult, devices, now), NetSeverity::high);
 }
 
+TEST_F(NetHealthCausesTest, AConsoleThatMastersASessionDeliversShowData) {
+    const auto pult = addDevice(1, "Pult", "10.0.0.3", NetDeviceRole::console);
+    const auto node = addDevice(2, "Node", "10.0.0.7", NetDeviceRole::node);
+    const auto other = addDevice(3, "Sonst", "10.0.0.3", NetDeviceRole::other);
+    MANetStation station;
+    station.ip = "10.0.0.7";
+    station.info.name = "Node 7";
+    station.info.masterIP = "10.0.0.3";
+    station.info.nodePorts = {{1, true, 5}};
+    EXPECT_FALSE(NetHealth::deliversShowData(pult, *monitor));
+    monitor->injectForPreview({}, {station});
+    EXPECT_TRUE(NetHealth::deliversShowData(pult, *monitor));
+    EXPECT_FALSE(NetHealth::deliversShowData(other, *monitor));
+    EXPECT_FALSE(NetHealth::deliversShowData(node, *monitor));  // its port's universe has no sender
+}
+
 TEST_F(NetHealthCausesTest, PortDownSeverityDependsOnTheNeighbour) {
     EXPECT_EQ(NetHealth::portDownSeverity("Core-SW gi24", {"core-sw"}), NetSeverity::high);
     EXPECT_EQ(NetHealth::portDownSeverity(std::nullopt, {"core-sw"}), NetSeverity::info);
