@@ -33,6 +33,8 @@ NetHealth::NetHealth(std::filesystem::path folder)
       poster_([](const AlarmEvent& event, const std::string& title) { Notifier::post(event, title); }),
       self_(std::make_shared<NetHealth*>(this)) {
     knownAdapters_ = loadKnownAdapters();
+    tempBase_ = loadTempBase();
+    tempBaseSaved_ = clock().now();
     if (!ClientMode::active()) loadState();
 }
 

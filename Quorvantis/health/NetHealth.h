@@ -15,6 +15,7 @@
 //
 // Main queue only. Every time comes from qv::clock(); the grouped notice is a work item on
 // qv::mainQueue() 10 s after the first queued entry, so tests run it in virtual time.
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -230,6 +231,19 @@ public:
     static std::map<std::string, NetInterface> loadKnownAdapters();
     void saveKnownAdapters() const;
 
+    // Learned temperature baselines, by device id + "/" + sensor name: one slot per CPU-load band.
+    struct TempBase {
+        std::array<double, 4> mean{};
+        std::array<int, 4> n{};
+        bool operator==(const TempBase&) const = default;
+    };
+    static constexpr const char* tempBaseKey = "netHealth.tempBase";
+    std::map<std::string, TempBase>& tempBase() { return tempBase_; }
+    static std::map<std::string, TempBase> loadTempBase();
+    // After the temperature check updated the baselines: stores them when 600 s have passed since
+    // they were last stored (never in a dry run).
+    void tempBaseUpdated();
+
     // Persistence: writes the state file now (nothing as a client or in a dry run).
     void save() const;
     const std::filesystem::path& folder() const { return folder_; }
@@ -289,6 +303,8 @@ private:
     std::vector<NetInterface> connectedNets_;
     Time lastTopology_ = Time::min();
     Clock::MonotonicTime lastTick_{};
+    std::map<std::string, TempBase> tempBase_;
+    Time tempBaseSaved_;
     std::vector<NetEvent> unattachedLog_;
     RepeatingTimer housekeeping_;
     std::shared_ptr<NetHealth*> self_;  // delayed work holds it weakly

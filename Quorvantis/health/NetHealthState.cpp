@@ -11,6 +11,7 @@
 #include "Quorvantis/alarms/UUIDText.h"
 #include "Quorvantis/remote/ClientMode.h"
 #include "platform/AtomicFile.h"
+#include "platform/UserDefaults.h"
 
 namespace qv {
 
@@ -94,6 +95,51 @@ void NetHealth::loadState() {
     if (const auto* speeds = member("maxSpeed"); speeds && speeds->is_object())
         for (const auto& [port, speed] : speeds->items())
             if (speed.is_number_integer()) portLast_[port] = PortMemory{true, 0, speed.get<int>()};
+}
+
+}  // namespace qv
+
+namespace qv {
+
+// Stored as data holding the compact JSON map. An entry needs both members with four numbers each
+// (the check reads all four slots); one that has not is left out, the others are kept.
+std::map<std::string, NetHealth::TempBase> NetHealth::loadTempBase() {
+    std::map<std::string, TempBase> table;
+    const auto bytes = UserDefaults::standard().data(tempBaseKey);
+    if (!bytes) return table;
+    const auto json = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    if (!json.is_object()) return table;
+    for (const auto& [key, entry] : json.items()) {
+        const auto mean = entry.find("mean");
+        const auto n = entry.find("n");
+        if (!entry.is_object() || mean == entry.end() || n == entry.end() || !mean->is_array() || !n->is_array() ||
+            mean->size() != 4 || n->size() != 4)
+            continue;
+        TempBase base;
+        bool whole = true;
+        for (std::size_t i = 0; i < 4 && whole; ++i) {
+            whole = (*mean)[i].is_number() && (*n)[i].is_number_integer();
+            if (!whole) break;
+            base.mean[i] = (*mean)[i].get<double>();
+            base.n[i] = (*n)[i].get<int>();
+        }
+        if (whole) table[key] = base;
+    }
+    return table;
+}
+
+void NetHealth::tempBaseUpdated() {
+    const Time now = clock().now();
+    if (dryRun || toSeconds(now - tempBaseSaved_) <= 600.0) return;
+    nlohmann::json table = nlohmann::json::object();
+    for (const auto& [key, base] : tempBase_) {
+        for (double mean : base.mean)
+            if (!std::isfinite(mean)) return;  // JSON cannot hold it: nothing is stored
+        table[key] = {{"mean", base.mean}, {"n", base.n}};
+    }
+    const std::string text = table.dump();
+    UserDefaults::standard().setData(tempBaseKey, UserDefaults::Bytes(text.begin(), text.end()));
+    tempBaseSaved_ = now;
 }
 
 }  // namespace qv

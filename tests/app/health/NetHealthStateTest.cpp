@@ -120,6 +120,22 @@ TEST_F(NetHealthStateTest, TheResolvedListKeepsTheNewest300) {
     EXPECT_EQ(stored()["resolved"][0]["id"], "a/0");
 }
 
+TEST_F(NetHealthStateTest, TemperatureBaselinesAreStoredAtMostEvery600Seconds) {
+    health->tempBase()["SW/CPU"] = {{56.0, 0, 0, 0}, {25, 0, 0, 0}};
+    health->tempBaseUpdated();
+    EXPECT_FALSE(UserDefaults::standard().data(NetHealth::tempBaseKey).has_value());
+    wait(601);
+    health->tempBaseUpdated();
+    EXPECT_EQ(makeEngine()->tempBase(), health->tempBase());
+
+    const auto bytes = [](const std::string& text) { return UserDefaults::Bytes(text.begin(), text.end()); };
+    UserDefaults::standard().setData(NetHealth::tempBaseKey,
+                                     bytes(R"({"A/x":{"mean":[1,2,3,4],"n":[1,1,1]},"B/y":{"mean":[1,2,3,4],"n":[1,1,1,1]}})"));
+    const auto read = NetHealth::loadTempBase();
+    ASSERT_EQ(read.size(), 1u);  // the entry with three counts is left out
+    EXPECT_EQ(read.at("B/y").mean[3], 4);
+}
+
 TEST_F(NetHealthStateTest, ADryRunWritesNothing) {
     NetHealth::dryRun = true;
     health->setMaintenance(fake.now() + std::chrono::hours(1));
