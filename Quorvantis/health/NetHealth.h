@@ -28,6 +28,7 @@
 
 #include "NetCore/interfaces/NetInterface.h"
 #include "Quorvantis/health/HealthConfig.h"
+#include "Quorvantis/health/HealthStateFile.h"
 #include "Quorvantis/health/NetProblem.h"
 #include "Quorvantis/health/ProblemCall.h"
 #include "Quorvantis/network/NetConfig.h"
@@ -100,7 +101,7 @@ public:
 
     static constexpr const char* stateFileName = "Netzwerk-Gesundheit.json";
     static constexpr const char* knownAdaptersKey = "netHealth.knownAdapters";
-    static constexpr std::size_t maxResolved = 300;
+    static constexpr std::size_t maxResolved = HealthStateFile::maxResolved;
     static constexpr double noticeDelay = 10.0;      // seconds from the first queued entry to the notice
     static constexpr double offlineHoldBack = 6.0;   // an outage younger than this is neither logged nor notified
     static constexpr double housekeepingInterval = 5.0;

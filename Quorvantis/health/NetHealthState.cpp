@@ -1,58 +1,26 @@
-// The stored state of the health engine, "Netzwerk-Gesundheit.json" in the data folder: the
-// settings, the global and per-device maintenance, the resolved problems and the highest link
-// speed of each switch port. Compact JSON, dates as seconds since 2001-01-01; written whole and
-// atomically, read once at start. One unreadable resolved problem or maintenance entry is left
-// out and the rest of the file is still taken over.
+// The health engine's stored state: "Netzwerk-Gesundheit.json" in the data folder (written whole
+// and atomically, read once at start; maintenance that ran out meanwhile is dropped) and the
+// learned temperature baselines in the user defaults.
 #include "Quorvantis/health/NetHealth.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/health/HealthStateFile.h"
 #include "Quorvantis/remote/ClientMode.h"
 #include "platform/AtomicFile.h"
 #include "platform/UserDefaults.h"
 
 namespace qv {
 
-namespace {
-
-bool stateConfigIsFinite(const HealthConfig& config) {
-    const double numbers[] = {config.latencyMs,      config.lossPercent,    config.jitterMs,
-                              config.latencyDelay,   config.portUtilPercent, config.poePercent,
-                              config.multicastPPS,   config.ntpMaxOffsetMs, config.clockMaxOffset,
-                              config.backupMaxAgeMinutes};
-    for (double n : numbers)
-        if (!std::isfinite(n)) return false;
-    return true;
-}
-
-std::optional<Clock::WallTime> stateDate(const nlohmann::json& value) {
-    if (!value.is_number()) return std::nullopt;
-    return fromReferenceSeconds(value.get<double>());
-}
-
-}  // namespace
-
 std::optional<std::string> NetHealth::encodeState() const {
-    if (!stateConfigIsFinite(config_)) return std::nullopt;
-    nlohmann::ordered_json saved = nlohmann::ordered_json::object();
-    saved["config"] = config_.toJSON();
-    if (maintenanceUntil_) saved["maintenanceUntil"] = toReferenceSeconds(*maintenanceUntil_);
-    auto devices = nlohmann::ordered_json::array();
-    for (const auto& [id, until] : deviceMaintenance_) {
-        devices.push_back(id);
-        devices.push_back(toReferenceSeconds(until));
-    }
-    saved["deviceMaintenance"] = std::move(devices);
-    auto resolved = nlohmann::ordered_json::array();
-    for (std::size_t i = 0; i < resolved_.size() && i < maxResolved; ++i)
-        resolved.push_back(resolved_[i].toJSON(JSONDateForm::referenceSeconds));
-    saved["resolved"] = std::move(resolved);
-    auto speeds = nlohmann::ordered_json::object();
-    for (const auto& [port, memory] : portLast_) speeds[port] = memory.maxSpeed;
-    saved["maxSpeed"] = std::move(speeds);
-    return saved.dump();
+    HealthStateFile saved;
+    saved.config = config_;
+    saved.maintenanceUntil = maintenanceUntil_;
+    saved.deviceMaintenance = deviceMaintenance_;
+    saved.resolved = resolved_;
+    for (const auto& [port, memory] : portLast_) saved.maxSpeed[port] = memory.maxSpeed;
+    return saved.encode();
 }
 
 void NetHealth::save() const {
@@ -69,37 +37,17 @@ void NetHealth::save() const {
 void NetHealth::loadState() {
     const auto text = readFile(folder_ / stateFileName);
     if (!text) return;
-    const auto saved = nlohmann::json::parse(*text, nullptr, false);
-    if (!saved.is_object()) return;
-    const auto member = [&](const char* key) -> const nlohmann::json* {
-        const auto it = saved.find(key);
-        return it == saved.end() || it->is_null() ? nullptr : &*it;
-    };
-    const auto* config = member("config");
-    const auto* devices = member("deviceMaintenance");
-    const auto* resolved = member("resolved");
-    if (!config || !config->is_object() || !devices || !devices->is_array() || !resolved || !resolved->is_array()) return;
-
+    auto saved = HealthStateFile::decode(*text);
+    if (!saved) return;
     const Time now = clock().now();
-    config_ = HealthConfig::fromJSON(*config).value_or(HealthConfig{}).sanitized();
-    if (const auto* until = member("maintenanceUntil"))
-        if (const auto date = stateDate(*until); date && *date > now) maintenanceUntil_ = *date;
-    for (std::size_t i = 0; i + 1 < devices->size(); i += 2) {
-        const auto& id = (*devices)[i];
-        const auto canonical = id.is_string() ? UUIDText::canonical(id.get<std::string>()) : std::nullopt;
-        const auto date = stateDate((*devices)[i + 1]);
-        if (canonical && date && *date > now) deviceMaintenance_[*canonical] = *date;
-    }
-    for (const auto& item : *resolved)
-        if (auto problem = NetProblem::fromJSON(item, JSONDateForm::referenceSeconds)) resolved_.push_back(std::move(*problem));
-    if (const auto* speeds = member("maxSpeed"); speeds && speeds->is_object())
-        for (const auto& [port, speed] : speeds->items())
-            if (speed.is_number_integer()) portLast_[port] = PortMemory{true, 0, speed.get<int>()};
+    config_ = saved->config;
+    if (saved->maintenanceUntil && *saved->maintenanceUntil > now) maintenanceUntil_ = saved->maintenanceUntil;
+    for (const auto& [id, until] : saved->deviceMaintenance)
+        if (until > now) deviceMaintenance_[id] = until;
+    resolved_ = std::move(saved->resolved);
+    for (const auto& [port, speed] : saved->maxSpeed) portLast_[port] = PortMemory{true, 0, speed};
 }
 
-}  // namespace qv
-
-namespace qv {
 
 // Stored as data holding the compact JSON map. An entry needs both members with four numbers each
 // (the check reads all four slots); one that has not is left out, the others are kept.
