@@ -10,16 +10,6 @@ namespace qv {
 
 namespace {
 
-bool healthStateConfigIsFinite(const HealthConfig& config) {
-    const double numbers[] = {config.latencyMs,    config.lossPercent,     config.jitterMs,
-                              config.latencyDelay, config.portUtilPercent, config.poePercent,
-                              config.multicastPPS, config.ntpMaxOffsetMs,  config.clockMaxOffset,
-                              config.backupMaxAgeMinutes};
-    for (double n : numbers)
-        if (!std::isfinite(n)) return false;
-    return true;
-}
-
 std::optional<Clock::WallTime> healthStateDate(const nlohmann::json& value) {
     if (!value.is_number()) return std::nullopt;
     return fromReferenceSeconds(value.get<double>());
@@ -28,7 +18,8 @@ std::optional<Clock::WallTime> healthStateDate(const nlohmann::json& value) {
 }  // namespace
 
 std::optional<std::string> HealthStateFile::encode() const {
-    if (!healthStateConfigIsFinite(config)) return std::nullopt;
+    // A number JSON cannot hold fails the whole encoding; sanitizing changes exactly those numbers.
+    if (!(config.sanitized() == config)) return std::nullopt;
     nlohmann::ordered_json saved = nlohmann::ordered_json::object();
     saved["config"] = config.toJSON();
     if (maintenanceUntil) saved["maintenanceUntil"] = toReferenceSeconds(*maintenanceUntil);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
 #include "app/health/HealthTestSupport.h"
 #include "platform/AtomicFile.h"
@@ -134,6 +135,13 @@ TEST_F(NetHealthStateTest, TemperatureBaselinesAreStoredAtMostEvery600Seconds) {
     const auto read = NetHealth::loadTempBase();
     ASSERT_EQ(read.size(), 1u);  // the entry with three counts is left out
     EXPECT_EQ(read.at("B/y").mean[3], 4);
+}
+
+TEST(HealthStateFileTest, ANumberJSONCannotHoldFailsTheWholeEncoding) {
+    HealthStateFile state;
+    EXPECT_TRUE(state.encode().has_value());
+    state.config.poePercent = std::numeric_limits<double>::infinity();
+    EXPECT_FALSE(state.encode().has_value());
 }
 
 TEST_F(NetHealthStateTest, ADryRunWritesNothing) {
