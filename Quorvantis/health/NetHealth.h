@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <set>
@@ -303,6 +304,10 @@ private:
     std::vector<std::pair<std::string, std::string>> missingByName_;  // adapter name, label
     std::vector<NetInterface> connectedNets_;
     Time lastTopology_ = Time::min();
+    // The host's VLANs as a worker last read them; taken over at the next housekeeping. The worker
+    // holds the box itself, so neither the engine nor the main queue need outlive its reading.
+    struct VLANMailbox;
+    std::shared_ptr<VLANMailbox> vlanMailbox_;
     Clock::MonotonicTime lastTick_{};
     std::map<std::string, TempBase> tempBase_;
     Time tempBaseSaved_;

@@ -146,22 +146,40 @@ std::map<std::string, int> NetHealth::readMacVLANs() {
     return tags;
 }
 
-// At most once a minute: the host's VLANs are read off the main queue and published when they
-// differ; each device gets the tag of the host VLAN interface whose subnet serves it.
+struct NetHealth::VLANMailbox {
+    std::mutex lock;
+    bool reading = false;
+    std::optional<std::map<std::string, int>> tags;
+};
+
+// At most once a minute: the host's VLANs are read off the main queue and published (at the next
+// housekeeping) when they differ; each device gets the tag of the host VLAN interface whose
+// subnet serves it.
 void NetHealth::refreshTopology(Time now) {
+    if (!vlanMailbox_) vlanMailbox_ = std::make_shared<VLANMailbox>();
+    {
+        std::lock_guard guard(vlanMailbox_->lock);
+        if (vlanMailbox_->tags) {
+            if (*vlanMailbox_->tags != macVLANs_) {
+                macVLANs_ = std::move(*vlanMailbox_->tags);
+                changed();
+            }
+            vlanMailbox_->tags.reset();
+        }
+    }
     if (lastTopology_ != Time::min() && toSeconds(now - lastTopology_) < 60.0) return;
     lastTopology_ = now;
-    std::weak_ptr<NetHealth*> weak = self_;
-    runInBackground([] { return readMacVLANs(); },
-                    [weak](std::map<std::string, int> tags) {
-                        const auto self = weak.lock();
-                        if (!self || !*self) return;
-                        NetHealth& health = **self;
-                        if (tags != health.macVLANs_) {
-                            health.macVLANs_ = std::move(tags);
-                            health.changed();
-                        }
-                    });
+    {
+        std::lock_guard guard(vlanMailbox_->lock);
+        if (vlanMailbox_->reading) return;
+        vlanMailbox_->reading = true;
+    }
+    globalQueue().async([box = vlanMailbox_] {
+        auto tags = readMacVLANs();
+        std::lock_guard guard(box->lock);
+        box->tags = std::move(tags);
+        box->reading = false;
+    });
     if (!net_) return;
     std::map<std::string, int> detected;
     for (const auto& device : net_->config().devices)
