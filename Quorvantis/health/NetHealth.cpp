@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "Quorvantis/alarms/AlarmEvent.h"
 #include "Quorvantis/alarms/RemoteActionSender.h"
@@ -21,7 +22,7 @@ bool NetHealth::discoveryRunning = false;
 
 namespace {
 
-double secondsBetween(Clock::WallTime from, Clock::WallTime to) { return toSeconds(to - from); }
+double healthSecondsBetween(Clock::WallTime from, Clock::WallTime to) { return toSeconds(to - from); }
 
 // The log lines kept while no network monitor is attached, handed to it when it attaches.
 constexpr std::size_t healthUnattachedLogLimit = 500;
@@ -173,7 +174,7 @@ void NetHealth::set(const ProblemCall& call) {
             return;
         }
         const Time firstSeen = pending_.try_emplace(key, now).first->second;
-        if (secondsBetween(firstSeen, now) < call.delay) return;
+        if (healthSecondsBetween(firstSeen, now) < call.delay) return;
         pending_.erase(key);
 
         NetProblem p;
@@ -199,7 +200,7 @@ void NetHealth::set(const ProblemCall& call) {
     if (!open) return;
     auto& entry = clearing_.try_emplace(key, Clearing{now, call.recovery}).first->second;
     entry.recovery = call.recovery;
-    if (secondsBetween(entry.since, now) < call.recovery) return;
+    if (healthSecondsBetween(entry.since, now) < call.recovery) return;
     if (call.cleared) open->clearedText = call.cleared;
     resolve(key, now);
 }
@@ -233,7 +234,7 @@ void NetHealth::announce(const NetProblem& p, bool raised) {
             writeLog(NetEvent::Level::info, "[Wartung] " + base, source, false);
         } else if (p.suppressedBy) {
             writeLog(NetEvent::Level::info, base + " – Folge des Ausfalls von " + *p.suppressedBy, source, false);
-        } else if (NetProblem::isOffline(p.id) && secondsBetween(p.start, now) < offlineHoldBack) {
+        } else if (NetProblem::isOffline(p.id) && healthSecondsBetween(p.start, now) < offlineHoldBack) {
             heldOffLog_[p.id] = logLevel(p);
             queueRaise(p);
         } else {
@@ -243,7 +244,7 @@ void NetHealth::announce(const NetProblem& p, bool raised) {
         return;
     }
 
-    const double duration = std::trunc(secondsBetween(p.start, p.end.value_or(now)));
+    const double duration = std::trunc(healthSecondsBetween(p.start, p.end.value_or(now)));
     if (NetProblem::isOffline(p.id) && p.deviceID) returnedAt_[*p.deviceID] = p.end.value_or(now);
     const bool returning = NetProblem::isOffline(p.id) && startReturn(p);
 
@@ -290,7 +291,7 @@ void NetHealth::resolve(const std::string& key, Time time) {
     if (NetProblem::isOffline(key) &&
         std::find(pendingRaised_.begin(), pendingRaised_.end(), key) != pendingRaised_.end()) {
         const NetProblem* open = problem(key);
-        if (open && !open->notified && secondsBetween(open->start, time) >= offlineHoldBack) {
+        if (open && !open->notified && healthSecondsBetween(open->start, time) >= offlineHoldBack) {
             // An outage that lasted 6 s is announced before its clearing: its raise goes out at once
             // on its own, and the other queued notices keep their schedule.
             auto keptRaised = pendingRaised_;
@@ -315,7 +316,7 @@ void NetHealth::resolve(const std::string& key, Time time) {
     problems_.erase(it);
     p.end = time;
     fillClearedTimes(p, time);
-    if (NetProblem::isOffline(key) && !p.notified && p.deviceID && secondsBetween(p.start, time) < offlineHoldBack)
+    if (NetProblem::isOffline(key) && !p.notified && p.deviceID && healthSecondsBetween(p.start, time) < offlineHoldBack)
         noteShortOutage(*p.deviceID, p.start, time);
     announce(p, false);
     keepResolved(std::move(p));
@@ -358,7 +359,7 @@ void NetHealth::tick() {
     std::erase_if(deviceMaintenance_, [&](const auto& entry) { return entry.second <= now; });
     std::vector<std::string> due;
     for (const auto& [key, entry] : clearing_)
-        if (secondsBetween(entry.since, now) >= entry.recovery) due.push_back(key);
+        if (healthSecondsBetween(entry.since, now) >= entry.recovery) due.push_back(key);
     for (const auto& key : due) resolve(key, now);
     recheckCauses(now);
     closeOrphanedAbsorbed(now);
@@ -384,7 +385,7 @@ void NetHealth::closeOrphanedAbsorbed(Time now) {
     for (auto it = absorbed_.begin(); it != absorbed_.end();) {
         const bool targetAlive = problem(it->first) || pending_.count(it->first);
         const bool old = std::any_of(it->second.begin(), it->second.end(),
-                                     [&](const Absorbed& a) { return secondsBetween(a.at, now) > 60.0; });
+                                     [&](const Absorbed& a) { return healthSecondsBetween(a.at, now) > 60.0; });
         if (targetAlive || !old) {
             ++it;
             continue;

@@ -4,6 +4,7 @@
 #include "Quorvantis/health/NetHealth.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "Quorvantis/devicenaming/DeviceTemplate.h"
 #include "Quorvantis/network/NetworkMonitor.h"
@@ -28,7 +29,7 @@ bool causeAddressBefore(const std::string& a, const std::string& b) {
     return a < b;
 }
 
-NetSeverity roleCap(NetDeviceRole role) {
+NetSeverity healthOfflineRoleCap(NetDeviceRole role) {
     switch (role) {
         case NetDeviceRole::console:
         case NetDeviceRole::networkSwitch: return NetSeverity::disaster;
@@ -196,7 +197,7 @@ std::vector<NetDevice> NetHealth::dependents(const std::string& deviceID, const 
 NetSeverity NetHealth::offlineSeverity(const NetDevice& device, const std::vector<NetDevice>& devices, Time now) const {
     if (!device.alarmOnOffline) return NetSeverity::info;
     const DeviceTemplate* found = device.templateID.empty() ? nullptr : DeviceTemplate::find(device.templateID);
-    const NetSeverity cap = found ? found->offline : roleCap(device.role);
+    const NetSeverity cap = found ? found->offline : healthOfflineRoleCap(device.role);
     const auto inShow = [&](const NetDevice& d) {
         const auto it = observations_.showActive.find(d.id);
         return it != observations_.showActive.end() && causeSecondsBetween(it->second, now) < 600.0;
