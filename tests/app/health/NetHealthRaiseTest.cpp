@@ -142,6 +142,13 @@ TEST_F(NetHealthRaiseTest, WithoutAMonitorProblemsAreStillLoggedAndNotified) {
     EXPECT_EQ(monitor->health(), alone.get());
     alone.reset();
     EXPECT_EQ(monitor->health(), nullptr);
+
+    // Either side may go first: a monitor that ends leaves the engine without one.
+    auto engine = makeEngine();
+    engine->attach(monitor.get());
+    monitor.reset();
+    EXPECT_EQ(engine->monitor(), nullptr);
+    engine->set(call(true));  // logs for a monitor to come instead of the one gone
 }
 
 TEST_F(NetHealthRaiseTest, ConditionsOpenAndCloseAtOnce) {

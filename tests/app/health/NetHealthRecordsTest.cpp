@@ -35,6 +35,12 @@ TEST(NetProblemJSON, WritesItsKeysInOrderAndLeavesAbsentOptionalsOut) {
     EXPECT_EQ(NetProblem::fromJSON(nlohmann::json::parse(json.dump())), sampleProblem());
 }
 
+TEST(NetProblemKeys, OnlyOffSlashIsAnOfflineProblem) {
+    EXPECT_TRUE(NetProblem::isOffline("off/00000000-0000-4000-8000-000000000001"));
+    EXPECT_FALSE(NetProblem::isOffline("offline/00000000-0000-4000-8000-000000000001"));
+    EXPECT_FALSE(NetProblem::isOffline("of"));
+}
+
 TEST(NetProblemJSON, RequiredAndMistypedKeysSpoilTheRecord) {
     const auto base = nlohmann::json::parse(sampleProblem().toJSON().dump());
     struct Case {
