@@ -7,6 +7,7 @@
 #include "NetCore/net/MulticastJoiner.h"
 #include "NetCore/net/UDPSocket.h"
 #include "Quorvantis/alarms/RemoteActionSender.h"
+#include "Quorvantis/health/NetHealth.h"
 #include "Quorvantis/meters/StoredJSON.h"
 #include "Quorvantis/meters/ToolMode.h"
 #include "Quorvantis/netextras/ExtrasAccumulator.h"
@@ -77,6 +78,7 @@ NetworkMonitor::NetworkMonitor(std::string key, Ports ports)
 
 NetworkMonitor::~NetworkMonitor() {
     *self_ = nullptr;
+    if (health_) health_->detach();  // the engine holds the monitor weakly
     for (auto& task : tasks_) task->cancel();
 }
 

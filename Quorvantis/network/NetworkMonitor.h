@@ -35,6 +35,7 @@
 
 namespace qv {
 
+class NetHealth;
 class UIThrottle;
 class UDPSocket;
 class MulticastJoiner;
@@ -126,6 +127,10 @@ public:
     const std::optional<std::filesystem::path>& eventLog() const { return eventLog_; }
     int eventLogLines() const { return eventLogLines_; }
 
+    // The health engine that takes this monitor's results and alarms; the engine attaches itself.
+    void setHealth(NetHealth* health) { health_ = health; }
+    NetHealth* health() const { return health_; }
+
     // Test and preview hooks.
     void setStateForTests(const std::string& deviceID, DeviceState state);
     void injectForPreview(std::map<std::string, DeviceState> states, std::vector<MANetStation> stations);
@@ -209,6 +214,7 @@ private:
     std::map<int, Observer> observers_;
     int nextObserver_ = 1;
     std::shared_ptr<NetworkMonitor*> self_;  // the tasks hold it weakly
+    NetHealth* health_ = nullptr;
 };
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include "Quorvantis/alarms/EventNoteSink.h"
 #include "Quorvantis/alarms/RemoteActionSender.h"
 #include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/health/NetHealth.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/netextras/ExtrasAccumulator.h"
 #include "Quorvantis/network/UIThrottle.h"
@@ -65,6 +66,7 @@ void NetworkMonitor::log(NetEvent::Level level, const std::string& text, const s
 
 void NetworkMonitor::alarm(const std::string& text, const std::string& source) {
     log(NetEvent::Level::alarm, text, source);
+    if (health_ && config_.notify) health_->queueExtra(source, text);
 }
 
 void NetworkMonitor::appendEventLog(const NetEvent& event) {

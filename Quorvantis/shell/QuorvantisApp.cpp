@@ -1,5 +1,6 @@
 #include "Quorvantis/shell/QuorvantisApp.h"
 
+#include "Quorvantis/health/NetHealth.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/network/NetworkMonitor.h"
@@ -31,6 +32,11 @@ NetworkMonitor& QuorvantisApp::network() {
     return *network_;
 }
 
+NetHealth& QuorvantisApp::health() {
+    if (!health_) health_ = std::make_unique<NetHealth>(AppFolders::data());
+    return *health_;
+}
+
 void QuorvantisApp::mainWindowShown() {
     ++startCount_;
     store();  // the meters run from the first showing on, also when no view asked for them yet
@@ -38,6 +44,7 @@ void QuorvantisApp::mainWindowShown() {
     loadPowerPlan();
     startTrustServices();
     attachEventRecorder();
+    attachHealth();
     if (!ClientMode::active()) enableNetworkEventLog();
     attachDMXOutput();
     attachWebServer();
@@ -63,6 +70,12 @@ void QuorvantisApp::willTerminate() {
 
 // The deployment recorder is handed the meter store and the network monitor.
 void QuorvantisApp::attachEventRecorder() {}
+
+// The health engine takes the network monitor's results and runs its housekeeping.
+void QuorvantisApp::attachHealth() {
+    health().attach(&network());
+    health().startHousekeeping();
+}
 
 // The network monitor's event log "Netzwerk-Protokoll.jsonl" in the data folder.
 void QuorvantisApp::enableNetworkEventLog() {
@@ -109,6 +122,8 @@ void QuorvantisApp::startTrustServices() {
 
 void QuorvantisApp::saveHealthHistory() {}
 
-void QuorvantisApp::saveHealthState() {}
+void QuorvantisApp::saveHealthState() {
+    if (health_) health_->save();
+}
 
 }  // namespace qv

@@ -14,6 +14,7 @@
 namespace qv {
 
 class DeviceStore;
+class NetHealth;
 class NetworkMonitor;
 class TrustServices;
 
@@ -31,6 +32,10 @@ public:
     // The network monitor: created on first use, which loads "network.v1" and starts watching when
     // the stored configuration says so (not as a client); kept until the application ends.
     NetworkMonitor& network();
+
+    // The health engine: created on first use, which reads "Netzwerk-Gesundheit.json" (not as a
+    // client); attached to the network monitor at start-up; kept until the application ends.
+    NetHealth& health();
 
     // The start of the background services. Runs each time the main window's content is shown;
     // every service guards itself against a second start.
@@ -51,6 +56,7 @@ private:
     // Start-up steps in their order. A step whose service does not exist in this build does
     // nothing yet; it is filled in where the service is added.
     void attachEventRecorder();
+    void attachHealth();
     void enableNetworkEventLog();
     void attachDMXOutput();
     void attachWebServer();
@@ -69,6 +75,7 @@ private:
     std::unique_ptr<NetworkMonitor> network_;
     std::unique_ptr<TrustServices> trust_;
     bool trustStarted_ = false;
+    std::unique_ptr<NetHealth> health_;  // after network_: it detaches from the monitor first
     int startCount_ = 0;
     bool terminated_ = false;
 };

@@ -169,3 +169,19 @@ TEST(DesktopProgram, MainWindowShowsEveryPageTheMetersAlarmsAndItsLiveState) {
     ASSERT_TRUE(settings.has_value());
     EXPECT_TRUE(settings->contains("legacy.migrated"));
 }
+
+TEST(DesktopProgram, QuitWritesTheHealthState) {
+    VirtualDisplay display;
+    if (display.name().empty()) GTEST_SKIP() << "no virtual display (Xvfb) available here";
+    ProgramHome home;
+    const fs::path shots = home.root() / "bilder";
+    ProgramProcess program(home, {"DISPLAY=" + display.name(), "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=xcb",
+                                  "QUORVANTIS_SNAPSHOTS=" + shots.string(), "QUORVANTIS_SNAPSHOT_DELAY=1"});
+    ASSERT_TRUE(waitFor([&] { return fs::exists(shots / "fertig"); }, 90s)) << program.output();
+    EXPECT_EQ(program.terminate(SIGTERM, 3s), std::optional<int>(0)) << program.output();
+    const auto state = nlohmann::json::parse(fileText(home.root() / "data" / "Quorvantis" / "Netzwerk-Gesundheit.json"),
+                                             nullptr, false);
+    ASSERT_TRUE(state.is_object()) << "no health state after the quit";
+    EXPECT_EQ(state["config"]["notifyFrom"], 2);
+    EXPECT_TRUE(state["resolved"].is_array());
+}

@@ -1,0 +1,319 @@
+#pragma once
+// The health engine of the show network: one object per program that keeps the open and the
+// resolved problems under their keys, finds the failure that explains a problem, sends grouped
+// notices, handles acknowledgement and maintenance and keeps its state in
+// "Netzwerk-Gesundheit.json" in the data folder. The watchers report every condition through the
+// one raise-or-clear call `set`; the engine has no timer of its own for problems: the housekeeping
+// `tick` runs after each ping round of the network monitor and, so that maintenance ends and
+// recovering problems close while no ping round runs, from a slow timer of its own as well.
+//
+//   NetHealth health(AppFolders::data());     // reads the state file (not as a client)
+//   health.attach(&monitor);                  // event log, configuration and live states
+//   health.set(PingProblems::noPing(device, true));
+//   health.tick();                            // end of a ping round
+//   health.save();                            // quit
+//
+// Main queue only. Every time comes from qv::clock(); the grouped notice is a work item on
+// qv::mainQueue() 10 s after the first queued entry, so tests run it in virtual time.
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "NetCore/interfaces/NetInterface.h"
+#include "Quorvantis/health/HealthConfig.h"
+#include "Quorvantis/health/HealthStateFile.h"
+#include "Quorvantis/health/NetProblem.h"
+#include "Quorvantis/health/ProblemCall.h"
+#include "Quorvantis/network/NetConfig.h"
+#include "Quorvantis/network/NetEvent.h"
+#include "platform/Clock.h"
+#include "platform/MainQueue.h"
+#include "platform/RepeatingTimer.h"
+
+namespace qv {
+
+class NetworkMonitor;
+inline namespace alarms {
+struct AlarmEvent;
+}
+
+class NetHealth {
+public:
+    using Time = Clock::WallTime;
+
+    struct Clearing {
+        Time since;
+        double recovery = 0;
+    };
+    struct Extra {
+        std::string device;
+        std::string text;
+    };
+    struct Absorbed {
+        NetProblem problem;
+        Time at;
+    };
+    struct Run {
+        Time start;
+        Time end;
+    };
+    // A device back after an outage whose console sessions are re-checked before its cleared notice.
+    struct PendingReturn {
+        NetProblem problem;
+        std::string ip;
+        std::set<std::string> sessions;
+        Time since;
+    };
+    struct SessionSighting {
+        std::set<std::string> sessions;
+        Time at;
+    };
+    struct PortMemory {
+        bool up = true;
+        std::uint64_t errors = 0;
+        int maxSpeed = 0;
+        bool operator==(const PortMemory&) const = default;
+    };
+    struct PortDevice {
+        std::string name;
+        std::string id;
+    };
+    // What the health checks learn about the network and the cause finder reads.
+    struct Observations {
+        std::map<std::string, Time> showActive;              // device id -> last show data seen
+        std::map<std::string, std::string> nodeSiteCause;    // node id -> site whose nodes fail together
+        std::map<std::string, PortDevice> portDevices;       // port key -> device seen behind the port
+        std::map<std::string, std::string> portDownTarget;   // port key -> device whose link it carried
+        std::map<std::string, NetSeverity> offlineFrozen;    // device id -> severity of its outage
+        std::map<std::string, SessionSighting> maLastIn;     // station address -> sessions seen in
+    };
+    // The host's adapters as the adapter check sees them: name -> (running, addresses).
+    using LiveLinks = std::map<std::string, NetInterface::LiveLink>;
+    // Where notices go: the alarm fan-out unless replaced (tests).
+    using NoticePoster = std::function<void(const AlarmEvent& event, const std::string& title)>;
+
+    static constexpr const char* stateFileName = "Netzwerk-Gesundheit.json";
+    static constexpr const char* knownAdaptersKey = "netHealth.knownAdapters";
+    static constexpr std::size_t maxResolved = HealthStateFile::maxResolved;
+    static constexpr double noticeDelay = 10.0;      // seconds from the first queued entry to the notice
+    static constexpr double offlineHoldBack = 6.0;   // an outage younger than this is neither logged nor notified
+    static constexpr double housekeepingInterval = 5.0;
+    // The built-in self-tests switch this on: nothing is written then.
+    static bool dryRun;
+    // Mirrors whether a device search runs (short outages are not counted meanwhile).
+    static bool discoveryRunning;
+
+    // Reads the state file in `folder` (not as a client) and the remembered adapters.
+    explicit NetHealth(std::filesystem::path folder);
+    ~NetHealth();
+    NetHealth(const NetHealth&) = delete;
+    NetHealth& operator=(const NetHealth&) = delete;
+
+    // The network monitor whose event log, configuration and live states the engine uses. Log
+    // lines written while none was attached are handed to it when it attaches.
+    void attach(NetworkMonitor* monitor);
+    void detach();
+    NetworkMonitor* monitor() const { return net_; }
+    // Runs the housekeeping from a timer of its own when no ping round did for a while.
+    void startHousekeeping();
+    void setNoticePoster(NoticePoster poster) { poster_ = std::move(poster); }
+
+    // Change announcements for views.
+    int observe(std::function<void()> observer);
+    void unobserve(int token);
+
+    // The problem store.
+    const std::vector<NetProblem>& problems() const { return problems_; }
+    const std::vector<NetProblem>& resolved() const { return resolved_; }
+    const NetProblem* problem(const std::string& key) const;
+    const HealthConfig& config() const { return config_; }
+    // Saves when the settings changed (as a client: sends "health.config" instead).
+    void setConfig(const HealthConfig& config);
+    const std::map<std::string, Time>& pending() const { return pending_; }
+    const std::map<std::string, Clearing>& clearing() const { return clearing_; }
+
+    // The one raise-or-clear call of every watcher.
+    void set(const ProblemCall& call);
+    // A condition that opens at the first active call and closes at the first inactive one:
+    // severity high, no device, no delay, no recovery.
+    void condition(const std::string& key, bool active, std::optional<std::string> name,
+                   std::function<std::string()> text, const std::string& cleared,
+                   std::optional<std::string> source = {});
+
+    void announce(const NetProblem& problem, bool raised);
+    void escalate(const NetProblem& problem);
+    void resolve(const std::string& key, Time time);
+    void keepResolved(NetProblem problem);
+    void silence(const std::set<std::string>& deviceIDs);
+    NetEvent::Level logLevel(const NetProblem& problem) const;
+    void sortProblems();
+
+    // The housekeeping at the end of every ping round.
+    void tick();
+
+    // Causes and offline severity.
+    std::optional<std::string> cause(const std::string& key, const std::optional<std::string>& deviceID) const;
+    std::optional<std::string> failedAncestor(const std::string& deviceID) const;
+    std::optional<std::string> sameHardwareCause(const std::string& deviceID, Time now) const;
+    std::optional<std::string> parent(const NetDevice& device) const;
+    std::vector<NetDevice> dependents(const std::string& deviceID, const std::vector<NetDevice>& devices) const;
+    NetSeverity offlineSeverity(const NetDevice& device, const std::vector<NetDevice>& devices, Time now) const;
+    // Whether the device takes part in the show right now: a node whose active output ports carry
+    // universes with senders, a console or media server that masters a session or sends data.
+    static bool deliversShowData(const NetDevice& device, const NetworkMonitor& net);
+    static NetSeverity portDownSeverity(const std::optional<std::string>& neighbor,
+                                        const std::set<std::string>& switchNames);
+    Observations& observations() { return observations_; }
+    const std::map<std::string, std::string>& autoParent() const { return autoParent_; }
+    void setAutoParent(std::map<std::string, std::string> parents);
+    const std::map<std::string, Time>& returnedAt() const { return returnedAt_; }
+
+    // Grouped notices, returns and quiet endings.
+    void scheduleNoticeFlush();
+    void flushNotices();
+    void queueExtra(const std::string& device, const std::string& text);
+    void flushHeldOffLog(Time now);
+    void noteShortOutage(const std::string& deviceID, Time start, Time end);
+    void queueClosing(const NetProblem& problem, const std::string& text);
+    bool startReturn(const NetProblem& problem);
+    void endQuietly(const std::string& key, const std::string& reason, const std::optional<std::string>& into);
+    const std::map<std::string, std::vector<Run>>& dropRuns() const { return dropRuns_; }
+    // Texts of the notices and of the health checks' messages.
+    struct Notice {
+        std::string device;  // the title
+        std::string text;
+        bool alarm = false;
+    };
+    static Notice noticeText(std::vector<NetProblem> problems, const std::map<std::string, std::vector<std::string>>& behind,
+                             bool cleared);
+    static std::string durationText(double seconds);
+    // Fills "{dauer}", "{von}" and "{bis}" of the cleared text (local hour and minute).
+    static void fillClearedTimes(NetProblem& problem, Time end);
+    static std::string dropoutText(const std::vector<Run>& runs, const std::string& ip);
+    static std::string rebootText(NetDeviceRole role, int count, const std::string& at);
+    static std::string speedText(int mbit);
+    const std::map<std::string, std::vector<Run>>& dropouts() const { return dropouts_; }
+    const std::map<std::string, PendingReturn>& returning() const { return returning_; }
+
+    // Acknowledgement and maintenance.
+    void acknowledge(const std::string& key, const std::string& note);
+    void setMaintenance(std::optional<Time> until);
+    void setMaintenance(const std::string& deviceID, std::optional<Time> until);
+    bool maintenanceActive() const;
+    bool inMaintenance(const std::optional<std::string>& deviceID) const;
+    const std::optional<Time>& maintenanceUntil() const { return maintenanceUntil_; }
+    const std::map<std::string, Time>& deviceMaintenance() const { return deviceMaintenance_; }
+    std::map<std::string, PortMemory>& portLast() { return portLast_; }
+
+    // Local adapters and VLANs.
+    const std::map<std::string, NetInterface>& knownAdapters() const { return knownAdapters_; }
+    const std::map<std::string, std::string>& downAdapters() const { return downAdapters_; }
+    const std::vector<std::string>& missingAdapters() const { return missingAdapters_; }
+    const std::map<std::string, int>& macVLANs() const { return macVLANs_; }
+    const std::map<std::string, int>& detectedVLAN() const { return detectedVLAN_; }
+    // After each look at the host's adapters: remembers the working ones and finds the down and
+    // missing ones.
+    void trackAdapters(const LiveLinks& live);
+    std::optional<std::string> downAdapter(const std::string& address) const;
+    static std::set<std::string> downAdapterNames(const std::map<std::string, NetInterface>& known,
+                                                  const LiveLinks& live);
+    static std::optional<std::string> downAdapter(const std::string& address,
+                                                  const std::map<std::string, NetInterface>& known,
+                                                  const std::map<std::string, std::string>& down);
+    // The host's VLAN interfaces with their tags (/proc/net/vlan/config). Blocks: call off the main queue.
+    static std::map<std::string, int> readMacVLANs();
+    static std::map<std::string, NetInterface> loadKnownAdapters();
+    void saveKnownAdapters() const;
+
+    // Learned temperature baselines, by device id + "/" + sensor name: one slot per CPU-load band.
+    struct TempBase {
+        std::array<double, 4> mean{};
+        std::array<int, 4> n{};
+        bool operator==(const TempBase&) const = default;
+    };
+    static constexpr const char* tempBaseKey = "netHealth.tempBase";
+    std::map<std::string, TempBase>& tempBase() { return tempBase_; }
+    static std::map<std::string, TempBase> loadTempBase();
+    // After the temperature check updated the baselines: stores them when 600 s have passed since
+    // they were last stored (never in a dry run).
+    void tempBaseUpdated();
+
+    // Persistence: writes the state file now (nothing as a client or in a dry run).
+    void save() const;
+    const std::filesystem::path& folder() const { return folder_; }
+    // The state file's text of the current state; none when a number in it is not finite.
+    std::optional<std::string> encodeState() const;
+
+private:
+    NetProblem* openProblem(const std::string& key);
+    void changed();
+    void writeLog(NetEvent::Level level, const std::string& text, const std::string& source, bool cleared);
+    bool notifyOn() const;
+    void queueRaise(const NetProblem& problem);
+    void queueClearing(const NetProblem& problem);
+    void postNotice(const std::vector<NetProblem>& problems, const std::map<std::string, std::vector<std::string>>& behind,
+                    bool cleared);
+    bool foreignDropout(const NetDevice& device, Time start, Time end) const;
+    const NetDevice* configured(const std::string& deviceID) const;
+    std::optional<bool> online(const std::string& deviceID) const;
+    void recheckCauses(Time now);
+    void closeOrphanedAbsorbed(Time now);
+    void refreshTopology(Time now);
+    void loadState();
+
+    std::filesystem::path folder_;
+    NetworkMonitor* net_ = nullptr;
+    NoticePoster poster_;
+    std::map<int, std::function<void()>> observers_;
+    int nextObserver_ = 1;
+
+    std::vector<NetProblem> problems_;
+    std::vector<NetProblem> resolved_;
+    HealthConfig config_;
+    std::optional<Time> maintenanceUntil_;
+    std::map<std::string, Time> deviceMaintenance_;
+    std::map<std::string, int> detectedVLAN_;
+    std::map<std::string, std::string> autoParent_;
+    std::map<std::string, int> macVLANs_;
+    std::map<std::string, Time> pending_;
+    std::map<std::string, Clearing> clearing_;
+    std::map<std::string, PortMemory> portLast_;
+    std::map<std::string, Time> returnedAt_;
+    std::map<std::string, NetEvent::Level> heldOffLog_;
+    std::map<std::string, std::vector<Absorbed>> absorbed_;
+    std::vector<std::string> pendingRaised_;
+    std::vector<NetProblem> pendingCleared_;
+    std::vector<Extra> pendingExtra_;
+    bool noticeFlushScheduled_ = false;
+    TimerHandle noticeFlush_;
+    std::map<std::string, std::vector<Run>> dropRuns_;
+    std::map<std::string, std::vector<Run>> dropouts_;
+    std::map<std::string, PendingReturn> returning_;
+    Observations observations_;
+    std::map<std::string, NetInterface> knownAdapters_;
+    std::map<std::string, std::string> downAdapters_;
+    std::vector<std::string> missingAdapters_;
+    std::vector<std::pair<std::string, std::string>> missingByName_;  // adapter name, label
+    std::vector<NetInterface> connectedNets_;
+    Time lastTopology_ = Time::min();
+    // The host's VLANs as a worker last read them; taken over at the next housekeeping. The worker
+    // holds the box itself, so neither the engine nor the main queue need outlive its reading.
+    struct VLANMailbox;
+    std::shared_ptr<VLANMailbox> vlanMailbox_;
+    Clock::MonotonicTime lastTick_{};
+    std::map<std::string, TempBase> tempBase_;
+    Time tempBaseSaved_;
+    std::vector<NetEvent> unattachedLog_;
+    RepeatingTimer housekeeping_;
+    std::shared_ptr<NetHealth*> self_;  // delayed work holds it weakly
+};
+
+}  // namespace qv
