@@ -1,6 +1,7 @@
 #include "Quorvantis/shell/QuorvantisApp.h"
 
 #include "Quorvantis/health/NetHealth.h"
+#include "Quorvantis/problems/HealthEngineProblems.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/network/NetworkMonitor.h"
@@ -33,7 +34,10 @@ NetworkMonitor& QuorvantisApp::network() {
 }
 
 NetHealth& QuorvantisApp::health() {
-    if (!health_) health_ = std::make_unique<NetHealth>(AppFolders::data());
+    if (!health_) {
+        health_ = std::make_unique<NetHealth>(AppFolders::data());
+        healthProblems_ = std::make_unique<HealthEngineProblems>(*health_);  // the unified problem list reads it
+    }
     return *health_;
 }
 

@@ -14,6 +14,7 @@
 namespace qv {
 
 class DeviceStore;
+class HealthEngineProblems;
 class NetHealth;
 class NetworkMonitor;
 class TrustServices;
@@ -76,6 +77,7 @@ private:
     std::unique_ptr<TrustServices> trust_;
     bool trustStarted_ = false;
     std::unique_ptr<NetHealth> health_;  // after network_: it detaches from the monitor first
+    std::unique_ptr<HealthEngineProblems> healthProblems_;  // after health_: it leaves the engine first
     int startCount_ = 0;
     bool terminated_ = false;
 };

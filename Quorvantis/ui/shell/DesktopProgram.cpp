@@ -51,6 +51,7 @@ int DesktopProgram::run(int argc, char** argv) {
     int status = 0;
     {
         QuorvantisApp app;
+        app.health();  // the problem list subscribes to the engine's problems when the window is built
         MainWindow window(app.store(), &app.network(), [&app] { app.mainWindowShown(); });
         WindowRegistry windows;
         WindowRegistry::setShared(&windows);
