@@ -4,6 +4,8 @@
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/web/WebRemote.h"
+#include "Quorvantis/web/WebServer.h"
 #include "core/foundation/AppFolders.h"
 #include "platform/UserDefaults.h"
 
@@ -63,7 +65,7 @@ void QuorvantisApp::enableNetworkEventLog() {
 void QuorvantisApp::attachDMXOutput() {}
 
 // The web server is attached to the meter store and the network monitor (a client starts nothing).
-void QuorvantisApp::attachWebServer() {}
+void QuorvantisApp::attachWebServer() { WebServer::shared().attach(&store(), &network()); }
 
 // The developer statistic of change announcements.
 void QuorvantisApp::startPublishStats() {}
@@ -72,7 +74,11 @@ void QuorvantisApp::startPublishStats() {}
 void QuorvantisApp::startBlackboxSources() {}
 
 // Every remote binding of both sides, once per process.
-void QuorvantisApp::registerRemoteBindings() {}
+void QuorvantisApp::registerRemoteBindings() {
+    static bool webRegistered = false;
+    if (!webRegistered) WebRemote::registerRemote();
+    webRegistered = true;
+}
 
 // The client's poll loop.
 void QuorvantisApp::startClientPolling() {}
