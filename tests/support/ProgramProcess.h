@@ -78,11 +78,13 @@ private:
 class ProgramProcess {
 public:
     // `extra` are NAME=VALUE settings of the environment; "NAME=" with nothing after it removes NAME.
+    // `program`: another path of the program (a copy under another name).
     ProgramProcess(const ProgramHome& home, const std::vector<std::string>& extra,
-                   const std::vector<std::string>& args = {})
+                   const std::vector<std::string>& args = {}, const std::string& program = programPath())
         : log_(home.root() / "program.log") {
         pid_ = ::fork();
         if (pid_ != 0) return;
+        ::unsetenv("QUORVANTIS_DATA");  // only what `extra` sets
         std::vector<std::string> env = home.environment();
         env.insert(env.end(), extra.begin(), extra.end());
         for (const auto& item : env) {
@@ -92,16 +94,15 @@ public:
             if (value.empty()) ::unsetenv(name.c_str());
             else ::setenv(name.c_str(), value.c_str(), 1);
         }
-        ::unsetenv("QUORVANTIS_DATA");
         FILE* out = std::fopen(log_.c_str(), "w");
         if (out) {
             ::dup2(::fileno(out), STDOUT_FILENO);
             ::dup2(::fileno(out), STDERR_FILENO);
         }
-        std::vector<char*> argv{const_cast<char*>(programPath().c_str())};
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        ::execv(programPath().c_str(), argv.data());
+        ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
     ~ProgramProcess() {
