@@ -6,7 +6,6 @@
 #include <array>
 #include <cctype>
 #include <fstream>
-#include <iterator>
 
 namespace qv::WebStaticFiles {
 namespace fs = std::filesystem;
@@ -85,8 +84,11 @@ HTTPResponse serve(const std::optional<fs::path>& root, const std::string& reque
     std::ifstream in(*file, std::ios::binary);
     if (!in) return HTTPResponse::error(404, "nicht gefunden");
     HTTPResponse answer;
-    answer.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return HTTPResponse::error(404, "nicht gefunden");
+    const auto size = fs::file_size(*file, ec);
+    if (ec) return HTTPResponse::error(404, "nicht gefunden");
+    answer.body.resize(size);
+    in.read(reinterpret_cast<char*>(answer.body.data()), static_cast<std::streamsize>(size));
+    if (static_cast<std::uintmax_t>(in.gcount()) != size) return HTTPResponse::error(404, "nicht gefunden");
 
     // The name as requested decides type and headers (a link keeps the name it is served under).
     const std::string name = fs::path(path).filename().string();
