@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <future>
+#include <thread>
 
 namespace qv {
 namespace {
@@ -47,16 +48,24 @@ protected:
     }
     // The entry as the listener calls it: on a worker, with the main queue running here.
     HTTPResponse handled(const HTTPRequest& request) {
-        auto answer = std::async(std::launch::async, [this, &request] {
-            auto response = WebServer::handle(request);
+        std::promise<HTTPResponse> promise;
+        auto answer = promise.get_future();
+        std::thread worker([this, &request, &promise] {
+            promise.set_value(WebServer::handle(request));
             loop.post([] {});  // wakes the loop to see the answer
-            return response;
         });
         loop.runUntil([&answer] { return answer.wait_for(0s) == std::future_status::ready; }, 30s);
+        worker.join();
         return answer.get();
     }
 
-    RunLoopMainQueue loop;
+    // Kept for the process: background work of the server (Tailscale, PIN hashing) may still hand
+    // its result to the queue after a test ended.
+    static RunLoopMainQueue& processLoop() {
+        static auto* kept = new RunLoopMainQueue;
+        return *kept;
+    }
+    RunLoopMainQueue& loop = processLoop();
     ScopedMainQueue useLoop{loop};
     WebServer& web = WebServer::shared();
 };
@@ -101,6 +110,20 @@ TEST_F(WebServerHere, OnlyEnabledPortAndLANAccessRestartTheListener) {
     web.setConfig(c);
     EXPECT_FALSE(web.running());
     EXPECT_EQ(web.boundPort(), std::nullopt);
+}
+
+TEST_F(WebServerHere, AttachingSwitchesTheServerOnAndStoresThat) {
+    WebConfig off = web.config();
+    off.enabled = false;
+    web.setConfig(off);
+    ASSERT_FALSE(web.running());
+    web.attach(nullptr, nullptr);
+    EXPECT_TRUE(web.running());
+    EXPECT_TRUE(web.boundPort());
+    const auto stored = UserDefaults::standard().data(WebServer::configKey);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(WebConfig::decoded(*stored).enabled);
+    EXPECT_EQ(web.urls().back(), "http://localhost:0");
 }
 
 TEST_F(WebServerHere, EntryRefusesForeignHostsBeforeAnyFileAndCountsApiRequests) {
