@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kCookieAttributes = "; Path=/; Max-Age=2592000; HttpOnly; SameSite=Strict";
 
-std::string bodyPin(const HTTPRequest& request) {
+std::string loginBodyPin(const HTTPRequest& request) {
     const auto body = nlohmann::json::parse(request.body.begin(), request.body.end(), nullptr, false);
     if (!body.is_object()) return {};
     const auto it = body.find("pin");
@@ -28,7 +28,7 @@ bool cameOverHTTPS(const HTTPRequest& request) {
     return (proto != request.headers.end() && proto->second == "https") || request.headers.contains("tailscale-user-login");
 }
 
-HTTPResponse login(const HTTPRequest& request) {
+HTTPResponse loginRoute(const HTTPRequest& request) {
     if (!isJSON(request)) return HTTPResponse::error(400, "JSON erwartet");
     struct Start {
         std::optional<WebAccessRegisters::LoginAttempt> attempt;
@@ -41,7 +41,7 @@ HTTPResponse login(const HTTPRequest& request) {
     if (!start) return HTTPResponse::error(503, "nicht bereit");
     if (!start->attempt) return HTTPResponse::error(429, "Zu viele Versuche – eine Minute warten");
     // Off the main queue: 600,000 rounds of the derivation.
-    const bool matched = !start->storedPin.empty() && WebPin::matches(bodyPin(request), start->storedPin);
+    const bool matched = !start->storedPin.empty() && WebPin::matches(loginBodyPin(request), start->storedPin);
     const auto token = onMainQueue([attempt = *start->attempt, matched, pin = start->storedPin] {
         auto& web = WebServer::shared();
         // A PIN changed meanwhile ended every session; a login checked against the old one fails.
@@ -56,7 +56,7 @@ HTTPResponse login(const HTTPRequest& request) {
     return answer;
 }
 
-HTTPResponse logout(const HTTPRequest& request) {
+HTTPResponse logoutRoute(const HTTPRequest& request) {
     const auto cookies = WebAccess::cookies(request);
     if (const auto it = cookies.find("qv_session"); it != cookies.end())
         onMainQueue([token = it->second] {
@@ -82,8 +82,8 @@ bool isJSON(const HTTPRequest& request) {
 }
 
 HTTPResponse route(const HTTPRequest& request) {
-    if (request.method == "POST" && request.path == "/api/login") return login(request);
-    if (request.method == "POST" && request.path == "/api/logout") return logout(request);
+    if (request.method == "POST" && request.path == "/api/login") return loginRoute(request);
+    if (request.method == "POST" && request.path == "/api/logout") return logoutRoute(request);
     return HTTPResponse::error(404, "unbekannt");
 }
 

@@ -15,7 +15,7 @@
 namespace qv {
 namespace {
 
-std::vector<long long> dottedNumbers(const std::string& text) {
+std::vector<long long> tailscaleDottedNumbers(const std::string& text) {
     std::vector<long long> numbers;
     std::string piece;
     const auto flush = [&] {
@@ -32,13 +32,13 @@ std::vector<long long> dottedNumbers(const std::string& text) {
     return numbers;
 }
 
-std::optional<std::string> optionalText(const nlohmann::json& o, const char* key) {
+std::optional<std::string> tailscaleText(const nlohmann::json& o, const char* key) {
     const auto it = o.find(key);
     if (it == o.end() || !it->is_string()) return std::nullopt;
     return it->get<std::string>();
 }
 
-std::vector<std::string> textList(const nlohmann::json& o, const char* key) {
+std::vector<std::string> tailscaleTextList(const nlohmann::json& o, const char* key) {
     std::vector<std::string> out;
     const auto it = o.find(key);
     if (it == o.end() || !it->is_array()) return out;
@@ -76,7 +76,7 @@ std::optional<std::string> TailscaleInfo::run(const std::string& path, const std
 
 std::optional<std::string> TailscaleInfo::tailscaleAddress(const std::vector<std::string>& ipv4Addresses) {
     for (const auto& address : ipv4Addresses) {
-        const auto numbers = dottedNumbers(address);
+        const auto numbers = tailscaleDottedNumbers(address);
         if (numbers.size() == 4 && numbers[0] == 100 && numbers[1] >= 64 && numbers[1] <= 127) return address;
     }
     return std::nullopt;
@@ -106,25 +106,25 @@ void TailscaleInfo::applyStatus(TailscaleInfo& info, const std::optional<std::st
     if (!status.is_object()) return;
     const auto self = status.find("Self");
     if (self == status.end() || !self->is_object()) return;
-    auto name = optionalText(*self, "DNSName");
+    auto name = tailscaleText(*self, "DNSName");
     if (!name || name->empty()) return;
     if (name->back() == '.') name->pop_back();
     info.dnsName = name;
     const auto onlineIt = self->find("Online");
     const bool selfOnline = onlineIt != self->end() && onlineIt->is_boolean() && onlineIt->get<bool>();
-    info.online = selfOnline && optionalText(status, "BackendState") == std::optional<std::string>("Running");
-    info.certDomains = textList(status, "CertDomains");
+    info.online = selfOnline && tailscaleText(status, "BackendState") == std::optional<std::string>("Running");
+    info.certDomains = tailscaleTextList(status, "CertDomains");
     if (const auto peers = status.find("Peer"); peers != status.end() && peers->is_object()) {
         for (const auto& [key, peer] : peers->items()) {
             if (!peer.is_object()) continue;
             const auto on = peer.find("Online");
-            const auto host = optionalText(peer, "HostName");
+            const auto host = tailscaleText(peer, "HostName");
             if (host && on != peer.end() && on->is_boolean() && on->get<bool>()) info.peersOnline.push_back(*host);
         }
         std::sort(info.peersOnline.begin(), info.peersOnline.end());
     }
     if (!info.ip)
-        for (const auto& address : textList(*self, "TailscaleIPs"))
+        for (const auto& address : tailscaleTextList(*self, "TailscaleIPs"))
             if (address.find('.') != std::string::npos) {
                 info.ip = address;
                 break;
@@ -169,12 +169,12 @@ std::optional<TailscaleInfo> TailscaleInfo::fromMirrorJSON(const nlohmann::json&
     for (const char* key : {"peersOnline", "certDomains"})
         if (!value.contains(key) || !value[key].is_array()) return std::nullopt;
     TailscaleInfo info;
-    info.ip = optionalText(value, "ip");
-    info.dnsName = optionalText(value, "dnsName");
+    info.ip = tailscaleText(value, "ip");
+    info.dnsName = tailscaleText(value, "dnsName");
     info.serveHTTPS = serve->get<bool>();
     if (const auto on = value.find("online"); on != value.end() && on->is_boolean()) info.online = on->get<bool>();
-    info.peersOnline = textList(value, "peersOnline");
-    info.certDomains = textList(value, "certDomains");
+    info.peersOnline = tailscaleTextList(value, "peersOnline");
+    info.certDomains = tailscaleTextList(value, "certDomains");
     if (installed->get<bool>()) info.cliPath = "(Server)";
     return info;
 }

@@ -24,7 +24,7 @@ std::string trimmedWebText(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-std::vector<std::string> splitDroppingEmpty(const std::string& text, char separator) {
+std::vector<std::string> webSplitDroppingEmpty(const std::string& text, char separator) {
     std::vector<std::string> pieces;
     std::string current;
     for (const char ch : text) {
@@ -40,14 +40,14 @@ std::vector<std::string> splitDroppingEmpty(const std::string& text, char separa
 }
 
 // A decimal integer with an optional sign, as the dotted-address rule reads a piece.
-bool isDecimalPiece(const std::string& piece) {
+bool isDecimalHostPiece(const std::string& piece) {
     const std::size_t start = (piece[0] == '+' || piece[0] == '-') ? 1 : 0;
     if (start >= piece.size() || piece.size() - start > 18) return false;
     return std::all_of(piece.begin() + static_cast<long>(start), piece.end(),
                        [](unsigned char ch) { return std::isdigit(ch) != 0; });
 }
 
-std::string headerValue(const HTTPRequest& request, const char* name) {
+std::string webHeaderValue(const HTTPRequest& request, const char* name) {
     const auto it = request.headers.find(name);
     return it == request.headers.end() ? std::string{} : it->second;
 }
@@ -55,15 +55,15 @@ std::string headerValue(const HTTPRequest& request, const char* name) {
 }  // namespace
 
 std::string hostOf(const HTTPRequest& request) {
-    const std::string host = headerValue(request, "host");
+    const std::string host = webHeaderValue(request, "host");
     return lowerWebText(host.substr(0, host.find(':')));
 }
 
 bool hostAllowed(const std::string& host, const std::string& publicHost) {
     if (host.empty() || host == "localhost") return true;
     if (host.ends_with(tailscaleDNSSuffix) || host.ends_with(".local")) return true;
-    const auto pieces = splitDroppingEmpty(host, '.');
-    if (pieces.size() == 4 && std::all_of(pieces.begin(), pieces.end(), isDecimalPiece)) return true;
+    const auto pieces = webSplitDroppingEmpty(host, '.');
+    if (pieces.size() == 4 && std::all_of(pieces.begin(), pieces.end(), isDecimalHostPiece)) return true;
     if (!publicHost.empty() && host == publicHost) return true;
     const std::string own = ownHostName();
     return !own.empty() && host == own;
@@ -72,7 +72,7 @@ bool hostAllowed(const std::string& host, const std::string& publicHost) {
 std::string ownHostName() {
     char buffer[256] = {};
     if (::gethostname(buffer, 255) != 0) return {};
-    const auto pieces = splitDroppingEmpty(lowerWebText(buffer), '.');
+    const auto pieces = webSplitDroppingEmpty(lowerWebText(buffer), '.');
     return pieces.empty() ? std::string{} : pieces.front();
 }
 
@@ -85,7 +85,7 @@ std::string tokenHash(const std::string& text) {
 
 std::map<std::string, std::string> cookies(const HTTPRequest& request) {
     std::map<std::string, std::string> table;
-    for (const auto& piece : splitDroppingEmpty(headerValue(request, "cookie"), ';')) {
+    for (const auto& piece : webSplitDroppingEmpty(webHeaderValue(request, "cookie"), ';')) {
         const auto eq = piece.find('=');
         if (eq == std::string::npos) continue;
         const std::string name = piece.substr(0, eq), value = piece.substr(eq + 1);
@@ -100,7 +100,7 @@ std::string clientIP(const HTTPRequest& request) {
     if (request.remoteIP == "127.0.0.1" || request.remoteIP == "::1") {
         const auto it = request.headers.find("x-forwarded-for");
         if (it != request.headers.end()) {
-            const auto pieces = splitDroppingEmpty(it->second, ',');
+            const auto pieces = webSplitDroppingEmpty(it->second, ',');
             if (!pieces.empty()) {
                 const std::string last = trimmedWebText(pieces.back());
                 if (!last.empty()) return last;

@@ -14,11 +14,11 @@ namespace {
 
 constexpr auto kAttemptWindow = std::chrono::seconds(60);
 
-double secondsSince(WebAccessRegisters::Time then, WebAccessRegisters::Time now) {
+double sessionSecondsSince(WebAccessRegisters::Time then, WebAccessRegisters::Time now) {
     return std::chrono::duration<double>(now - then).count();
 }
 
-std::size_t countYounger(const std::vector<WebAccessRegisters::Time>& times, WebAccessRegisters::Time now) {
+std::size_t countYoungerAttempts(const std::vector<WebAccessRegisters::Time>& times, WebAccessRegisters::Time now) {
     return static_cast<std::size_t>(
         std::count_if(times.begin(), times.end(), [now](auto t) { return now - t < kAttemptWindow; }));
 }
@@ -27,9 +27,9 @@ std::size_t countYounger(const std::vector<WebAccessRegisters::Time>& times, Web
 
 bool WebAccessRegisters::tooManyAttempts(const std::string& ip) const {
     const auto now = clock().now();
-    if (const auto it = loginAttempts_.find(ip); it != loginAttempts_.end() && countYounger(it->second, now) > 4)
+    if (const auto it = loginAttempts_.find(ip); it != loginAttempts_.end() && countYoungerAttempts(it->second, now) > 4)
         return true;
-    return countYounger(allAttempts_, now) >= 30;
+    return countYoungerAttempts(allAttempts_, now) >= 30;
 }
 
 void WebAccessRegisters::pruneAttempts(Time now) {
@@ -67,7 +67,7 @@ std::optional<std::string> WebAccessRegisters::finishLogin(const LoginAttempt& a
     if (RAND_bytes(bytes, sizeof bytes) != 1) return std::nullopt;
     const std::string token = WebPin::hex(bytes, sizeof bytes);
     const auto now = clock().now();
-    std::erase_if(sessions_, [now](const auto& entry) { return secondsSince(entry.second, now) >= sessionLifetime; });
+    std::erase_if(sessions_, [now](const auto& entry) { return sessionSecondsSince(entry.second, now) >= sessionLifetime; });
     if (sessions_.size() >= maxSessions) {
         const auto oldest = std::min_element(sessions_.begin(), sessions_.end(),
                                              [](const auto& a, const auto& b) { return a.second < b.second; });
@@ -80,7 +80,7 @@ std::optional<std::string> WebAccessRegisters::finishLogin(const LoginAttempt& a
 bool WebAccessRegisters::sessionValid(const std::string& cookieToken) const {
     if (cookieToken.size() != 64) return false;
     const auto it = sessions_.find(WebAccess::tokenHash(cookieToken));
-    return it != sessions_.end() && secondsSince(it->second, clock().now()) < sessionLifetime;
+    return it != sessions_.end() && sessionSecondsSince(it->second, clock().now()) < sessionLifetime;
 }
 
 bool WebAccessRegisters::endSession(const std::string& cookieToken) {
@@ -104,7 +104,7 @@ void WebAccessRegisters::loadSessions(const nlohmann::json& stored) {
     const auto now = clock().now();
     for (const auto& [hash, value] : stored.items()) {
         const auto at = fromUnixSeconds(value.get<double>());
-        if (at && secondsSince(*at, now) < sessionLifetime) sessions_[hash] = *at;
+        if (at && sessionSecondsSince(*at, now) < sessionLifetime) sessions_[hash] = *at;
     }
 }
 

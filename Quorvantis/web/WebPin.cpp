@@ -13,14 +13,14 @@ namespace {
 constexpr const char* kPinPrefix = "pbkdf2-sha256$600000$";
 constexpr std::size_t kSaltBytes = 16, kResultBytes = 32;
 
-bool isLowerHex(const std::string& text) {
+bool pinIsLowerHex(const std::string& text) {
     for (const char ch : text)
         if (!((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f'))) return false;
     return true;
 }
 
 std::optional<std::vector<unsigned char>> pinFromHex(const std::string& text) {
-    if (text.size() % 2 != 0 || !isLowerHex(text)) return std::nullopt;
+    if (text.size() % 2 != 0 || !pinIsLowerHex(text)) return std::nullopt;
     std::vector<unsigned char> out;
     for (std::size_t i = 0; i < text.size(); i += 2) out.push_back(static_cast<unsigned char>(std::stoi(text.substr(i, 2), nullptr, 16)));
     return out;
@@ -53,7 +53,7 @@ bool isStoredForm(const std::string& text) {
     const std::string rest = text.substr(prefix.size());
     const auto dollar = rest.find('$');
     if (dollar != kSaltBytes * 2 || rest.size() != dollar + 1 + kResultBytes * 2) return false;
-    return isLowerHex(rest.substr(0, dollar)) && isLowerHex(rest.substr(dollar + 1));
+    return pinIsLowerHex(rest.substr(0, dollar)) && pinIsLowerHex(rest.substr(dollar + 1));
 }
 
 std::optional<std::string> storedForm(const std::string& pin) {

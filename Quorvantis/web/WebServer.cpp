@@ -58,7 +58,7 @@ std::string trimmedServeOutput(const std::string& text) {
 }
 
 // The first `count` characters (code points) of a UTF-8 text.
-std::string firstCharacters(const std::string& text, std::size_t count) {
+std::string firstServeCharacters(const std::string& text, std::size_t count) {
     std::size_t i = 0, seen = 0;
     while (i < text.size() && seen < count) {
         ++i;
@@ -126,13 +126,18 @@ void WebServer::setConfig(WebConfig config) {
     if (!ClientMode::active() && !config.pin.empty() && !WebPin::isStoredForm(config.pin)) {
         // 600,000 rounds take a noticeable moment: never on the main queue.
         const std::string typed = config.pin;
+        const std::string pinBefore = config_.pin;
         runInBackground([typed] { return WebPin::storedForm(typed); },
-                        [this, config, generation](std::optional<std::string> stored) mutable {
-                            if (generation != configGeneration_) return;  // a later assignment won
+                        [this, config, generation, pinBefore](std::optional<std::string> stored) {
                             if (!stored) return;  // no random salt: the PIN stays as it was
-                            config.pin = *stored;
+                            // A later assignment that left the PIN alone keeps its other fields and
+                            // still gets this PIN; one that set a PIN of its own wins.
+                            const bool latest = generation == configGeneration_;
+                            if (!latest && config_.pin != pinBefore) return;
+                            WebConfig next = latest ? config : config_;
+                            next.pin = *stored;
                             const WebConfig previous = config_;
-                            applyConfig(std::move(config), previous);
+                            applyConfig(std::move(next), previous);
                         });
         return;
     }
@@ -337,7 +342,7 @@ std::string WebServer::serveError(const std::string& output, HintPlatform platfo
     if (has({"access denied", "permission", "operator"}))
         return std::string("tailscale serve: keine Berechtigung") +
                (server ? " – auf dem Server: sudo tailscale set --operator=quorvantis" : "");
-    return "tailscale serve: " + firstCharacters(t, 300);
+    return "tailscale serve: " + firstServeCharacters(t, 300);
 }
 
 void WebServer::applyMirror(const WebConfig& config, bool running, std::vector<std::string> errors,

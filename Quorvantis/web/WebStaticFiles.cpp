@@ -29,7 +29,7 @@ bool hasEncodedSeparator(const std::string& target) {
     return pathPart.find("%2f") != std::string::npos || pathPart.find("%5c") != std::string::npos;
 }
 
-std::string extensionOf(const std::string& fileName) {
+std::string webFileExtension(const std::string& fileName) {
     const auto dot = fileName.rfind('.');
     return dot == std::string::npos ? std::string{} : fileName.substr(dot + 1);
 }
@@ -58,7 +58,7 @@ std::optional<fs::path> findWebRoot() {
 }
 
 std::string contentType(const std::string& fileName) {
-    const std::string ext = extensionOf(fileName);
+    const std::string ext = webFileExtension(fileName);
     if (ext == "html") return "text/html; charset=utf-8";
     if (ext == "js") return "text/javascript; charset=utf-8";
     if (ext == "css") return "text/css; charset=utf-8";
@@ -92,7 +92,7 @@ HTTPResponse serve(const std::optional<fs::path>& root, const std::string& reque
 
     // The name as requested decides type and headers (a link keeps the name it is served under).
     const std::string name = fs::path(path).filename().string();
-    const std::string ext = extensionOf(name);
+    const std::string ext = webFileExtension(name);
     answer.headers["Content-Type"] = contentType(name);
     answer.headers["Cache-Control"] = ext == "png" ? "max-age=86400" : "no-cache";
     if (name == "sw.js") answer.headers["Service-Worker-Allowed"] = "/";

@@ -87,6 +87,18 @@ TEST_F(WebServerHere, APinAsTypedIsHashedOffTheMainQueueStoredAndEndsEverySessio
     EXPECT_EQ(WebConfig::decoded(*stored), web.config());
 }
 
+TEST_F(WebServerHere, AChangeWhileThePinIsHashedKeepsBoth) {
+    WebConfig withPin = web.config();
+    withPin.pin = "8642";
+    web.setConfig(withPin);
+    WebConfig other = web.config();  // as the settings page would: the PIN not yet stored
+    other.pushSubject = "mailto:technik@example.org";
+    web.setConfig(other);
+    ASSERT_TRUE(loop.runUntil([this] { return WebPin::isStoredForm(web.config().pin); }, 30s));
+    EXPECT_TRUE(WebPin::matches("8642", web.config().pin));
+    EXPECT_EQ(web.config().pushSubject, "mailto:technik@example.org");
+}
+
 TEST_F(WebServerHere, OnlyEnabledPortAndLANAccessRestartTheListener) {
     const auto port = web.boundPort();
     ASSERT_TRUE(port);
