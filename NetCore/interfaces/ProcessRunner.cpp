@@ -78,7 +78,7 @@ void killAndReap(pid_t pid, ProcessRunner::Result& result) {
 }  // namespace
 
 ProcessRunner::Result ProcessRunner::run(const std::string& path, const std::vector<std::string>& arguments,
-                                         std::chrono::milliseconds timeout) {
+                                         std::chrono::milliseconds timeout, bool withStandardError) {
     Result result;
     const auto deadline = SteadyClock::now() + timeout;
 
@@ -94,7 +94,8 @@ ProcessRunner::Result ProcessRunner::run(const std::string& path, const std::vec
 
     posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&setup.actions, writeEnd.fd, STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (withStandardError) posix_spawn_file_actions_adddup2(&setup.actions, writeEnd.fd, STDERR_FILENO);
+    else posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
     // Own process group, default signal handling and an empty signal mask, whatever the caller set.
     sigset_t defaults, empty;

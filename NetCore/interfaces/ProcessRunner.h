@@ -1,6 +1,6 @@
 #pragma once
 // Runs a program with arguments (no shell) and captures its standard output within a time-out.
-// Standard input and standard error are the null device. The child runs in its own process group;
+// Standard input is the null device; standard error too, unless the caller wants it in the output. The child runs in its own process group;
 // on time-out that group is killed. The child is always reaped before run() returns.
 #include <chrono>
 #include <optional>
@@ -24,8 +24,9 @@ public:
     static constexpr std::size_t outputLimit = 16 * 1024 * 1024;
 
     // path: the program's full path (no search in PATH); arguments: without the program name.
+    // withStandardError: both streams go to one pipe, so the output holds the program's complaints.
     static Result run(const std::string& path, const std::vector<std::string>& arguments,
-                      std::chrono::milliseconds timeout);
+                      std::chrono::milliseconds timeout, bool withStandardError = false);
 };
 
 }  // namespace qv

@@ -8,7 +8,9 @@
 #include "Quorvantis/selftests/LoadSelfTest.h"
 #include "Quorvantis/selftests/MigrationSelfTest.h"
 #include "Quorvantis/selftests/NodeSelfTest.h"
+#include "Quorvantis/shell/TestServer.h"
 #include "Quorvantis/web/HTTPWireSelfTest.h"
+#include "platform/RunLoopMainQueue.h"
 #include "platform/SelfTestPrinter.h"
 
 namespace qv::CommandLineOptions {
@@ -40,6 +42,10 @@ void registerBuiltOptions() {
     registerOperation("--selftest-load", ExitRule::done, [](const Args&) {
         LoadSelfTest::run();
         return 0;
+    });
+    registerOperation("--test-server", ExitRule::ownStatus, [](const Args& values) {
+        auto* loop = dynamic_cast<RunLoopMainQueue*>(&mainQueue());
+        return loop ? TestServer::run(values.at(0), *loop) : 1;
     });
 }
 

@@ -12,6 +12,8 @@
 #include "Quorvantis/remote/TrustServices.h"
 #include "core/identity/DeviceKey.h"
 #include "Quorvantis/shell/PublishStats.h"
+#include "Quorvantis/web/WebRemote.h"
+#include "Quorvantis/web/WebServer.h"
 #include "core/foundation/AppFolders.h"
 #include "platform/UserDefaults.h"
 
@@ -90,7 +92,7 @@ void QuorvantisApp::enableNetworkEventLog() {
 void QuorvantisApp::attachDMXOutput() {}
 
 // The web server is attached to the meter store and the network monitor (a client starts nothing).
-void QuorvantisApp::attachWebServer() {}
+void QuorvantisApp::attachWebServer() { WebServer::shared().attach(&store(), &network()); }
 
 // The developer statistic of change announcements.
 void QuorvantisApp::startPublishStats() { PublishStats::start(store(), &network()); }
@@ -99,7 +101,11 @@ void QuorvantisApp::startPublishStats() { PublishStats::start(store(), &network(
 void QuorvantisApp::startBlackboxSources() {}
 
 // Every remote binding of both sides, once per process.
-void QuorvantisApp::registerRemoteBindings() {}
+void QuorvantisApp::registerRemoteBindings() {
+    static bool webRegistered = false;
+    if (!webRegistered) WebRemote::registerRemote();
+    webRegistered = true;
+}
 
 // The patch with its distribution plan and the connector ratings (a client takes both from the
 // server), and the fixture power library from the web folder.

@@ -38,6 +38,7 @@ public:
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(configFolder());
         std::filesystem::create_directories(root_ / "data");
+        writeSettings(nlohmann::json::object());
     }
     ~ProgramHome() {
         std::error_code ec;
@@ -50,7 +51,18 @@ public:
     std::filesystem::path configFolder() const { return root_ / "config" / "quorvantis"; }
     std::filesystem::path settingsFile() const { return configFolder() / "quorvantis.json"; }
 
-    void writeSettings(const nlohmann::json& settings) const { std::ofstream(settingsFile()) << settings.dump(); }
+    // Unless the settings say otherwise, the program's web server listens on loopback only, on a
+    // port of the system's choice: tests never open a port to the network, and programs running side
+    // by side do not fight over the fixed port.
+    void writeSettings(nlohmann::json settings) const {
+        if (settings.is_object() && !settings.contains("web.v1")) settings["web.v1"] = loopbackWebSettings();
+        std::ofstream(settingsFile()) << settings.dump();
+    }
+
+    // "web.v1" as stored data: {"enabled":true,"port":0,"allowLAN":false}.
+    static nlohmann::json loopbackWebSettings() {
+        return {{"$data", "eyJlbmFibGVkIjp0cnVlLCJwb3J0IjowLCJhbGxvd0xBTiI6ZmFsc2V9"}};
+    }
 
     // The stored settings, or none while the file is missing or not (yet) whole JSON.
     std::optional<nlohmann::json> readSettings() const {
@@ -78,11 +90,13 @@ private:
 class ProgramProcess {
 public:
     // `extra` are NAME=VALUE settings of the environment; "NAME=" with nothing after it removes NAME.
+    // `program`: another path of the program (a copy under another name).
     ProgramProcess(const ProgramHome& home, const std::vector<std::string>& extra,
-                   const std::vector<std::string>& args = {})
+                   const std::vector<std::string>& args = {}, const std::string& program = programPath())
         : log_(home.root() / "program.log") {
         pid_ = ::fork();
         if (pid_ != 0) return;
+        ::unsetenv("QUORVANTIS_DATA");  // only what `extra` sets
         std::vector<std::string> env = home.environment();
         env.insert(env.end(), extra.begin(), extra.end());
         for (const auto& item : env) {
@@ -92,16 +106,15 @@ public:
             if (value.empty()) ::unsetenv(name.c_str());
             else ::setenv(name.c_str(), value.c_str(), 1);
         }
-        ::unsetenv("QUORVANTIS_DATA");
         FILE* out = std::fopen(log_.c_str(), "w");
         if (out) {
             ::dup2(::fileno(out), STDOUT_FILENO);
             ::dup2(::fileno(out), STDERR_FILENO);
         }
-        std::vector<char*> argv{const_cast<char*>(programPath().c_str())};
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        ::execv(programPath().c_str(), argv.data());
+        ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
     ~ProgramProcess() {

@@ -1,0 +1,113 @@
+#include "Quorvantis/web/WebAccess.h"
+
+#include "Quorvantis/web/WebPin.h"
+#include "core/http/HTTPRequest.h"
+
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+namespace qv::WebAccess {
+namespace {
+
+std::string lowerWebText(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    return text;
+}
+
+std::string trimmedWebText(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::vector<std::string> webSplitDroppingEmpty(const std::string& text, char separator) {
+    std::vector<std::string> pieces;
+    std::string current;
+    for (const char ch : text) {
+        if (ch == separator) {
+            if (!current.empty()) pieces.push_back(current);
+            current.clear();
+        } else {
+            current += ch;
+        }
+    }
+    if (!current.empty()) pieces.push_back(current);
+    return pieces;
+}
+
+// A decimal integer with an optional sign, as the dotted-address rule reads a piece.
+bool isDecimalHostPiece(const std::string& piece) {
+    const std::size_t start = (piece[0] == '+' || piece[0] == '-') ? 1 : 0;
+    if (start >= piece.size() || piece.size() - start > 18) return false;
+    return std::all_of(piece.begin() + static_cast<long>(start), piece.end(),
+                       [](unsigned char ch) { return std::isdigit(ch) != 0; });
+}
+
+std::string webHeaderValue(const HTTPRequest& request, const char* name) {
+    const auto it = request.headers.find(name);
+    return it == request.headers.end() ? std::string{} : it->second;
+}
+
+}  // namespace
+
+std::string hostOf(const HTTPRequest& request) {
+    const std::string host = webHeaderValue(request, "host");
+    return lowerWebText(host.substr(0, host.find(':')));
+}
+
+bool hostAllowed(const std::string& host, const std::string& publicHost) {
+    if (host.empty() || host == "localhost") return true;
+    if (host.ends_with(tailscaleDNSSuffix) || host.ends_with(".local")) return true;
+    const auto pieces = webSplitDroppingEmpty(host, '.');
+    if (pieces.size() == 4 && std::all_of(pieces.begin(), pieces.end(), isDecimalHostPiece)) return true;
+    if (!publicHost.empty() && host == publicHost) return true;
+    const std::string own = ownHostName();
+    return !own.empty() && host == own;
+}
+
+std::string ownHostName() {
+    char buffer[256] = {};
+    if (::gethostname(buffer, 255) != 0) return {};
+    const auto pieces = webSplitDroppingEmpty(lowerWebText(buffer), '.');
+    return pieces.empty() ? std::string{} : pieces.front();
+}
+
+std::string tokenHash(const std::string& text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
+    return WebPin::hex(digest, length);
+}
+
+std::map<std::string, std::string> cookies(const HTTPRequest& request) {
+    std::map<std::string, std::string> table;
+    for (const auto& piece : webSplitDroppingEmpty(webHeaderValue(request, "cookie"), ';')) {
+        const auto eq = piece.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string name = piece.substr(0, eq), value = piece.substr(eq + 1);
+        // An empty part is dropped, so such a piece has one part only and is ignored.
+        if (name.empty() || value.empty()) continue;
+        table[trimmedWebText(name)] = trimmedWebText(value);
+    }
+    return table;
+}
+
+std::string clientIP(const HTTPRequest& request) {
+    if (request.remoteIP == "127.0.0.1" || request.remoteIP == "::1") {
+        const auto it = request.headers.find("x-forwarded-for");
+        if (it != request.headers.end()) {
+            const auto pieces = webSplitDroppingEmpty(it->second, ',');
+            if (!pieces.empty()) {
+                const std::string last = trimmedWebText(pieces.back());
+                if (!last.empty()) return last;
+            }
+        }
+    }
+    return request.remoteIP;
+}
+
+}  // namespace qv::WebAccess

@@ -1,0 +1,86 @@
+// The Host check, the token hash, cookies and the caller's address behind a local proxy.
+#include "Quorvantis/web/WebAccess.h"
+#include "core/http/HTTPRequest.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+TEST(WebAccess, HostCheck) {
+    struct Case {
+        const char* host;
+        const char* publicHost;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"", "", true},
+        {"localhost", "", true},
+        {"buehne.local", "", true},
+        {"pi.tail1234.ts.net", "", true},
+        {"192.168.1.20", "", true},
+        {"10.0.0.1", "", true},
+        {"300.1.1.1", "", true},   // no range check
+        {"1..2.3.4", "", true},    // the empty piece is dropped
+        {"1.2.3", "", false},
+        {"1.2.3.4.5", "", false},
+        {"[", "", false},          // an IPv6 literal cut at its first ":"
+        {"evil.example", "", false},
+        {"show.example.org", "show.example.org", true},
+        {"other.example.org", "show.example.org", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WebAccess::hostAllowed(c.host, c.publicHost), c.allowed) << c.host;
+}
+
+TEST(WebAccess, HostHeaderIsCutAtItsFirstColonAndLowerCased) {
+    HTTPRequest request;
+    request.headers["host"] = "LocalHost:8470";
+    EXPECT_EQ(WebAccess::hostOf(request), "localhost");
+    request.headers["host"] = "[::1]:8470";
+    EXPECT_EQ(WebAccess::hostOf(request), "[");
+    request.headers.clear();
+    EXPECT_EQ(WebAccess::hostOf(request), "");
+}
+
+TEST(WebAccess, OwnShortHostNameIsAllowedButNotUnderAnotherDomain) {
+    const std::string own = WebAccess::ownHostName();
+    if (own.empty()) GTEST_SKIP() << "Dieser Rechner nennt keinen Namen.";
+    EXPECT_TRUE(WebAccess::hostAllowed(own, ""));
+    EXPECT_FALSE(WebAccess::hostAllowed(own + ".example.org", ""));
+}
+
+TEST(WebAccess, TokenHashIsLowerCaseSHA256) {
+    EXPECT_EQ(WebAccess::tokenHash("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST(WebAccess, Cookies) {
+    HTTPRequest request;
+    request.headers["cookie"] = "a=1; kaputt; b = zwei ;; c==x;=leer; d=; a=3";
+    const auto table = WebAccess::cookies(request);
+    const std::map<std::string, std::string> expected{{"a", "3"}, {"b", "zwei"}, {"c", "=x"}};
+    EXPECT_EQ(table, expected);
+}
+
+TEST(WebAccess, ClientAddressLooksThroughALocalProxyOnly) {
+    struct Case {
+        const char* peer;
+        const char* forwarded;
+        const char* caller;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", "10.0.0.7, 192.168.1.9", "192.168.1.9"},
+        {"::1", "10.0.0.7", "10.0.0.7"},
+        {"127.0.0.1", "10.0.0.7,   ", "127.0.0.1"},  // a last piece of blanks
+        {"192.168.1.50", "10.0.0.7", "192.168.1.50"},
+        {"127.0.0.1", nullptr, "127.0.0.1"},
+    };
+    for (const auto& c : cases) {
+        HTTPRequest request;
+        request.remoteIP = c.peer;
+        if (c.forwarded) request.headers["x-forwarded-for"] = c.forwarded;
+        EXPECT_EQ(WebAccess::clientIP(request), c.caller) << c.peer;
+    }
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,229 @@
+// The web server object in this process: the change handling of its settings (PIN at rest, which
+// changes restart the listener), the request entry, and the mirror and applier for client mode.
+// The listener binds the loopback address only, on a port the system picks.
+#include "Quorvantis/web/WebAccess.h"
+#include "Quorvantis/web/WebPin.h"
+#include "Quorvantis/web/WebRemote.h"
+#include "Quorvantis/web/WebServer.h"
+#include "core/http/HTTPRequest.h"
+#include "core/http/HTTPResponse.h"
+#include "platform/RunLoopMainQueue.h"
+#include "platform/UserDefaults.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <future>
+#include <thread>
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+
+class WebServerHere : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WebServer::setLoopbackOnly(true);
+        WebServer::setWebRoot(std::nullopt);
+        web.setTailscaleCandidates({});
+        WebConfig start;
+        start.enabled = true;
+        start.port = 0;
+        web.setConfig(start);
+        ASSERT_TRUE(web.running());
+    }
+    void TearDown() override {
+        WebConfig off;
+        off.port = 0;
+        web.setConfig(off);
+        loop.drain();
+    }
+    // Sets a PIN as typed and waits until its stored form arrived.
+    void setPin(const std::string& pin) {
+        WebConfig c = web.config();
+        c.pin = pin;
+        web.setConfig(c);
+        ASSERT_TRUE(loop.runUntil([this] { return WebPin::isStoredForm(web.config().pin); }, 30s));
+    }
+    // The entry as the listener calls it: on a worker, with the main queue running here.
+    HTTPResponse handled(const HTTPRequest& request) {
+        std::promise<HTTPResponse> promise;
+        auto answer = promise.get_future();
+        std::thread worker([this, &request, &promise] {
+            promise.set_value(WebServer::handle(request));
+            loop.post([] {});  // wakes the loop to see the answer
+        });
+        loop.runUntil([&answer] { return answer.wait_for(0s) == std::future_status::ready; }, 30s);
+        worker.join();
+        return answer.get();
+    }
+
+    // Kept for the process: background work of the server (Tailscale, PIN hashing) may still hand
+    // its result to the queue after a test ended.
+    static RunLoopMainQueue& processLoop() {
+        static auto* kept = new RunLoopMainQueue;
+        return *kept;
+    }
+    RunLoopMainQueue& loop = processLoop();
+    ScopedMainQueue useLoop{loop};
+    WebServer& web = WebServer::shared();
+};
+
+TEST_F(WebServerHere, APinAsTypedIsHashedOffTheMainQueueStoredAndEndsEverySession) {
+    const auto attempt = web.registers().beginLogin("10.0.0.5");
+    ASSERT_TRUE(web.registers().finishLogin(*attempt, true));
+    WebConfig c = web.config();
+    c.pin = "4711";
+    web.setConfig(c);
+    EXPECT_NE(web.config().pin, "4711");  // not even for a moment in plain
+    ASSERT_TRUE(loop.runUntil([this] { return !web.config().pin.empty(); }, 30s));
+    EXPECT_TRUE(WebPin::matches("4711", web.config().pin));
+    EXPECT_EQ(web.registers().sessionCount(), 0u);
+    const auto stored = UserDefaults::standard().data(WebServer::configKey);
+    ASSERT_TRUE(stored);
+    const std::string text(stored->begin(), stored->end());
+    EXPECT_EQ(text.find("4711"), std::string::npos);
+    EXPECT_EQ(WebConfig::decoded(*stored), web.config());
+}
+
+TEST_F(WebServerHere, AChangeWhileThePinIsHashedKeepsBoth) {
+    WebConfig withPin = web.config();
+    withPin.pin = "8642";
+    web.setConfig(withPin);
+    WebConfig other = web.config();  // as the settings page would: the PIN not yet stored
+    other.pushSubject = "mailto:technik@example.org";
+    web.setConfig(other);
+    ASSERT_TRUE(loop.runUntil([this] { return WebPin::isStoredForm(web.config().pin); }, 30s));
+    EXPECT_TRUE(WebPin::matches("8642", web.config().pin));
+    EXPECT_EQ(web.config().pushSubject, "mailto:technik@example.org");
+}
+
+TEST_F(WebServerHere, OnlyEnabledPortAndLANAccessRestartTheListener) {
+    const auto port = web.boundPort();
+    ASSERT_TRUE(port);
+    WebConfig c = web.config();
+    c.publicURL = " https://Show.Example.org/ ";
+    c.control = WebConfig::Control::view;
+    c.viewRequiresLogin = true;
+    web.setConfig(c);
+    EXPECT_EQ(web.boundPort(), port);  // a restart would have picked a new port
+    EXPECT_EQ(WebServer::publicHost(), "show.example.org");
+    EXPECT_EQ(web.publicURL(), "https://Show.Example.org");
+
+    c.allowLAN = false;
+    web.setConfig(c);
+    EXPECT_TRUE(web.running());
+    EXPECT_NE(web.boundPort(), port);
+    if (!TailscaleInfo::currentIP())
+        EXPECT_EQ(web.errors(), std::vector<std::string>{WebServer::tailscaleWarning});
+
+    c.enabled = false;
+    web.setConfig(c);
+    EXPECT_FALSE(web.running());
+    EXPECT_EQ(web.boundPort(), std::nullopt);
+}
+
+TEST_F(WebServerHere, AttachingSwitchesTheServerOnAndStoresThat) {
+    WebConfig off = web.config();
+    off.enabled = false;
+    web.setConfig(off);
+    ASSERT_FALSE(web.running());
+    web.attach(nullptr, nullptr);
+    EXPECT_TRUE(web.running());
+    EXPECT_TRUE(web.boundPort());
+    const auto stored = UserDefaults::standard().data(WebServer::configKey);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(WebConfig::decoded(*stored).enabled);
+    EXPECT_EQ(web.urls().back(), "http://localhost:0");
+}
+
+TEST_F(WebServerHere, EntryRefusesForeignHostsBeforeAnyFileAndCountsApiRequests) {
+    HTTPRequest request;
+    request.method = "GET";
+    request.path = request.target = "/";
+    request.remoteIP = "127.0.0.1";
+    request.headers["host"] = "evil.example:8470";
+    EXPECT_EQ(handled(request).status, 403);
+    request.headers["host"] = "localhost:8470";
+    EXPECT_EQ(handled(request).status, 503);  // no web folder here
+
+    const auto before = web.requestCount();
+    request.path = request.target = "/api/gibtsnicht";
+    request.remoteIP = "127.0.0.2";
+    const auto answer = handled(request);
+    EXPECT_EQ(answer.status, 404);
+    EXPECT_EQ(web.requestCount(), before + 1);
+    EXPECT_EQ(web.lastClient(), "127.0.0.2");
+}
+
+TEST_F(WebServerHere, LoginSetsTheCookieAndLogoutEndsTheSessionOnTheServer) {
+    setPin("2468");
+    HTTPRequest login;
+    login.method = "POST";
+    login.path = login.target = "/api/login";
+    login.remoteIP = "127.0.0.9";
+    login.headers["content-type"] = "application/json";
+    const std::string body = R"({"pin": "2468"})";
+    login.body.assign(body.begin(), body.end());
+    login.headers["x-forwarded-proto"] = "https";
+    const auto answer = handled(login);
+    ASSERT_EQ(answer.status, 200);
+    const std::string cookie = answer.headers.at("Set-Cookie");
+    ASSERT_EQ(cookie.rfind("qv_session=", 0), 0u);
+    EXPECT_EQ(cookie.substr(11 + 64), "; Path=/; Max-Age=2592000; HttpOnly; SameSite=Strict; Secure");
+
+    HTTPRequest withCookie;
+    withCookie.headers["cookie"] = cookie.substr(0, 11 + 64);
+    EXPECT_TRUE(web.isAuthed(withCookie));
+    withCookie.method = "POST";
+    withCookie.path = withCookie.target = "/api/logout";
+    EXPECT_EQ(handled(withCookie).headers.at("Set-Cookie"), "qv_session=; Path=/; Max-Age=0");
+    EXPECT_FALSE(web.isAuthed(withCookie));
+}
+
+TEST_F(WebServerHere, MirrorNeverCarriesThePin) {
+    setPin("1357");
+    const auto state = WebRemote::remoteState(web);
+    EXPECT_TRUE(state.info.pinSet);
+    EXPECT_EQ(state.config.pin, "");
+    const auto json = state.toJSON();
+    EXPECT_EQ(json.dump().find("pbkdf2"), std::string::npos);
+    const auto back = WebRemoteState::fromJSON(json);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->config, state.config);
+    EXPECT_EQ(back->info, state.info);
+    EXPECT_EQ(back->info.urls.back(), "http://localhost:0");
+    auto missing = json;
+    missing.erase("devices");
+    EXPECT_EQ(WebRemoteState::fromJSON(missing), std::nullopt);
+}
+
+TEST_F(WebServerHere, AnUploadKeepsEnabledPortAndAnUnchangedPin) {
+    setPin("1357");
+    const std::string storedPin = web.config().pin;
+    const auto attempt = web.registers().beginLogin("10.0.0.5");
+    ASSERT_TRUE(web.registers().finishLogin(*attempt, true));
+
+    WebConfig uploaded;
+    uploaded.enabled = false;
+    uploaded.port = 1234;
+    uploaded.control = WebConfig::Control::full;
+    UserDefaults::standard().setData(WebServer::configKey, uploaded.encoded());
+    WebRemote::applyUploadedConfig(web, WebServer::configKey);
+    EXPECT_TRUE(web.config().enabled);
+    EXPECT_EQ(web.config().port, 0);
+    EXPECT_EQ(web.config().control, WebConfig::Control::full);
+    EXPECT_EQ(web.config().pin, storedPin);
+    EXPECT_EQ(web.registers().sessionCount(), 1u);
+
+    uploaded.pin = "9999";  // a new PIN from the client ends the sessions
+    UserDefaults::standard().setData(WebServer::configKey, uploaded.encoded());
+    WebRemote::applyUploadedConfig(web, WebServer::configKey);
+    ASSERT_TRUE(loop.runUntil([this, &storedPin] { return web.config().pin != storedPin; }, 30s));
+    EXPECT_TRUE(WebPin::matches("9999", web.config().pin));
+    EXPECT_EQ(web.registers().sessionCount(), 0u);
+}
+
+}  // namespace
+}  // namespace qv
