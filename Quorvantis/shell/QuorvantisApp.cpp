@@ -1,5 +1,6 @@
 #include "Quorvantis/shell/QuorvantisApp.h"
 
+#include "Quorvantis/energy/MinuteLog.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/network/NetworkMonitor.h"
@@ -27,6 +28,7 @@ void QuorvantisApp::mainWindowShown() {
     ++startCount_;
     store();  // the meters run from the first showing on, also when no view asked for them yet
     network();  // likewise the network monitor, when its configuration asks for it
+    MinuteLog::shared().start(store());  // idle in client mode
     attachEventRecorder();
     if (!ClientMode::active()) enableNetworkEventLog();
     attachDMXOutput();
@@ -40,6 +42,7 @@ void QuorvantisApp::mainWindowShown() {
 void QuorvantisApp::willTerminate() {
     if (terminated_) return;
     terminated_ = true;
+    MinuteLog::shared().forgetStore();
     if (!ClientMode::active()) {
         saveHealthHistory();
         saveHealthState();
