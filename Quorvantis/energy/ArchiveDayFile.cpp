@@ -57,11 +57,15 @@ std::optional<std::int64_t> dayFileInteger(std::string_view text) {
 }
 
 std::optional<double> dayFileDouble(std::string_view text) {
-    const std::string copy(text);
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(copy.c_str(), &end);
-    if (end == copy.c_str() || *end != '\0') return std::nullopt;
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (text.empty() || text.front() == '-' || text.front() == '+') return std::nullopt;
+    }
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (end != text.data() + text.size()) return std::nullopt;
+    if (ec == std::errc::result_out_of_range) return std::strtod(std::string(text).c_str(), nullptr);  // ±inf or 0
+    if (ec != std::errc()) return std::nullopt;
     return value;
 }
 
