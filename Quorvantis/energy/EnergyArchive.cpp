@@ -18,12 +18,6 @@ namespace qv {
 
 namespace {
 
-// The whole rows of a day file: a last line without its line feed is a torn write and is skipped.
-std::string wholeLinesOf(std::string text) {
-    if (!text.empty() && text.back() != '\n') text.erase(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
-    return text;
-}
-
 // Opens the day file for appending. A file whose end is not a line feed lost its last write: the
 // torn tail is cut off (a file without any whole line starts over with its header).
 int openDayFileForAppend(const std::filesystem::path& file, const std::string& header) {
@@ -47,6 +41,14 @@ int openDayFileForAppend(const std::filesystem::path& file, const std::string& h
 }
 
 }  // namespace
+
+std::string EnergyArchive::wholeLines(std::string text) {
+    if (!text.empty() && text.back() != '\n') {
+        const auto lastBreak = text.rfind('\n');
+        text.erase(lastBreak == std::string::npos ? 0 : lastBreak + 1);
+    }
+    return text;
+}
 
 EnergyArchive& EnergyArchive::shared() {
     static EnergyArchive archive;
@@ -119,7 +121,7 @@ std::vector<MinuteRow> EnergyArchive::readRows(const std::vector<std::filesystem
         for (const auto& folder : folders) {
             const auto text = readFile(folder / day / name);
             if (!text) continue;
-            for (auto& row : parse(wholeLinesOf(*text)).rows)
+            for (auto& row : parse(wholeLines(*text)).rows)
                 if (row.t >= from && row.t < to && seen.insert(row.t).second) dayRows.push_back(std::move(row));
         }
         std::stable_sort(dayRows.begin(), dayRows.end(), [](const auto& a, const auto& b) { return a.t < b.t; });

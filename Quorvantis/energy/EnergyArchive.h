@@ -41,6 +41,8 @@ public:
         std::vector<MinuteRow> rows;
     };
     static Parsed parse(std::string_view text);
+    // The text up to its last line feed: a last line without one is a torn write.
+    static std::string wholeLines(std::string text);
     static inline const std::string nameMapFile = "namen.json";
 
     // MARK: The archive

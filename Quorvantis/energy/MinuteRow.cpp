@@ -1,6 +1,7 @@
 #include "Quorvantis/energy/MinuteRow.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -8,6 +9,13 @@ namespace qv {
 
 bool MinuteChannels::contains(int address) {
     return std::find(all.begin(), all.end(), address) != all.end();
+}
+
+std::optional<std::int64_t> channelAddress(const std::string& name) {
+    std::int64_t address = 0;
+    const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), address);
+    if (name.empty() || ec != std::errc() || end != name.data() + name.size()) return std::nullopt;
+    return address;
 }
 
 nlohmann::json toJSON(const MinuteRow& row) {
@@ -29,16 +37,9 @@ std::optional<MinuteRow> minuteRowFromJSON(const nlohmann::json& json) {
     row.t = t->get<std::int64_t>();
     row.n = n->get<std::int64_t>();
     for (const auto& [name, value] : v->items()) {
-        if (!value.is_number()) return std::nullopt;
-        std::size_t used = 0;
-        long long address = 0;
-        try {
-            address = std::stoll(name, &used);
-        } catch (...) {
-            return std::nullopt;
-        }
-        if (used != name.size()) return std::nullopt;
-        row.v[address] = value.get<double>();
+        const auto address = channelAddress(name);
+        if (!value.is_number() || !address) return std::nullopt;
+        row.v[*address] = value.get<double>();
     }
     if (const auto e = json.find("e"); e != json.end() && !e->is_null()) {
         if (!e->is_number()) return std::nullopt;

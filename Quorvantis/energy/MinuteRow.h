@@ -10,6 +10,7 @@
 #include <map>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
+#include <string>
 
 #include "platform/Clock.h"
 
@@ -39,6 +40,9 @@ struct MinuteRow {
 
     bool operator==(const MinuteRow&) const = default;
 };
+
+// A channel address as a JSON member name ("19026"): decimal digits only, else none.
+std::optional<std::int64_t> channelAddress(const std::string& name);
 
 nlohmann::json toJSON(const MinuteRow& row);
 // Requires "t", "n" and "v"; a missing "e" is fine. None when the object does not read.

@@ -1,8 +1,10 @@
 #include "Quorvantis/shell/QuorvantisApp.h"
 
+#include "Quorvantis/energy/EnergySeries.h"
 #include "Quorvantis/energy/MinuteLog.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/DeviceStore.h"
+#include "Quorvantis/meters/PowerRemote.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/remote/ClientMode.h"
 #include "core/foundation/AppFolders.h"
@@ -43,6 +45,7 @@ void QuorvantisApp::willTerminate() {
     if (terminated_) return;
     terminated_ = true;
     MinuteLog::shared().forgetStore();
+    if (store_) PowerRemote::forget(*store_);
     if (!ClientMode::active()) {
         saveHealthHistory();
         saveHealthState();
@@ -75,7 +78,10 @@ void QuorvantisApp::startPublishStats() {}
 void QuorvantisApp::startBlackboxSources() {}
 
 // Every remote binding of both sides, once per process.
-void QuorvantisApp::registerRemoteBindings() {}
+void QuorvantisApp::registerRemoteBindings() {
+    PowerRemote::registerStore(store());
+    EnergySeries::registerRemote();
+}
 
 // The client's poll loop.
 void QuorvantisApp::startClientPolling() {}
