@@ -29,6 +29,7 @@ DeviceMonitor::DeviceMonitor(Device device)
 // store stops a meter before it drops it, which also closes the connection.
 DeviceMonitor::~DeviceMonitor() {
     if (task_) task_->cancel();
+    journalFlush_.cancel();
 }
 
 void DeviceMonitor::changed() {
@@ -150,6 +151,7 @@ void DeviceMonitor::fail(const std::string& text) {
 void DeviceMonitor::setStatus(Status status) {
     if (status == status_) return;
     status_ = std::move(status);
+    noteJournal();
     auto& hooks = MeterHooks::shared();
     if (hooks.blackboxStatus)
         hooks.blackboxStatus(device_.id, device_.name, blackboxSite(), status_, alarms_->config().commLossEnabled,

@@ -3,6 +3,7 @@
 #include "Quorvantis/shell/CommandLineOptions.h"
 
 #include "Quorvantis/limits/LimitsSelfTest.h"
+#include "Quorvantis/selftests/MeterStartSelfTest.h"
 #include "Quorvantis/selftests/MigrationSelfTest.h"
 #include "Quorvantis/selftests/NodeSelfTest.h"
 #include "Quorvantis/web/HTTPWireSelfTest.h"
@@ -23,6 +24,7 @@ void registerBuiltOptions() {
     });
     registerOperation("--selftest-http", ExitRule::verdict, [](const Args&) { return HTTPWireSelfTest::runPrinted(); });
     registerOperation("--selftest-limits", ExitRule::verdict, [](const Args&) { return LimitsSelfTest::runPrinted(); });
+    registerOperation("--selftest-h1", ExitRule::verdict, [](const Args&) { return MeterStartSelfTest::run() ? 1 : 0; });
     registerOperation("--selftest-nodes", ExitRule::done, [](const Args&) {
         NodeSelfTest::run();
         return 0;

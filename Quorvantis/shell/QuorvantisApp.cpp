@@ -4,11 +4,14 @@
 #include "Quorvantis/energy/MinuteLog.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/DeviceStore.h"
+#include "Quorvantis/meters/MeterMigration.h"
 #include "Quorvantis/meters/PowerRemote.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/remote/ClientMode.h"
 #include "core/foundation/AppFolders.h"
 #include "platform/UserDefaults.h"
+
+#include <cstdio>
 
 namespace qv {
 
@@ -29,6 +32,7 @@ NetworkMonitor& QuorvantisApp::network() {
 void QuorvantisApp::mainWindowShown() {
     ++startCount_;
     store();  // the meters run from the first showing on, also when no view asked for them yet
+    if (startCount_ == 1 && !ClientMode::active()) switchOnMetersThatRanBefore();
     network();  // likewise the network monitor, when its configuration asks for it
     MinuteLog::shared().start(store());  // idle in client mode
     attachEventRecorder();
@@ -55,6 +59,13 @@ void QuorvantisApp::willTerminate() {
                 if (monitor->isRunning()) monitor->stop();
     }
     UserDefaults::standard().flush();
+}
+
+// Once per data folder after the update: meters that delivered values in the 15 minutes before this
+// start connect at every start from now on. The lines go to the program's log.
+void QuorvantisApp::switchOnMetersThatRanBefore() {
+    MeterMigration::runOnce(store(), clock().now(), std::nullopt, std::nullopt,
+                            [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
 }
 
 // The deployment recorder is handed the meter store and the network monitor.
