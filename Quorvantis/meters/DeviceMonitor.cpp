@@ -6,6 +6,7 @@
 
 #include "Quorvantis/alarms/AlarmEngine.h"
 #include "Quorvantis/alarms/RemoteActionSender.h"
+#include "Quorvantis/meters/DeviceMemoryModel.h"
 #include "Quorvantis/meters/MeterHooks.h"
 #include "Quorvantis/meters/MeterPayloads.h"
 #include "Quorvantis/meters/PollLoop.h"
@@ -30,6 +31,11 @@ DeviceMonitor::DeviceMonitor(Device device)
 DeviceMonitor::~DeviceMonitor() {
     if (task_) task_->cancel();
     journalFlush_.cancel();
+}
+
+DeviceMemoryModel& DeviceMonitor::memory() {
+    if (!memory_) memory_ = std::make_shared<DeviceMemoryModel>(weak_from_this());
+    return *memory_;
 }
 
 void DeviceMonitor::changed() {

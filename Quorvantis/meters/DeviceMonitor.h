@@ -37,6 +37,7 @@
 namespace qv {
 
 class CSVRecorder;
+class DeviceMemoryModel;
 class ModbusTransport;
 class PollLoop;
 class SerialQueue;
@@ -95,6 +96,9 @@ public:
     // The meter's alarm rules, states and event log.
     AlarmEngine& alarms() { return *alarms_; }
     const AlarmEngine& alarms() const { return *alarms_; }
+
+    // The meter's recording memory, made on first use and kept for the monitor's life.
+    DeviceMemoryModel& memory();
 
     // The connection journal: at most one line per 10 s, the newest journalKeep lines, oldest first.
     static constexpr std::size_t journalKeep = 100;
@@ -199,6 +203,7 @@ private:
     MeterJournal journalState_;
     TimerHandle journalFlush_;
     std::deque<std::string> journalLines_;
+    std::shared_ptr<DeviceMemoryModel> memory_;
 };
 
 }  // namespace qv
