@@ -90,8 +90,8 @@ TEST_F(MeterMigrationTest, UnwritableMarkerLetsTheCheckRunAgain) {
     storeList({off("nie")});
     const auto folder = data / "ro";
     std::filesystem::create_directories(folder);
+    qv::DeviceStore store;  // made before the child starts: the child only runs the check
     const auto run = qv::test::runWithFolderReadOnly(folder, [&] {
-        qv::DeviceStore store;
         MeterMigration::runOnce(store, fake.now(), folder / "h1-migriert", rowsAt({}), collect);
         MeterMigration::runOnce(store, fake.now(), folder / "h1-migriert", rowsAt({}), collect);
         return std::to_string(lines.size());
