@@ -153,6 +153,14 @@ std::string EnergyArchive::line(const MinuteRow& row) {
     return text;
 }
 
+std::string EnergyArchive::wholeLines(std::string text) {
+    if (!text.empty() && text.back() != '\n') {
+        const auto lastBreak = text.rfind('\n');
+        text.erase(lastBreak == std::string::npos ? 0 : lastBreak + 1);
+    }
+    return text;
+}
+
 EnergyArchive::Parsed EnergyArchive::parse(std::string_view text) {
     Parsed parsed;
     std::vector<std::int64_t> channels(MinuteChannels::all.begin(), MinuteChannels::all.end());

@@ -42,14 +42,6 @@ int openDayFileForAppend(const std::filesystem::path& file, const std::string& h
 
 }  // namespace
 
-std::string EnergyArchive::wholeLines(std::string text) {
-    if (!text.empty() && text.back() != '\n') {
-        const auto lastBreak = text.rfind('\n');
-        text.erase(lastBreak == std::string::npos ? 0 : lastBreak + 1);
-    }
-    return text;
-}
-
 EnergyArchive& EnergyArchive::shared() {
     static EnergyArchive archive;
     return archive;
