@@ -1,4 +1,5 @@
 // The stored format of the energy archive: day names, file names, header, row lines and numbers.
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -198,6 +199,7 @@ EnergyArchive::Parsed EnergyArchive::parse(std::string_view text) {
             if (!t || !n) continue;
             MinuteRow row{*t, *n, {}, std::nullopt};
             if (const auto e = dayFileDouble(pieces[2])) row.e = *e;
+            row.v.reserve(std::min(channels.size(), pieces.size() - 3));
             for (std::size_t i = 0; i < channels.size() && 3 + i < pieces.size(); ++i) {
                 const auto value = dayFileDouble(pieces[3 + i]);
                 if (value && std::isfinite(*value)) row.v[channels[i]] = *value;

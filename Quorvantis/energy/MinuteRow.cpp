@@ -2,10 +2,37 @@
 
 #include <algorithm>
 #include <charconv>
+#include <stdexcept>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
 namespace qv {
+
+ChannelValues::ChannelValues(std::initializer_list<value_type> items) {
+    items_.reserve(items.size());
+    for (const auto& [address, value] : items) (*this)[address] = value;
+}
+
+double& ChannelValues::operator[](std::int64_t address) {
+    // Rows are filled in ascending address order: appending is the common case.
+    if (items_.empty() || items_.back().first < address) return items_.emplace_back(address, 0.0).second;
+    auto it = std::lower_bound(items_.begin(), items_.end(), address,
+                               [](const value_type& item, std::int64_t a) { return item.first < a; });
+    if (it == items_.end() || it->first != address) it = items_.emplace(it, address, 0.0);
+    return it->second;
+}
+
+ChannelValues::const_iterator ChannelValues::find(std::int64_t address) const {
+    const auto it = std::lower_bound(items_.begin(), items_.end(), address,
+                                     [](const value_type& item, std::int64_t a) { return item.first < a; });
+    return it != items_.end() && it->first == address ? it : items_.end();
+}
+
+const double& ChannelValues::at(std::int64_t address) const {
+    const auto it = find(address);
+    if (it == items_.end()) throw std::out_of_range("Kanal " + std::to_string(address) + " fehlt");
+    return it->second;
+}
 
 bool MinuteChannels::contains(int address) {
     return std::find(all.begin(), all.end(), address) != all.end();

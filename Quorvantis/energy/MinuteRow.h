@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <map>
 #include <nlohmann/json_fwd.hpp>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Clock.h"
 
@@ -32,10 +35,36 @@ inline constexpr std::array<int, 2> energy{19068, 19060};
 bool contains(int address);
 }  // namespace MinuteChannels
 
+// The values of one row by channel address, ascending: a sorted vector, so a row costs one
+// allocation instead of one per channel (a year of one meter is half a million rows).
+class ChannelValues {
+public:
+    using value_type = std::pair<std::int64_t, double>;
+    using const_iterator = std::vector<value_type>::const_iterator;
+
+    ChannelValues() = default;
+    ChannelValues(std::initializer_list<value_type> items);
+
+    double& operator[](std::int64_t address);  // inserted as 0 when missing
+    const double& at(std::int64_t address) const;  // throws std::out_of_range when missing
+    std::size_t count(std::int64_t address) const { return find(address) != end() ? 1 : 0; }
+    const_iterator find(std::int64_t address) const;
+    const_iterator begin() const { return items_.begin(); }
+    const_iterator end() const { return items_.end(); }
+    std::size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    void reserve(std::size_t n) { items_.reserve(n); }
+
+    bool operator==(const ChannelValues&) const = default;
+
+private:
+    std::vector<value_type> items_;
+};
+
 struct MinuteRow {
-    std::int64_t t = 0;               // minute index
-    std::int64_t n = 0;               // samples in the minute
-    std::map<std::int64_t, double> v; // mean per address with at least one finite sample
+    std::int64_t t = 0;      // minute index
+    std::int64_t n = 0;      // samples in the minute
+    ChannelValues v;         // mean per address with at least one finite sample
     std::optional<double> e;          // last finite energy counter reading
 
     bool operator==(const MinuteRow&) const = default;

@@ -102,8 +102,8 @@ TEST_F(MinuteLogFixture, BoardsGiveTotalPowerAndUpToThreeCurrents) {
     };
     log.record({}, racks, at(m0, 1));
     log.record({}, {}, at(m0 + 1, 1));
-    EXPECT_EQ(memory("rack:00:11")[0].v, (std::map<std::int64_t, double>{{19026, 6000.0}, {19012, 10.0}, {19014, 11.0}}));
-    EXPECT_EQ(memory("rack:00:12")[0].v, (std::map<std::int64_t, double>{{19012, 1.0}, {19014, 2.0}, {19016, 3.0}}));
+    EXPECT_EQ(memory("rack:00:11")[0].v, (qv::ChannelValues{{19026, 6000.0}, {19012, 10.0}, {19014, 11.0}}));
+    EXPECT_EQ(memory("rack:00:12")[0].v, (qv::ChannelValues{{19012, 1.0}, {19014, 2.0}, {19016, 3.0}}));
     EXPECT_EQ(memory("rack:00:13")[0], (MinuteRow{m0, 1, {}, {}}));
     EXPECT_EQ(log.names().at("rack:00:11"), "00:11");
     EXPECT_EQ(log.names().at("rack:00:12"), "Rack B");
