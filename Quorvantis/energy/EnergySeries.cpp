@@ -9,6 +9,7 @@
 #include "Quorvantis/energy/EnergyArchiveReader.h"
 #include "Quorvantis/energy/EnergyWork.h"
 #include "Quorvantis/energy/MinuteLog.h"
+#include "Quorvantis/meters/MeterHooks.h"
 #include "Quorvantis/remote/ClientMode.h"
 #include "Quorvantis/remote/RemoteActions.h"
 #include "Quorvantis/remote/RemoteStateJSON.h"
@@ -292,6 +293,47 @@ void EnergySeries::compute(const EnergySeriesRequest& request, std::function<voi
                                            if (reply && !error) EnergyArchive::shared().remember(reply->discovered);
                                            done({std::move(reply), error});
                                        });
+}
+
+void EnergySeries::load(const EnergySeriesRequest& request, std::function<void(Result)> done) {
+    if (!ClientMode::active()) {
+        compute(request, std::move(done));
+        return;
+    }
+    const auto& hooks = MeterHooks::shared();
+    if ((hooks.serverHas && !hooks.serverHas("energie.reihen")) || !hooks.remoteAction) {
+        done({std::nullopt, std::make_exception_ptr(EnergySeriesError(EnergySeriesError::Kind::serverUpdate))});
+        return;
+    }
+    hooks.remoteAction("energie.reihen", request.toJSON(),
+                       [done = std::move(done)](std::optional<std::string> answer, std::exception_ptr error) {
+                           if (error) return done({std::nullopt, error});
+                           try {
+                               done({EnergySeriesReply::fromJSON(RemoteStateJSON::decode(answer.value_or(""))), nullptr});
+                           } catch (...) {
+                               done({std::nullopt, std::current_exception()});
+                           }
+                       });
+}
+
+void EnergySeries::names(Clock::WallTime from, Clock::WallTime to, NamesDone done) {
+    auto snapshot = std::make_shared<EnergySnapshot>(MinuteLog::shared().snapshot(std::nullopt, from, to));
+    using Found = std::pair<std::map<std::string, std::string>, std::map<std::string, std::string>>;
+    EnergyWork::run<Found>(
+        [snapshot, from, to] {
+            auto [list, discovered] = keys(*snapshot, from, to);
+            std::map<std::string, std::string> names;
+            for (const auto& key : list) {
+                const auto it = discovered.find(key);
+                names[key] = it != discovered.end() ? it->second : snapshot->name(key);
+            }
+            return Found{std::move(names), std::move(discovered)};
+        },
+        [done = std::move(done)](std::optional<Found> found, std::exception_ptr error) {
+            if (error || !found) return done(std::nullopt, error);
+            EnergyArchive::shared().remember(found->second);
+            done(std::move(found->first), nullptr);
+        });
 }
 
 EnergySeriesReply EnergySeries::local(const EnergySeriesRequest& request) {

@@ -102,6 +102,11 @@ public:
     };
     // Check, snapshot now, build behind EnergyWork, remember discovered names. Main queue.
     static void compute(const EnergySeriesRequest& request, std::function<void(Result)> done);
+    // The entry for views and reports: compute() here, in client mode the server's "energie.reihen".
+    static void load(const EnergySeriesRequest& request, std::function<void(Result)> done);
+    // Key -> display name of every key with data in the range (unchecked range), behind EnergyWork.
+    using NamesDone = std::function<void(std::optional<std::map<std::string, std::string>>, std::exception_ptr)>;
+    static void names(Clock::WallTime from, Clock::WallTime to, NamesDone done);
     // The same computation at once on the calling (main) queue, without the gate. Throws.
     static EnergySeriesReply local(const EnergySeriesRequest& request);
     // Installs "energie.reihen" and "energie.archiv" (not in client mode).

@@ -9,6 +9,8 @@
 #include "Quorvantis/energy/EnergySeries.h"
 #include "Quorvantis/energy/EnergyWork.h"
 #include "Quorvantis/energy/MinuteLog.h"
+#include "Quorvantis/meters/MeterHooks.h"
+#include "Quorvantis/remote/ClientMode.h"
 #include "platform/RunLoopMainQueue.h"
 
 namespace {
@@ -268,4 +270,51 @@ TEST(EnergyWorkGate, OneRunsEightWaitInOrderTheTenthIsBusy) {
     EXPECT_EQ(finished, (std::vector<int>{0, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(errors.size(), 2u);
     EXPECT_FALSE(qv::EnergyWork::running());
+}
+
+TEST(EnergySeriesLoad, ClientAsksTheServerOnlyWhenItOffersTheSeries) {
+    qv::RunLoopMainQueue queue;
+    qv::ScopedMainQueue use(queue);
+    qv::ClientMode::setActiveForTests(true);
+    auto& hooks = qv::MeterHooks::shared();
+    std::vector<std::string> sent;
+    bool offers = false;
+    hooks.serverHas = [&](const std::string& name) { return offers && name == "energie.reihen"; };
+    hooks.remoteAction = [&](const std::string& name, const nlohmann::json& payload, qv::MeterHooks::ActionDone done) {
+        sent.push_back(name + " " + std::to_string(payload.at("step").get<int>()));
+        qv::EnergySeriesReply reply;
+        reply.names["meter:A"] = "A";
+        reply.buckets["meter:A"] = {EnergyBucket{0, 1, {}, {}}};
+        reply.discovered["meter:A"] = "A";
+        done(reply.toJSON().dump(), nullptr);
+    };
+    std::vector<EnergySeries::Result> results;
+    const auto request = seriesRequest(h9, h9 + 60, 900);
+    EnergySeries::load(request, [&](EnergySeries::Result r) { results.push_back(std::move(r)); });
+    offers = true;
+    EnergySeries::load(request, [&](EnergySeries::Result r) { results.push_back(std::move(r)); });
+    ASSERT_EQ(results.size(), 2u);
+    try {
+        std::rethrow_exception(results[0].error);
+    } catch (const EnergySeriesError& e) {
+        EXPECT_EQ(e.kind(), EnergySeriesError::Kind::serverUpdate);
+    }
+    EXPECT_EQ(sent, std::vector<std::string>{"energie.reihen 900"});  // nothing sent while not offered
+    ASSERT_TRUE(results[1].reply);
+    EXPECT_EQ(results[1].reply->names.at("meter:A"), "A");
+    EXPECT_TRUE(results[1].reply->discovered.empty());
+    hooks = qv::MeterHooks{};
+    qv::ClientMode::setActiveForTests(std::nullopt);
+}
+
+TEST_F(SeriesFixture, NamesOfKeysWithDataAndNoneForAnEmptyRange) {
+    qv::RunLoopMainQueue queue;
+    qv::ScopedMainQueue use(queue);
+    archive("rack:00:11", "Rack Süd", powerRows(h9 - 60, h9 - 30, 500.0));
+    std::optional<std::map<std::string, std::string>> names, empty;
+    EnergySeries::names(minuteDate(h9 - 60), minuteDate(h9), [&](auto found, auto) { names = found; });
+    EnergySeries::names(minuteDate(day0 - 5 * 1440), minuteDate(day0 - 4 * 1440), [&](auto found, auto) { empty = found; });
+    ASSERT_TRUE(queue.runUntil([&] { return names && empty; }, 20s));
+    EXPECT_EQ(*names, (std::map<std::string, std::string>{{"rack:00:11", "Rack Süd"}}));
+    EXPECT_TRUE(empty->empty());
 }

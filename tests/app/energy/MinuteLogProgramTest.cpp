@@ -24,19 +24,24 @@ TEST(MinuteLogProgram, DemoMeterRunGivesDayFilesWithTheMinuteColumns) {
     const auto archive = home.root() / "data" / "Quorvantis" / "Archiv";
     const auto fileName = qv::EnergyArchive::fileName("meter:" + demo.id);
     std::optional<qv::EnergyArchive::Parsed> parsed;
+    std::string text;
     // The first row is written at the first sample of the next minute: at most about 62 s.
     const bool written = qvtest::waitFor(
         [&] {
             std::error_code ec;
             for (const auto& day : std::filesystem::directory_iterator(archive, ec))
-                if (const auto text = qv::readFile(day.path() / fileName)) {
-                    auto file = qv::EnergyArchive::parse(*text);
-                    if (!file.rows.empty()) parsed = std::move(file);
+                if (const auto bytes = qv::readFile(day.path() / fileName)) {
+                    auto file = qv::EnergyArchive::parse(*bytes);
+                    if (!file.rows.empty()) parsed = std::move(file), text = *bytes;
                 }
             return parsed.has_value();
         },
         100s);
     ASSERT_TRUE(written) << program.output();
+    EXPECT_NE(text.find("\n# t n e 19000 19002 19004 19012 19014 19016 19018 19020 19022 19024 19026 19044 19046 "
+                        "19048 19050 19110 19112 19114 19116 19118 19120 90000\n"),
+              std::string::npos)
+        << text;
     EXPECT_EQ(parsed->key, "meter:" + demo.id);
     EXPECT_EQ(parsed->name, "Demo Bühne");
     const auto& row = parsed->rows.front();
