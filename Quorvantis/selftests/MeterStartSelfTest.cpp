@@ -108,7 +108,7 @@ bool MeterStartSelfTest::run() {
     auto& store1 = restart();
     check(!h1Running(store1, meter.id), "Start: von Hand angelegt, „automatisch verbinden“ aus → getrennt");
     h1Command("meter.connect", MeterRef{meter.id}.toJSON());
-    check(h1Running(store1, meter.id), "„Verbinden“ aus dem Mac-Client startet das Messgerät");
+    check(h1Running(store1, meter.id), "„Verbinden“ aus dem Rechner-Client startet das Messgerät");
     auto& store2 = restart();
     check(h1Running(store2, meter.id),
           "H1: nach einem Neustart des Dienstes wieder verbunden (1.3.0: getrennt, bis jemand „Verbinden“ drückt)");
