@@ -6,6 +6,7 @@
 
 #include "Quorvantis/alarms/AlarmEngine.h"
 #include "Quorvantis/alarms/RemoteActionSender.h"
+#include "Quorvantis/meters/DeviceMemoryModel.h"
 #include "Quorvantis/meters/MeterHooks.h"
 #include "Quorvantis/meters/MeterPayloads.h"
 #include "Quorvantis/meters/PollLoop.h"
@@ -29,6 +30,12 @@ DeviceMonitor::DeviceMonitor(Device device)
 // store stops a meter before it drops it, which also closes the connection.
 DeviceMonitor::~DeviceMonitor() {
     if (task_) task_->cancel();
+    journalFlush_.cancel();
+}
+
+DeviceMemoryModel& DeviceMonitor::memory() {
+    if (!memory_) memory_ = std::make_shared<DeviceMemoryModel>(weak_from_this());
+    return *memory_;
 }
 
 void DeviceMonitor::changed() {
@@ -150,6 +157,7 @@ void DeviceMonitor::fail(const std::string& text) {
 void DeviceMonitor::setStatus(Status status) {
     if (status == status_) return;
     status_ = std::move(status);
+    noteJournal();
     auto& hooks = MeterHooks::shared();
     if (hooks.blackboxStatus)
         hooks.blackboxStatus(device_.id, device_.name, blackboxSite(), status_, alarms_->config().commLossEnabled,

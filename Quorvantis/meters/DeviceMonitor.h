@@ -11,6 +11,7 @@
 //   ...
 //   monitor->stop();            // idle; values, min/max and history stay
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -25,15 +26,18 @@
 #include "Quorvantis/meters/Device.h"
 #include "Quorvantis/meters/MeterStatus.h"
 #include "Quorvantis/meters/MeterHistory.h"
+#include "Quorvantis/meters/MeterJournal.h"
 #include "core/meters/MeterValues.h"
 #include "core/meters/UndeliveredValues.h"
 #include "core/modbus/DeviceExtreme.h"
 #include "core/modbus/MeterIdentity.h"
 #include "platform/Clock.h"
+#include "platform/MainQueue.h"
 
 namespace qv {
 
 class CSVRecorder;
+class DeviceMemoryModel;
 class ModbusTransport;
 class PollLoop;
 class SerialQueue;
@@ -92,6 +96,13 @@ public:
     // The meter's alarm rules, states and event log.
     AlarmEngine& alarms() { return *alarms_; }
     const AlarmEngine& alarms() const { return *alarms_; }
+
+    // The meter's recording memory, made on first use and kept for the monitor's life.
+    DeviceMemoryModel& memory();
+
+    // The connection journal: at most one line per 10 s, the newest journalKeep lines, oldest first.
+    static constexpr std::size_t journalKeep = 100;
+    const std::deque<std::string>& journalLines() const { return journalLines_; }
 
     // Whether the poll loop runs here; in client mode whether the server's monitor runs.
     bool isRunning() const;
@@ -152,6 +163,8 @@ private:
     friend class DeviceStore;  // sets the stored auto-connect choice without a restart
 
     void setStatus(Status status);
+    void noteJournal();
+    void keepJournalLine(std::optional<std::string> line);
     void fail(const std::string& text);
     void appendHistory(const MeterValues& values, Date date);
     void changed();
@@ -187,6 +200,10 @@ private:
     bool remoteHistoryLoaded_ = false;
     bool refreshDeviceMinMax_ = false;
     bool reconnecting_ = false;
+    MeterJournal journalState_;
+    TimerHandle journalFlush_;
+    std::deque<std::string> journalLines_;
+    std::shared_ptr<DeviceMemoryModel> memory_;
 };
 
 }  // namespace qv

@@ -7,13 +7,16 @@ std::map<std::string, RemoteActions::Handler>& RemoteActions::handlers() {
     return table;
 }
 
-void RemoteActions::run(const std::string& name, const nlohmann::json& payload, Reply reply) {
+void RemoteActions::handle(const std::string& name, const std::string& payload, Answer answer) {
     const auto it = handlers().find(name);
-    if (it == handlers().end()) return reply(std::nullopt, "unbekannte Aktion");
+    if (it == handlers().end()) {
+        answer(std::nullopt, std::make_exception_ptr(UnknownAction("Unbekannte Aktion: " + name)));
+        return;
+    }
     try {
-        it->second(payload, reply);
-    } catch (const std::exception& failure) {
-        reply(std::nullopt, failure.what());
+        it->second(payload, answer);
+    } catch (...) {
+        answer(std::nullopt, std::current_exception());
     }
 }
 

@@ -1,28 +1,34 @@
 #pragma once
-// The server's table of named actions that a client may ask it to run (logging out the browsers,
-// switching a service, ...). A handler gets the decoded JSON payload and answers through `reply`
-// once its work is done: with a result, or with the German text of its failure.
-// Main queue only.
+// The server's named actions: action name -> handler. A handler takes the request's JSON payload
+// (bytes), runs on the main queue and answers once, with the answer's bytes or with an error whose
+// what() is the German text the server sends back. Registering a name again replaces its handler.
+//
+//   qv::RemoteActions::handlers()["meter.connect"] = [](const std::string& payload, auto answer) { ... };
+//   qv::RemoteActions::handle("meter.connect", payload, [](auto bytes, auto error) { ... });
+#include <exception>
 #include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace qv {
 
 class RemoteActions {
 public:
     RemoteActions() = delete;
-    // result set: success; otherwise `failure` says why.
-    using Reply = std::function<void(std::optional<nlohmann::json> result, const std::string& failure)>;
-    using Handler = std::function<void(const nlohmann::json& payload, Reply reply)>;
 
-    // Action name -> handler; registering under an existing name replaces the entry.
+    using Answer = std::function<void(std::optional<std::string> bytes, std::exception_ptr error)>;
+    using Handler = std::function<void(const std::string& payload, Answer answer)>;
+
     static std::map<std::string, Handler>& handlers();
-    // Runs the action; an unknown name fails with "unbekannte Aktion".
-    static void run(const std::string& name, const nlohmann::json& payload, Reply reply);
+    // Runs the named handler; without one the answer is an UnknownAction error.
+    static void handle(const std::string& name, const std::string& payload, Answer answer);
+
+    class UnknownAction : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
 };
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include "Quorvantis/power/PowerLibrarySelfTest.h"
 #include "Quorvantis/power/PowerSelfTest.h"
 #include "Quorvantis/selftests/LoadSelfTest.h"
+#include "Quorvantis/selftests/MeterStartSelfTest.h"
 #include "Quorvantis/selftests/MigrationSelfTest.h"
 #include "Quorvantis/selftests/NodeSelfTest.h"
 #include "Quorvantis/shell/TestServer.h"
@@ -28,6 +29,7 @@ void registerBuiltOptions() {
     });
     registerOperation("--selftest-http", ExitRule::verdict, [](const Args&) { return HTTPWireSelfTest::runPrinted(); });
     registerOperation("--selftest-limits", ExitRule::verdict, [](const Args&) { return LimitsSelfTest::runPrinted(); });
+    registerOperation("--selftest-h1", ExitRule::verdict, [](const Args&) { return MeterStartSelfTest::run() ? 1 : 0; });
     registerOperation("--selftest-nodes", ExitRule::done, [](const Args&) {
         NodeSelfTest::run();
         return 0;

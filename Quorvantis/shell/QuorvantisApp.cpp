@@ -2,8 +2,12 @@
 
 #include "Quorvantis/health/NetHealth.h"
 #include "Quorvantis/problems/HealthEngineProblems.h"
+#include "Quorvantis/energy/EnergySeries.h"
+#include "Quorvantis/energy/MinuteLog.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/DeviceStore.h"
+#include "Quorvantis/meters/MeterMigration.h"
+#include "Quorvantis/meters/PowerRemote.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/patch/PatchStore.h"
 #include "Quorvantis/power/ConnectorStore.h"
@@ -18,6 +22,7 @@
 #include "platform/UserDefaults.h"
 
 #include <iostream>
+#include <cstdio>
 
 namespace qv {
 
@@ -46,9 +51,11 @@ NetHealth& QuorvantisApp::health() {
 void QuorvantisApp::mainWindowShown() {
     ++startCount_;
     store();  // the meters run from the first showing on, also when no view asked for them yet
+    if (startCount_ == 1 && !ClientMode::active()) switchOnMetersThatRanBefore();
     network();  // likewise the network monitor, when its configuration asks for it
     loadPowerPlan();
     startTrustServices();
+    MinuteLog::shared().start(store());  // idle in client mode
     attachEventRecorder();
     attachHealth();
     if (!ClientMode::active()) enableNetworkEventLog();
@@ -63,6 +70,8 @@ void QuorvantisApp::mainWindowShown() {
 void QuorvantisApp::willTerminate() {
     if (terminated_) return;
     terminated_ = true;
+    MinuteLog::shared().forgetStore();
+    if (store_) PowerRemote::forget(*store_);
     if (!ClientMode::active()) {
         saveHealthHistory();
         saveHealthState();
@@ -72,6 +81,13 @@ void QuorvantisApp::willTerminate() {
                 if (monitor->isRunning()) monitor->stop();
     }
     UserDefaults::standard().flush();
+}
+
+// Once per data folder after the update: meters that delivered values in the 15 minutes before this
+// start connect at every start from now on. The lines go to the program's log.
+void QuorvantisApp::switchOnMetersThatRanBefore() {
+    MeterMigration::runOnce(store(), clock().now(), std::nullopt, std::nullopt,
+                            [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
 }
 
 // The deployment recorder is handed the meter store and the network monitor.
@@ -115,6 +131,8 @@ void QuorvantisApp::loadPowerPlan() {
         ConnectorStore::shared();
     }
     PowerLibrary::shared();
+    PowerRemote::registerStore(store());
+    EnergySeries::registerRemote();
 }
 
 // The client's poll loop.

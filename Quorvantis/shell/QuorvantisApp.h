@@ -56,6 +56,7 @@ public:
 private:
     // Start-up steps in their order. A step whose service does not exist in this build does
     // nothing yet; it is filled in where the service is added.
+    void switchOnMetersThatRanBefore();
     void attachEventRecorder();
     void attachHealth();
     void enableNetworkEventLog();

@@ -8,6 +8,7 @@
 #include "platform/UserDefaults.h"
 
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 namespace qv {
 
@@ -93,25 +94,27 @@ void registerRemote() {
     RemoteConfig::appliers().emplace_back(WebServer::configKey,
                                           [&web](const std::string& key) { applyUploadedConfig(web, key); });
     auto& actions = RemoteActions::handlers();
-    const auto ok = [](const RemoteActions::Reply& reply) { reply(nlohmann::json{{"ok", true}}, {}); };
-    actions["web.logoutAll"] = [&web, ok](const nlohmann::json&, RemoteActions::Reply reply) {
+    const auto ok = [](const RemoteActions::Answer& answer) { answer(std::string(R"({"ok":true})"), nullptr); };
+    actions["web.logoutAll"] = [&web, ok](const std::string&, RemoteActions::Answer answer) {
         web.endAllSessions();
-        ok(reply);
+        ok(answer);
     };
-    actions["web.pin.clear"] = [&web, ok](const nlohmann::json&, RemoteActions::Reply reply) {
+    actions["web.pin.clear"] = [&web, ok](const std::string&, RemoteActions::Answer answer) {
         WebConfig cleared = web.config();
         cleared.pin.clear();
         web.setConfig(cleared);
-        ok(reply);
+        ok(answer);
     };
-    actions["web.tailscale.refresh"] = [&web, ok](const nlohmann::json&, RemoteActions::Reply reply) {
+    actions["web.tailscale.refresh"] = [&web, ok](const std::string&, RemoteActions::Answer answer) {
         web.refreshTailscale();
-        ok(reply);
+        ok(answer);
     };
-    actions["tailscale.serve"] = [&web, ok](const nlohmann::json& payload, RemoteActions::Reply reply) {
+    actions["tailscale.serve"] = [&web, ok](const std::string& bytes, RemoteActions::Answer answer) {
+        const auto payload = nlohmann::json::parse(bytes, nullptr, false);
         if (!payload.is_object() || !payload.contains("on") || !payload["on"].is_boolean())
-            return reply(std::nullopt, "Die Aktion „tailscale.serve“ braucht {\"on\": true/false}.");
-        web.runTailscaleServe(payload["on"].get<bool>(), [reply, ok] { ok(reply); });
+            return answer(std::nullopt, std::make_exception_ptr(std::runtime_error(
+                                            "Die Aktion „tailscale.serve“ braucht {\"on\": true/false}.")));
+        web.runTailscaleServe(payload["on"].get<bool>(), [answer, ok] { ok(answer); });
     };
 }
 

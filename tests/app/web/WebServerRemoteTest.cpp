@@ -90,15 +90,20 @@ TEST_F(WebRemoteHere, ServerActionsLogOutClearThePinAndCheckTheirPayload) {
 
     std::vector<std::string> failures;
     int oks = 0;
-    const auto reply = [&](std::optional<nlohmann::json> result, const std::string& failure) {
-        if (result && (*result)["ok"] == true) ++oks;
-        if (!result) failures.push_back(failure);
+    const auto reply = [&](std::optional<std::string> result, std::exception_ptr failure) {
+        if (result && nlohmann::json::parse(*result)["ok"] == true) ++oks;
+        if (!failure) return;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            failures.push_back(e.what());
+        }
     };
-    RemoteActions::run("web.logoutAll", nlohmann::json::object(), reply);
+    RemoteActions::handle("web.logoutAll", "{}", reply);
     EXPECT_EQ(web.registers().sessionCount(), 0u);
-    RemoteActions::run("web.pin.clear", nlohmann::json::object(), reply);
+    RemoteActions::handle("web.pin.clear", "{}", reply);
     EXPECT_EQ(web.config().pin, "");
-    RemoteActions::run("tailscale.serve", {{"on", "ja"}}, reply);
+    RemoteActions::handle("tailscale.serve", R"({"on":"ja"})", reply);
     EXPECT_EQ(oks, 2);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0], "Die Aktion „tailscale.serve“ braucht {\"on\": true/false}.");

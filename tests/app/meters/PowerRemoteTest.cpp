@@ -1,0 +1,67 @@
+// The server's meter commands: installed once, acting on the newest store, refusing unknown meters.
+#include <gtest/gtest.h>
+
+#include "Quorvantis/energy/EnergySeries.h"
+#include "Quorvantis/meters/DeviceStore.h"
+#include "Quorvantis/meters/MeterPayloads.h"
+#include "Quorvantis/meters/PowerRemote.h"
+#include "Quorvantis/remote/RemoteActions.h"
+#include "MeterTestSupport.h"
+
+namespace {
+
+class PowerRemoteTest : public qv::test::MeterFixture {
+protected:
+    // The answer's bytes, or "Fehler: " and the error's text.
+    static std::string call(const std::string& name, const std::string& payload) {
+        std::string result = "keine Antwort";
+        qv::RemoteActions::handle(name, payload, [&](std::optional<std::string> bytes, std::exception_ptr error) {
+            if (!error) {
+                result = bytes.value_or("");
+                return;
+            }
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                result = std::string("Fehler: ") + e.what();
+            }
+        });
+        return result;
+    }
+};
+
+}  // namespace
+
+TEST_F(PowerRemoteTest, CommandsActOnTheNewestStoreAndAreInstalledOnce) {
+    qv::Device meter;
+    meter.kind = qv::ConnectionKind::demo;
+    const auto list = nlohmann::ordered_json::array({meter.toJSON()}).dump();
+    qv::UserDefaults::standard().setData(qv::DeviceStore::defaultsKey, std::vector<std::uint8_t>(list.begin(), list.end()));
+    qv::DeviceStore first, second;
+    qv::PowerRemote::registerStore(first);
+    qv::PowerRemote::registerStore(second);
+    EXPECT_EQ(qv::PowerRemote::installCount(), 1);
+
+    EXPECT_EQ(call("meter.connect", qv::MeterRef{meter.id}.toJSON().dump()), "{}");
+    EXPECT_TRUE(second.monitor(meter.id)->isRunning());
+    EXPECT_FALSE(first.monitor(meter.id)->isRunning());
+    EXPECT_EQ(call("meter.disconnect", qv::MeterRef{meter.id}.toJSON().dump()), "{}");
+    EXPECT_FALSE(second.monitor(meter.id)->isRunning());
+    EXPECT_TRUE(second.device(meter.id)->autoConnect);  // without "persist" the choice stays
+
+    EXPECT_EQ(call("meter.connect", qv::MeterRef{qv::Device::newID()}.toJSON().dump()),
+              "Fehler: Messgerät auf dem Server unbekannt");
+    EXPECT_EQ(call("meter.clearDeviceMinMax", qv::MeterWriteConfirm{meter.id, false}.toJSON().dump()),
+              "Fehler: Aktion wirkt ins Gerät bzw. ins Show-Netz und braucht eine ausdrückliche Bestätigung");
+    EXPECT_EQ(call("meter.gibtsnicht", "{}"), "Fehler: Unbekannte Aktion: meter.gibtsnicht");
+    qv::PowerRemote::forget(first);
+    qv::PowerRemote::forget(second);
+    EXPECT_EQ(call("meter.connect", qv::MeterRef{meter.id}.toJSON().dump()), "Fehler: Messgerät auf dem Server unbekannt");
+}
+
+TEST_F(PowerRemoteTest, SeriesActionRefusesFarOutRanges) {
+    qv::EnergySeries::registerRemote();
+    EXPECT_EQ(call("energie.reihen", R"({"from":0,"to":1e300,"step":900})"), "Fehler: Zeitraum ungültig");
+    EXPECT_EQ(call("energie.reihen", R"({"from":0,"to":60,"step":59})"), "Fehler: Zeitraum ungültig");
+    EXPECT_EQ(call("energie.reihen", R"({"from":0})").rfind("Fehler: ", 0), 0u);
+}
