@@ -43,7 +43,11 @@ std::unique_ptr<NetworkMonitor>& testServerNetwork() {
 std::string refusal(const char* dataFolder, const std::string& processName, const std::string& portText) {
     if (!dataFolder || !*dataFolder) return "QUORVANTIS_DATA fehlt – der Test-Server läuft nur mit eigenem Datenordner";
     // The installed program's settings must stay untouched: only a copy under another name serves.
-    if (processName == "quorvantis" || processName == "Quorvantis")
+    // The name is compared without regard to case ("QUORVANTIS" is the same program).
+    std::string lowered = processName;
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lowered == "quorvantis")
         return "Bitte als Kopie unter anderem Namen starten (eigene Einstellungen), nicht als Quorvantis/App";
     const long port = testServerPortNumber(portText);
     if (port == 8470 || port < 1025 || port > 65535) return "Port 1025–65535, nicht 8470";

@@ -51,7 +51,7 @@ TEST(TailscaleInfo, StatusText) {
     EXPECT_EQ(stopped.online, false);
     EXPECT_EQ(stopped.ip, "100.64.0.9");
 
-    for (const std::string unreadable : {std::string("warning: x\n") + status, std::string(R"({"Self": {"DNSName": "", "Online": true}})"),
+    for (const std::string& unreadable : {std::string("warning: x\n") + status, std::string(R"({"Self": {"DNSName": "", "Online": true}})"),
                                          std::string("[]")}) {
         TailscaleInfo none;
         TailscaleInfo::applyStatus(none, unreadable);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Quorvantis/shell/TestServer.h"
+
 #include <regex>
 
 namespace qvtest {
@@ -161,6 +163,16 @@ TEST(TestServerProgram, RefusedStarts) {
         EXPECT_EQ(program.output(), std::string(c.text) + "\n") << c.port;
         std::filesystem::remove(copy, ec);
     }
+}
+
+// The installed program's name is refused in any letter case; another name is not.
+TEST(TestServerRefusal, TheInstalledNameIsRefusedWhateverItsCase) {
+    const std::string copyText =
+        "Bitte als Kopie unter anderem Namen starten (eigene Einstellungen), nicht als Quorvantis/App";
+    for (const char* name : {"quorvantis", "Quorvantis", "QUORVANTIS", "QuorVantis"})
+        EXPECT_EQ(qv::TestServer::refusal("/tmp/d", name, "30000"), copyText) << name;
+    for (const char* name : {"quorvantis-copy", "quorvantis2", "Quorvantis Test"})
+        EXPECT_EQ(qv::TestServer::refusal("/tmp/d", name, "30000"), "") << name;
 }
 
 TEST(TestServerProgram, HeadlessChromiumLoadsTheStartPageWithoutConsoleMessages) {

@@ -168,7 +168,7 @@ TEST_P(WebServerWire, AnswersAndCloses) {
 
 TEST_P(WebServerWire, MalformedHeadsAre400) {
     const std::string expected = (nlohmann::json{{"error", "ungültige Anfrage"}}).dump();
-    for (const std::string request :
+    for (const std::string& request :
          {std::string(16385, 'a'), "GET / HTTP/1.1\r\nX: " + std::string(16384, 'a') + "\r\n\r\n",
           std::string("POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n"),
           std::string("POST / HTTP/1.1\r\nContent-Length: \r\n\r\n"),
