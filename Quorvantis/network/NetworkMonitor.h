@@ -14,6 +14,7 @@
 // start and stop send the actions "net.start" and "net.stop" and nothing runs locally.
 #include "NetCore/interfaces/NetInterface.h"
 #include "NetCore/nodes/ArtNodeState.h"
+#include "NetCore/snmpdevices/SwitchTopology.h"
 #include "Quorvantis/network/DeviceState.h"
 #include "Quorvantis/network/MANetStation.h"
 #include "Quorvantis/network/NetConfig.h"
@@ -112,6 +113,42 @@ public:
     const std::map<std::string, Traffic>& lastTrafficByIP() const { return lastTrafficByIP_; }
     const std::map<std::string, std::string>& primaryIP() const { return primaryIP_; }
     void refreshPackets();
+    const std::map<std::string, SwitchTopology>& topologies() const { return topologies_; }
+
+    // The ping round (NetworkMonitorPing.cpp): one sweep over the monitored addresses; `done`
+    // runs on the main queue when the round has ended (also when the monitor went away).
+    void pingAll(std::function<void()> done = {});
+    // The newest passive sighting of the address within max(5 × ping interval, 30 s).
+    std::optional<Traffic> passiveSeen(const std::string& ip) const;
+    // Counting by physical unit: aliases of another configured device are left out.
+    std::vector<NetDevice> physicalDevices() const;
+    std::optional<bool> isPhysicallyOnline(const NetDevice& device) const;
+    struct OnlineCount {
+        int online = 0;
+        int total = 0;
+    };
+    OnlineCount physicalOnlineCount() const;
+
+    // The SNMP round (NetworkMonitorSNMP.cpp): the due devices read six at a time off the main
+    // queue, then the results applied in job order; `done` runs on the main queue afterwards.
+    enum class SNMPMode { off, explicitly, automatic };
+    // One due device of a round and what its read gave (SNMPJob.h).
+    struct SNMPJob;
+    struct SNMPResult;
+    SNMPMode snmpMode(const NetDevice& device) const;
+    void pollSNMP(std::function<void()> done = {});
+    int snmpRound() const { return snmpRound_; }
+
+    // Arithmetic over two readings of one device (NetworkMonitorReadings.cpp).
+    // The port traffic (bit/s) and multicast (packets/s) rates of `reading` against `previous`.
+    static void updateRates(DeviceState& state, const SwitchStatus& reading, const SwitchStatus& previous);
+    // The device restarted between the readings, so its counters start again from 0.
+    static bool restartedForRates(const SwitchStatus& reading, const SwitchStatus& previous);
+    static bool restartedForDiscards(const SwitchStatus& reading, const SwitchStatus& previous);
+    // The discard counters and rates of a new reading: carried over from or worked out against the
+    // previous one, or reset when there is none (or the device restarted).
+    static void carryDiscards(SwitchStatus& reading, const SwitchStatus& previous);
+    static void resetDiscards(SwitchStatus& reading);
 
     // The event log.
     const std::vector<NetEvent>& events() const { return events_; }
@@ -131,6 +168,9 @@ public:
     void injectForPreview(std::map<std::string, DeviceState> states, std::vector<MANetStation> stations);
     // Replaces the host's adapter listing (tests; nullptr: the real one).
     static void setInterfaceListerForTests(std::function<std::vector<NetInterface>()> lister);
+    // Replaces the ICMP sweep of the ping round (tests; nullptr: the real one). Called off the main queue.
+    using Sweep = std::function<std::map<std::string, double>(const std::vector<std::string>&, double)>;
+    static void setSweepForTests(Sweep sweep);
 
     // Signatures for the view throttle: what a view must show at once.
     static std::int64_t uiSignature(const std::map<std::string, DeviceState>& states);
@@ -157,14 +197,30 @@ private:
     // tasks and the packet refresh, not written yet (NetworkMonitorRounds.cpp).
     void refreshTimecode();
     void pollLuminex();
-    void pingAll();
-    void pollSNMP();
     void checkMulticastHealth();
     void updateAddressGroups();
     void nameMADevices();
     // The conflict and source events of a packet refresh (raising conflict problems waits for
     // the health engine).
     void logConflictsAndSources();
+
+    // Steps of the SNMP round.
+    struct SNMPBackoff {
+        int fails = 0;
+        Clock::WallTime next = Clock::WallTime::min();
+    };
+    std::vector<SNMPJob> dueSNMPJobs(Clock::WallTime now);
+    void runSNMPBatches(std::shared_ptr<std::vector<SNMPJob>> jobs, std::size_t first,
+                        std::shared_ptr<std::map<std::string, SNMPResult>> results, std::function<void()> done);
+    void applySNMPResults(const std::vector<SNMPJob>& jobs, std::map<std::string, SNMPResult>& results);
+    void noteSNMP(const NetDevice& device, bool ok, SNMPMode mode, DeviceState& state);
+    // The checks of one reading (NetworkMonitorReadingChecks.cpp).
+    std::vector<SwitchStatus::Component> checkFans(const std::string& key, std::vector<SwitchStatus::Component> fans);
+    void noteHardware(const NetDevice& device, const SwitchStatus& status);
+    void checkSwitch(const NetDevice& device, const SwitchStatus& status, const DeviceState::RateMap& rates);
+    void checkUPS(const NetDevice& device, const UPSStatus& status, const std::optional<UPSStatus>& previous);
+    void applyPingReplies(const std::vector<NetDevice>& pinged, const std::map<std::string, double>& replies);
+    bool roundsCancelled() const { return roundStop_ && *roundStop_; }
 
     std::string key_;
     Ports ports_;
@@ -187,6 +243,13 @@ private:
 
     std::map<std::string, DeviceState> states_;
     std::map<std::string, std::string> primaryIP_;
+    std::map<std::string, std::vector<double>> switchRTTs_;
+    std::map<std::string, SwitchTopology> topologies_;
+    int snmpRound_ = 0;
+    std::map<std::string, Clock::WallTime> snmpFullRead_;
+    std::map<std::string, SNMPBackoff> snmpBackoff_;
+    // Set when the monitor stops: a round that is waiting for its sweep or batch writes nothing.
+    std::shared_ptr<bool> roundStop_ = std::make_shared<bool>(false);
 
     std::vector<UniverseState> universes_;
     std::map<UniverseKey, UniverseState> universeIndex_;

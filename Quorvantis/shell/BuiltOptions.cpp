@@ -5,6 +5,8 @@
 #include "Quorvantis/limits/LimitsSelfTest.h"
 #include "Quorvantis/selftests/MigrationSelfTest.h"
 #include "Quorvantis/selftests/NodeSelfTest.h"
+#include "Quorvantis/selftests/SNMPRoundSelfTest.h"
+#include "Quorvantis/selftests/SNMPSimServe.h"
 #include "Quorvantis/web/HTTPWireSelfTest.h"
 #include "platform/SelfTestPrinter.h"
 
@@ -25,6 +27,14 @@ void registerBuiltOptions() {
     registerOperation("--selftest-limits", ExitRule::verdict, [](const Args&) { return LimitsSelfTest::runPrinted(); });
     registerOperation("--selftest-nodes", ExitRule::done, [](const Args&) {
         NodeSelfTest::run();
+        return 0;
+    });
+    registerOperation("--selftest-snmp", ExitRule::done, [](const Args&) {
+        SNMPRoundSelfTest::run();
+        return 0;
+    });
+    registerOperation("--serve-snmp-sims", ExitRule::done, [](const Args& values) {
+        SNMPSimServe::run(secondsOrTen(values.at(0)), values.size() > 1 && values[1] == "--faults");
         return 0;
     });
 }
