@@ -165,6 +165,8 @@ public:
 
     // Test and preview hooks.
     void setStateForTests(const std::string& deviceID, DeviceState state);
+    void setTrafficForTests(const std::string& ip, Traffic traffic) { lastTrafficByIP_[ip] = std::move(traffic); }
+    void setPrimaryIPForTests(std::map<std::string, std::string> primary) { primaryIP_ = std::move(primary); }
     void injectForPreview(std::map<std::string, DeviceState> states, std::vector<MANetStation> stations);
     // Replaces the host's adapter listing (tests; nullptr: the real one).
     static void setInterfaceListerForTests(std::function<std::vector<NetInterface>()> lister);
