@@ -19,12 +19,15 @@ void NetworkMonitor::applySNMPResults(const std::vector<SNMPJob>& jobs, std::map
         if (const auto existing = states_.find(id); existing != states_.end()) state = existing->second;
 
         if (result.isUPS) {
+            // A silent UPS is paused like any silent device, so it cannot hold up every round.
             if (!result.ups) {
                 state.snmpError = result.error;
+                noteSNMP(job.device, false, job.mode, state);
             } else {
                 checkUPS(job.device, *result.ups, state.ups);
                 state.ups = std::move(*result.ups);
                 state.snmpError.reset();
+                noteSNMP(job.device, true, job.mode, state);
             }
         } else if (!result.status) {
             state.snmpError = result.error;
