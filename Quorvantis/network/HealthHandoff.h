@@ -39,6 +39,8 @@ struct HealthHandoff {
 
     // The raise-or-clear operation for one problem key.
     std::function<void(const ProblemCall&)> raise;
+    // The keys of the engine's open problems.
+    std::function<std::vector<std::string>()> openProblemKeys;
 
     // The one hand-off of the process (main queue only).
     static HealthHandoff& shared();

@@ -69,6 +69,9 @@ public:
     // sACN groups joined beyond the configured universes, from discovery and capture.
     static constexpr std::size_t maxDiscoveryJoins = 256;
     static constexpr const char* eventLogFileName = "Netzwerk-Protokoll.jsonl";
+    // Most "Quelle aktiv"/"Quelle verloren" events of each kind one packet refresh writes; the
+    // last of them sums up the rest.
+    static constexpr std::size_t maxSourceEventsPerPass = 10;
 
     // Loads the configuration and starts when it asks for it (not in client or tool mode).
     NetworkMonitor();
@@ -202,9 +205,10 @@ private:
     void checkMulticastHealth();
     void updateAddressGroups();
     void nameMADevices();
-    // The conflict and source events of a packet refresh (raising conflict problems waits for
-    // the health engine).
+    // The conflict and source events and the conflict problems of a packet refresh.
     void logConflictsAndSources();
+    void raiseConflictProblems();
+
 
     // Steps of the SNMP round.
     struct SNMPBackoff {
@@ -265,6 +269,7 @@ private:
     std::map<std::string, Traffic> lastTrafficByIP_;
     std::set<UniverseKey> knownConflicts_;
     std::set<std::string> knownSources_;
+    std::set<std::string> activeConflictProblems_;
     Clock::WallTime lastDrain_;
 
     std::vector<NetEvent> events_;
