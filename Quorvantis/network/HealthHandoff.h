@@ -39,6 +39,8 @@ struct HealthHandoff {
 
     // The raise-or-clear operation for one problem key.
     std::function<void(const ProblemCall&)> raise;
+    // A device left the configuration: its problems and history go.
+    std::function<void(const std::string&)> forget;
     // The keys of the engine's open problems.
     std::function<std::vector<std::string>()> openProblemKeys;
 

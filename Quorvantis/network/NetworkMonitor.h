@@ -142,6 +142,28 @@ public:
     void pollSNMP(std::function<void()> done = {});
     int snmpRound() const { return snmpRound_; }
 
+    // Editing the device list (NetworkMonitorDevices.cpp). Every change is saved.
+    void upsert(const NetDevice& device);                 // add or replace by id; fresh live state
+    void deleteDevice(const std::string& id);             // every device with the id, its state and health
+    void updateKeepingState(const NetDevice& device);     // replace by id; nothing when unknown
+    bool isMonitored(const std::string& ip) const;
+    std::string label(const NetInterface& adapter) const;
+    AdapterRole role(const NetInterface& adapter) const;
+    using AdapterPair = std::pair<NetInterface, NetInterface>;
+    static std::vector<AdapterPair> overlapping(const std::vector<NetInterface>& adapters);
+    static std::string overlapText(const NetInterface& a, const NetInterface& b);
+    static bool looksGenerated(const std::string& name);
+
+    // Address groups and MA naming (NetworkMonitorNaming.cpp).
+    const std::map<std::string, std::vector<std::string>>& aliasIPs() const { return aliasIPs_; }
+    bool isMANodeArtNetAlias(const std::string& ip) const;
+    // Configured devices that only repeat an MA node under its Art-Net alias address. They are
+    // offered for merging, never deleted on the strength of announcements nobody vouches for.
+    const std::vector<std::string>& maNodeDuplicates() const { return maNodeDuplicates_; }
+    int nodeCount() const;
+    // A hardware address as "aa:bb:cc:dd:ee:ff", or none (wrong form, all zero, broadcast).
+    static std::optional<std::string> normalizedMAC(const std::string& text);
+
     // Arithmetic over two readings of one device (NetworkMonitorReadings.cpp).
     // The port traffic (bit/s) and multicast (packets/s) rates of `reading` against `previous`.
     static void updateRates(DeviceState& state, const SwitchStatus& reading, const SwitchStatus& previous);
@@ -169,6 +191,8 @@ public:
     // Test and preview hooks.
     void setStateForTests(const std::string& deviceID, DeviceState state);
     void setTrafficForTests(const std::string& ip, Traffic traffic) { lastTrafficByIP_[ip] = std::move(traffic); }
+    // Stations and nodes as a packet refresh would have them, then the address groups and naming.
+    void setSightingsForTests(std::vector<MANetStation> stations, std::vector<ArtNodeState> nodes);
     void setPrimaryIPForTests(std::map<std::string, std::string> primary) { primaryIP_ = std::move(primary); }
     void injectForPreview(std::map<std::string, DeviceState> states, std::vector<MANetStation> stations);
     // Replaces the host's adapter listing (tests; nullptr: the real one).
@@ -205,6 +229,8 @@ private:
     void checkMulticastHealth();
     void updateAddressGroups();
     void nameMADevices();
+    void findMANodeArtNetDuplicates();
+    void dropLiveState(const std::string& id);
     // The conflict and source events and the conflict problems of a packet refresh.
     void logConflictsAndSources();
     void raiseConflictProblems();
@@ -249,6 +275,8 @@ private:
 
     std::map<std::string, DeviceState> states_;
     std::map<std::string, std::string> primaryIP_;
+    std::map<std::string, std::vector<std::string>> aliasIPs_;
+    std::vector<std::string> maNodeDuplicates_;
     std::map<std::string, std::vector<double>> switchRTTs_;
     std::map<std::string, SwitchTopology> topologies_;
     int snmpRound_ = 0;
