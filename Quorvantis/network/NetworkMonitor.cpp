@@ -10,6 +10,7 @@
 #include "Quorvantis/meters/StoredJSON.h"
 #include "Quorvantis/meters/ToolMode.h"
 #include "Quorvantis/netextras/ExtrasAccumulator.h"
+#include "Quorvantis/network/BonjourBrowser.h"
 #include "Quorvantis/network/UIThrottle.h"
 #include "Quorvantis/remote/ClientMode.h"
 #include "Quorvantis/remote/SettingsStore.h"
@@ -156,6 +157,11 @@ UIThrottle& NetworkMonitor::ui() {
     return *ui_;
 }
 
+BonjourBrowser& NetworkMonitor::bonjour() {
+    if (!bonjour_) bonjour_ = std::make_unique<BonjourBrowser>();
+    return *bonjour_;
+}
+
 void NetworkMonitor::start() {
     if (ClientMode::active()) {
         sendAction("net.start");
@@ -216,6 +222,7 @@ void NetworkMonitor::start() {
     }
 
     applyProtocolFilters();
+    bonjour().start();
     isRunning_ = true;
     announceChange();
 
@@ -233,6 +240,7 @@ void NetworkMonitor::start() {
             "Kein Kabel-Adapter mit IP-Adresse – WLAN wird nie automatisch überwacht. Netzwerkkabel anschließen "
             "oder WLAN im Adapter-Fenster ausdrücklich anhaken.",
             "Netzwerk");
+    if (!bonjour().note().empty()) log(NetEvent::Level::info, bonjour().note(), "Netzwerk");
     // Each migration message once per process.
     for (const auto& message : std::exchange(LegacyMigration::messages(), {}))
         log(NetEvent::Level::info, message, "System");
@@ -296,6 +304,7 @@ void NetworkMonitor::stop() {
     maJoins_.reset();
     joinedGroups_.clear();
     discoveryJoined_.clear();
+    bonjour().stop();
     isRunning_ = false;
     announceChange();
     log(NetEvent::Level::info, "Überwachung gestoppt", "Netzwerk");

@@ -36,6 +36,7 @@
 
 namespace qv {
 
+class BonjourBrowser;
 class UIThrottle;
 class UDPSocket;
 class MulticastJoiner;
@@ -96,6 +97,8 @@ public:
     void stop();
     PacketAccumulator& accumulator();
     UIThrottle& ui();
+    // The DNS-SD services of the local link; browses while the monitor runs.
+    BonjourBrowser& bonjour();
 
     // Adapters and protocol filters.
     std::vector<NetInterface> activeInterfaces() const;
@@ -272,6 +275,7 @@ private:
     std::shared_ptr<ExtrasAccumulator> extras_;
     std::shared_ptr<PacketAccumulator> accumulator_;
     std::unique_ptr<UIThrottle> ui_;
+    std::unique_ptr<BonjourBrowser> bonjour_;
 
     std::map<std::string, DeviceState> states_;
     std::map<std::string, std::string> primaryIP_;
