@@ -240,7 +240,6 @@ void NetworkMonitor::start() {
             "Kein Kabel-Adapter mit IP-Adresse – WLAN wird nie automatisch überwacht. Netzwerkkabel anschließen "
             "oder WLAN im Adapter-Fenster ausdrücklich anhaken.",
             "Netzwerk");
-    if (!bonjour().note().empty()) log(NetEvent::Level::info, bonjour().note(), "Netzwerk");
     // Each migration message once per process.
     for (const auto& message : std::exchange(LegacyMigration::messages(), {}))
         log(NetEvent::Level::info, message, "System");
