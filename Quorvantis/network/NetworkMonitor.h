@@ -167,6 +167,39 @@ public:
     // A hardware address as "aa:bb:cc:dd:ee:ff", or none (wrong form, all zero, broadcast).
     static std::optional<std::string> normalizedMAC(const std::string& text);
 
+    // Console stations and versions (NetworkMonitorVersions.cpp), worked out on demand.
+    struct MA3VersionSource {
+        enum class Kind { installed, build, manet3 };
+        Kind kind = Kind::manet3;
+        std::vector<std::string> installed;  // ascending, newest last
+        std::string buildDevice;             // the device whose MA-Net3 version was taken
+        bool operator==(const MA3VersionSource&) const = default;
+    };
+    struct MA3Version {
+        std::string version;
+        MA3VersionSource source;
+        bool operator==(const MA3Version&) const = default;
+    };
+    struct MAParameterEstimate {
+        int total = 0;
+        int base = 0;
+        std::string baseLabel;
+        int units = 0;
+        bool operator==(const MAParameterEstimate&) const = default;
+    };
+    struct VersionInfo {
+        std::string device, ip, source, version;
+        std::string id() const { return source + ip + device + version; }
+        bool operator==(const VersionInfo&) const = default;
+    };
+    std::optional<std::string> ma3Version(const std::string& ip) const;
+    std::optional<MA3Version> ma3VersionInfo(const std::string& ip) const;
+    static std::optional<std::string> systemBuild(const std::optional<std::string>& description);
+    std::string maVersionText(const MANetStation& station) const;
+    static std::string ma3SourceText(const MA3VersionSource& source);
+    std::optional<MAParameterEstimate> maAvailableParameters() const;
+    std::vector<VersionInfo> versions() const;
+
     // Arithmetic over two readings of one device (NetworkMonitorReadings.cpp).
     // The port traffic (bit/s) and multicast (packets/s) rates of `reading` against `previous`.
     static void updateRates(DeviceState& state, const SwitchStatus& reading, const SwitchStatus& previous);
