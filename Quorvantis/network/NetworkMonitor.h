@@ -145,6 +145,9 @@ public:
     void pollSNMP(std::function<void()> done = {});
     int snmpRound() const { return snmpRound_; }
 
+    // The multicast health check of the 15-second task (NetworkMonitorMulticast.cpp).
+    void checkMulticastHealth();
+
     // Editing the device list (NetworkMonitorDevices.cpp). Every change is saved.
     void upsert(const NetDevice& device);                 // add or replace by id; fresh live state
     void deleteDevice(const std::string& id);             // every device with the id, its state and health
@@ -262,7 +265,6 @@ private:
     // tasks and the packet refresh, not written yet (NetworkMonitorRounds.cpp).
     void refreshTimecode();
     void pollLuminex();
-    void checkMulticastHealth();
     void updateAddressGroups();
     void nameMADevices();
     void findMANodeArtNetDuplicates();
@@ -335,6 +337,8 @@ private:
     std::set<UniverseKey> knownConflicts_;
     std::set<std::string> knownSources_;
     std::set<std::string> activeConflictProblems_;
+    Clock::WallTime lastLightingRecovery_ = Clock::WallTime::min();
+    std::optional<Clock::WallTime> recoveredSilence_;
     Clock::WallTime lastDrain_;
 
     std::vector<NetEvent> events_;
