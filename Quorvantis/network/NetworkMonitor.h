@@ -13,6 +13,7 @@
 // Main queue only. The receive queues touch nothing but the packet accumulator. In client mode
 // start and stop send the actions "net.start" and "net.stop" and nothing runs locally.
 #include "NetCore/interfaces/NetInterface.h"
+#include "NetCore/localups/LocalUPS.h"
 #include "NetCore/nodes/ArtNodeState.h"
 #include "NetCore/snmpdevices/SwitchTopology.h"
 #include "Quorvantis/network/DeviceState.h"
@@ -124,6 +125,8 @@ public:
     // The ping round (NetworkMonitorPing.cpp): one sweep over the monitored addresses; `done`
     // runs on the main queue when the round has ended (also when the monitor went away).
     void pingAll(std::function<void()> done = {});
+    // The UPS units attached to this computer, as the last ping round read them.
+    const std::vector<LocalUPS::Entry>& localUPS() const { return localUPS_; }
     // The newest passive sighting of the address within max(5 × ping interval, 30 s).
     std::optional<Traffic> passiveSeen(const std::string& ip) const;
     // Counting by physical unit: aliases of another configured device are left out.
@@ -239,6 +242,8 @@ public:
     // Replaces the ICMP sweep of the ping round (tests; nullptr: the real one). Called off the main queue.
     using Sweep = std::function<std::map<std::string, double>(const std::vector<std::string>&, double)>;
     static void setSweepForTests(Sweep sweep);
+    // Replaces the reading of the locally attached UPS units (tests; nullptr: the real one).
+    static void setLocalUPSReaderForTests(std::function<std::vector<LocalUPS::Entry>()> reader);
 
     // Signatures for the view throttle: what a view must show at once.
     static std::int64_t uiSignature(const std::map<std::string, DeviceState>& states);
@@ -290,6 +295,7 @@ private:
     void checkSwitch(const NetDevice& device, const SwitchStatus& status, const DeviceState::RateMap& rates);
     void checkUPS(const NetDevice& device, const UPSStatus& status, const std::optional<UPSStatus>& previous);
     void applyPingReplies(const std::vector<NetDevice>& pinged, const std::map<std::string, double>& replies);
+    void applyLocalUPS(std::vector<LocalUPS::Entry> entries);
     bool roundsCancelled() const { return roundStop_ && *roundStop_; }
 
     std::string key_;
@@ -317,6 +323,7 @@ private:
     std::map<std::string, std::vector<std::string>> aliasIPs_;
     std::vector<std::string> maNodeDuplicates_;
     std::map<std::string, std::vector<double>> switchRTTs_;
+    std::vector<LocalUPS::Entry> localUPS_;
     std::map<std::string, SwitchTopology> topologies_;
     int snmpRound_ = 0;
     std::map<std::string, Clock::WallTime> snmpFullRead_;

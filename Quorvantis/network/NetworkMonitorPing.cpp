@@ -32,6 +32,11 @@ NetworkMonitor::Sweep currentPingSweep() {
     return [](const std::vector<std::string>& hosts, double timeout) { return Ping::sweep(hosts, timeout); };
 }
 
+std::function<std::vector<LocalUPS::Entry>()>& localUPSReaderOverride() {
+    static std::function<std::vector<LocalUPS::Entry>()> reader;
+    return reader;
+}
+
 double simulatedPingTime() {
     static thread_local std::mt19937 generator{std::random_device{}()};
     return std::uniform_real_distribution<double>(0.0004, std::nextafter(0.0007, 1.0))(generator);
@@ -44,6 +49,32 @@ double secondsBetween(Clock::WallTime later, Clock::WallTime earlier) { return t
 void NetworkMonitor::setSweepForTests(Sweep sweep) {
     std::lock_guard guard(pingSweepLock());
     pingSweepOverride() = std::move(sweep);
+}
+
+void NetworkMonitor::setLocalUPSReaderForTests(std::function<std::vector<LocalUPS::Entry>()> reader) {
+    std::lock_guard guard(pingSweepLock());
+    localUPSReaderOverride() = std::move(reader);
+}
+
+void NetworkMonitor::applyLocalUPS(std::vector<LocalUPS::Entry> entries) {
+    for (const auto& entry : entries) {
+        std::optional<UPSStatus> previous;
+        for (const auto& old : localUPS_)
+            if (old.id == entry.id) previous = old.status;
+        NetDevice unit;
+        unit.id = entry.id;
+        unit.name = entry.name + " (USB)";
+        checkUPS(unit, entry.status, previous);
+    }
+    localUPS_ = std::move(entries);
+    // Only a unit that comes or goes, or a change of its source or battery, redraws the views.
+    std::int64_t signature = 0;
+    for (const auto& entry : localUPS_)
+        signature = signature * 31 +
+                    static_cast<std::int64_t>(std::hash<std::string>{}(entry.id + "|" +
+                                                                       std::string(UPSStatus::rawValue(entry.status.source)) +
+                                                                       "|" + std::string(UPSStatus::rawValue(entry.status.battery))));
+    ui().note("ups", signature, clock().now());
 }
 
 void NetworkMonitor::pingAll(std::function<void()> done) {
@@ -72,10 +103,21 @@ void NetworkMonitor::pingAll(std::function<void()> done) {
 
     const std::weak_ptr<NetworkMonitor*> weak = self_;
     const std::shared_ptr<bool> stop = roundStop_;
-    runInBackground([sweep = currentPingSweep(), addresses, timeout] { return sweep(addresses, timeout); },
-                    [weak, stop, pinged, addresses, done](std::map<std::string, double> replies) {
+    std::function<std::vector<LocalUPS::Entry>()> readUPS;
+    {
+        std::lock_guard guard(pingSweepLock());
+        readUPS = localUPSReaderOverride();
+    }
+    if (!readUPS) readUPS = [] { return LocalUPS::read(); };
+    // The attached UPS units are read first, off the main queue like the sweep (NUT and upsc block).
+    using RoundReadings = std::pair<std::vector<LocalUPS::Entry>, std::map<std::string, double>>;
+    runInBackground([readUPS, sweep = currentPingSweep(), addresses,
+                     timeout]() -> RoundReadings { return {readUPS(), sweep(addresses, timeout)}; },
+                    [weak, stop, pinged, addresses, done](RoundReadings readings) {
                         auto self = weak.lock();
+                        auto& replies = readings.second;
                         if (self && *self && !*stop) {
+                            (*self)->applyLocalUPS(std::move(readings.first));
                             for (const auto& address : addresses) {
                                 // Loopback answers every ping here: a simulator's own switch decides.
                                 const auto simulated = SimulatorCenter::pingAnswer(address);

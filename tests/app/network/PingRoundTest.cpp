@@ -1,6 +1,7 @@
 // The ping round in virtual time with a scripted sweep: thresholds, the passive windows, the
 // evidence of an outage, the switch median, shared addresses, simulators and the unit counts.
 #include "NetCore/simulators/SimulatorCenter.h"
+#include "Quorvantis/network/HealthHandoff.h"
 #include "app/network/NetworkTestSupport.h"
 
 #include <atomic>
@@ -29,9 +30,12 @@ protected:
                 if (answers.count(host)) replies[host] = answers[host];
             return replies;
         });
+        NetworkMonitor::setLocalUPSReaderForTests([] { return std::vector<LocalUPS::Entry>{}; });
     }
     void TearDown() override {
         NetworkMonitor::setSweepForTests(nullptr);
+        NetworkMonitor::setLocalUPSReaderForTests(nullptr);
+        HealthHandoff::shared() = HealthHandoff{};
         NetworkFixture::TearDown();
     }
 
@@ -225,6 +229,28 @@ TEST_F(PingRoundTest, PhysicalUnitsCountTheirAliases) {
     EXPECT_EQ(monitor.isPhysicallyOnline(primary), true);  // through its alias
     EXPECT_EQ(monitor.physicalOnlineCount().online, 1);
     EXPECT_EQ(monitor.physicalOnlineCount().total, 2);
+}
+
+TEST_F(PingRoundTest, AttachedUPSUnitsAreCheckedByTheirId) {
+    std::vector<ProblemCall> calls;
+    HealthHandoff::shared().raise = [&calls](const ProblemCall& call) { calls.push_back(call); };
+    UPSStatus onBattery;
+    onBattery.source = UPSStatus::Source::battery;
+    onBattery.runtimeMinutes = 12.7;
+    NetworkMonitor::setLocalUPSReaderForTests([onBattery] {
+        return std::vector<LocalUPS::Entry>{{"nut:eaton", "Eaton 5S", onBattery}};
+    });
+    NetworkMonitor monitor(key, test::freePorts());
+    round(monitor);
+    ASSERT_EQ(monitor.localUPS().size(), 1u);
+    const auto battery = std::find_if(calls.begin(), calls.end(),
+                                      [](const ProblemCall& c) { return c.key == "ups/nut:eaton/battery"; });
+    ASSERT_NE(battery, calls.end());
+    EXPECT_TRUE(battery->active);
+    EXPECT_EQ(battery->name, "Eaton 5S (USB)");
+    EXPECT_EQ(battery->severity, NetSeverity::disaster);
+    EXPECT_EQ(battery->text(), "USV läuft auf Batterie – Restlaufzeit 12 min");
+    EXPECT_EQ(battery->cleared, "wieder im Netzbetrieb");
 }
 
 }  // namespace
