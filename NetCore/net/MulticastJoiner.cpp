@@ -17,6 +17,7 @@ void MulticastJoiner::closeAll() {
     for (const auto& slot : sockets_)
         if (slot.fd >= 0) ::close(slot.fd);
     sockets_.clear();
+    holders_.clear();
 }
 
 std::size_t MulticastJoiner::membershipCount() const {
@@ -41,7 +42,25 @@ bool MulticastJoiner::joinOn(Slot& slot, const std::string& group, const std::st
         return false;
     }
     ++slot.members;
+    holders_[{group, interfaceAddress}] = slot.fd;
     return true;
+}
+
+bool MulticastJoiner::renew(const std::string& group, const std::string& interfaceAddress) {
+    const auto held = holders_.find({group, interfaceAddress});
+    if (held == holders_.end()) return join(group, interfaceAddress);
+    const auto groupAddress = DottedIPv4::parse(group);
+    const auto interface = DottedIPv4::parse(interfaceAddress);
+    ip_mreq request{};
+    request.imr_multiaddr.s_addr = *groupAddress;
+    request.imr_interface.s_addr = *interface;
+    ::setsockopt(held->second, IPPROTO_IP, IP_DROP_MEMBERSHIP, &request, sizeof request);
+    if (::setsockopt(held->second, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) == 0) return true;
+    // Lost for good (the adapter went away): the slot no longer holds it.
+    for (auto& slot : sockets_)
+        if (slot.fd == held->second && slot.members > 0) --slot.members;
+    holders_.erase(held);
+    return false;
 }
 
 bool MulticastJoiner::join(const std::string& group, const std::string& interfaceAddress) {

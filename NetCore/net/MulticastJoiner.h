@@ -9,7 +9,9 @@
 //
 // Main queue (or one owner thread) only.
 #include <cstddef>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -24,6 +26,10 @@ public:
     // Joins the group on the interface with the given address; false when the system refused it
     // (also with a fresh socket) or an address does not parse.
     bool join(const std::string& group, const std::string& interfaceAddress);
+    // Renews a membership: one already held is left and joined again on its own socket (the host
+    // announces it anew to the switches' IGMP snooping); one not held is joined. Never adds a
+    // second membership of the same group and interface.
+    bool renew(const std::string& group, const std::string& interfaceAddress);
     void closeAll();
 
     std::size_t socketCount() const { return sockets_.size(); }
@@ -37,6 +43,7 @@ private:
     bool joinOn(Slot& slot, const std::string& group, const std::string& interfaceAddress, int& error);
     std::size_t perSocket_;
     std::vector<Slot> sockets_;
+    std::map<std::pair<std::string, std::string>, int> holders_;  // (group, interface) -> fd
 };
 
 }  // namespace qv

@@ -11,6 +11,7 @@
 #include "Quorvantis/meters/StoredJSON.h"
 #include "Quorvantis/meters/ToolMode.h"
 #include "Quorvantis/netextras/ExtrasAccumulator.h"
+#include "Quorvantis/network/BonjourBrowser.h"
 #include "Quorvantis/network/UIThrottle.h"
 #include "Quorvantis/remote/ClientMode.h"
 #include "Quorvantis/remote/SettingsStore.h"
@@ -61,6 +62,30 @@ void schedule(std::shared_ptr<MonitorTask> task, std::weak_ptr<NetworkMonitor*> 
     });
 }
 
+// As schedule, for a round that ends later: `round` gets the monitor and a completion to call on
+// the main queue once the round has ended, and returns nothing; the next round follows `next`
+// seconds after the round began (never less than 0), or `goneDelay` once the monitor is gone.
+template <class Round, class Next>
+void scheduleRound(std::shared_ptr<MonitorTask> task, std::weak_ptr<NetworkMonitor*> monitor, Clock::Duration delay,
+                   Round round, Next next, double goneDelay) {
+    task->pending = mainQueue().postAfter(delay, [task, monitor, round, next, goneDelay] {
+        if (task->cancelled) return;
+        auto self = monitor.lock();
+        if (!self || !*self) {
+            scheduleRound(task, monitor, fromSeconds(goneDelay), round, next, goneDelay);
+            return;
+        }
+        const auto began = clock().monotonicNow();
+        round(**self, [task, monitor, round, next, goneDelay, began] {
+            if (task->cancelled) return;
+            double after = goneDelay;
+            if (auto alive = monitor.lock(); alive && *alive)
+                after = std::max(0.0, next(**alive, toSeconds(clock().monotonicNow() - began)));
+            scheduleRound(task, monitor, fromSeconds(after), round, next, goneDelay);
+        });
+    });
+}
+
 }  // namespace
 
 NetworkMonitor::NetworkMonitor() : NetworkMonitor(defaultKey, Ports{}) {}
@@ -79,6 +104,7 @@ NetworkMonitor::NetworkMonitor(std::string key, Ports ports)
 NetworkMonitor::~NetworkMonitor() {
     *self_ = nullptr;
     if (health_) health_->detach();  // the engine holds the monitor weakly
+    *roundStop_ = true;
     for (auto& task : tasks_) task->cancel();
 }
 
@@ -131,6 +157,11 @@ UIThrottle& NetworkMonitor::ui() {
         });
     }
     return *ui_;
+}
+
+BonjourBrowser& NetworkMonitor::bonjour() {
+    if (!bonjour_) bonjour_ = std::make_unique<BonjourBrowser>();
+    return *bonjour_;
 }
 
 void NetworkMonitor::start() {
@@ -193,6 +224,7 @@ void NetworkMonitor::start() {
     }
 
     applyProtocolFilters();
+    bonjour().start();
     isRunning_ = true;
     announceChange();
 
@@ -229,17 +261,19 @@ void NetworkMonitor::startTasks() {
     // The system ARP read of the network extras begins with the adapter check; here the check alone.
     add(seconds(0), [](NetworkMonitor& m) { m.checkInterfaceChanges(); return 30.0; }, 30.0);
     add(seconds(0), [](NetworkMonitor& m) { m.sendArtPoll(); return m.config().safeArtPollInterval(); }, 10.0);
+    auto addRound = [&](auto round, auto next, double goneDelay) {
+        auto task = std::make_shared<MonitorTask>();
+        scheduleRound(task, weak, seconds(0), round, next, goneDelay);
+        tasks_.push_back(std::move(task));
+    };
     // Paced from round start to round start: a round that took the whole interval is followed at once.
-    add(seconds(0),
-        [](NetworkMonitor& m) {
-            const auto began = clock().monotonicNow();
-            m.pingAll();
-            return std::max(0.0, m.config().safePingInterval() - toSeconds(clock().monotonicNow() - began));
-        },
-        1.0);
+    addRound([](NetworkMonitor& m, std::function<void()> done) { m.pingAll(std::move(done)); },
+             [](NetworkMonitor& m, double took) { return m.config().safePingInterval() - took; }, 1.0);
     add(seconds(15), [](NetworkMonitor& m) { m.checkMulticastHealth(); return 15.0; }, 15.0);
     add(seconds(5), [](NetworkMonitor& m) { m.pollLuminex(); return 10.0; }, 10.0);
-    add(seconds(0), [](NetworkMonitor& m) { m.pollSNMP(); return m.config().safeSnmpInterval(); }, 15.0);
+    // A full interval after each round ends.
+    addRound([](NetworkMonitor& m, std::function<void()> done) { m.pollSNMP(std::move(done)); },
+             [](NetworkMonitor& m, double) { return m.config().safeSnmpInterval(); }, 15.0);
 }
 
 void NetworkMonitor::sendArtPoll() {
@@ -258,6 +292,8 @@ void NetworkMonitor::stop() {
     }
     for (auto& task : tasks_) task->cancel();
     tasks_.clear();
+    *roundStop_ = true;
+    roundStop_ = std::make_shared<bool>(false);
     if (artSocket_) artSocket_->close();
     if (sacnSocket_) sacnSocket_->close();
     artSocket_.reset();
@@ -269,6 +305,7 @@ void NetworkMonitor::stop() {
     maJoins_.reset();
     joinedGroups_.clear();
     discoveryJoined_.clear();
+    bonjour().stop();
     isRunning_ = false;
     announceChange();
     log(NetEvent::Level::info, "Überwachung gestoppt", "Netzwerk");

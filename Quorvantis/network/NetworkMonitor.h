@@ -13,7 +13,9 @@
 // Main queue only. The receive queues touch nothing but the packet accumulator. In client mode
 // start and stop send the actions "net.start" and "net.stop" and nothing runs locally.
 #include "NetCore/interfaces/NetInterface.h"
+#include "NetCore/localups/LocalUPS.h"
 #include "NetCore/nodes/ArtNodeState.h"
+#include "NetCore/snmpdevices/SwitchTopology.h"
 #include "Quorvantis/network/DeviceState.h"
 #include "Quorvantis/network/MANetStation.h"
 #include "Quorvantis/network/NetConfig.h"
@@ -36,6 +38,7 @@
 namespace qv {
 
 class NetHealth;
+class BonjourBrowser;
 class UIThrottle;
 class UDPSocket;
 class MulticastJoiner;
@@ -69,6 +72,9 @@ public:
     // sACN groups joined beyond the configured universes, from discovery and capture.
     static constexpr std::size_t maxDiscoveryJoins = 256;
     static constexpr const char* eventLogFileName = "Netzwerk-Protokoll.jsonl";
+    // Most "Quelle aktiv"/"Quelle verloren" events of each kind one packet refresh writes; the
+    // last of them sums up the rest.
+    static constexpr std::size_t maxSourceEventsPerPass = 10;
 
     // Loads the configuration and starts when it asks for it (not in client or tool mode).
     NetworkMonitor();
@@ -93,6 +99,8 @@ public:
     void stop();
     PacketAccumulator& accumulator();
     UIThrottle& ui();
+    // The DNS-SD services of the local link; browses while the monitor runs.
+    BonjourBrowser& bonjour();
 
     // Adapters and protocol filters.
     std::vector<NetInterface> activeInterfaces() const;
@@ -113,6 +121,102 @@ public:
     const std::map<std::string, Traffic>& lastTrafficByIP() const { return lastTrafficByIP_; }
     const std::map<std::string, std::string>& primaryIP() const { return primaryIP_; }
     void refreshPackets();
+    const std::map<std::string, SwitchTopology>& topologies() const { return topologies_; }
+
+    // The ping round (NetworkMonitorPing.cpp): one sweep over the monitored addresses; `done`
+    // runs on the main queue when the round has ended (also when the monitor went away).
+    void pingAll(std::function<void()> done = {});
+    // The UPS units attached to this computer, as the last ping round read them.
+    const std::vector<LocalUPS::Entry>& localUPS() const { return localUPS_; }
+    // The newest passive sighting of the address within max(5 × ping interval, 30 s).
+    std::optional<Traffic> passiveSeen(const std::string& ip) const;
+    // Counting by physical unit: aliases of another configured device are left out.
+    std::vector<NetDevice> physicalDevices() const;
+    std::optional<bool> isPhysicallyOnline(const NetDevice& device) const;
+    struct OnlineCount {
+        int online = 0;
+        int total = 0;
+    };
+    OnlineCount physicalOnlineCount() const;
+
+    // The SNMP round (NetworkMonitorSNMP.cpp): the due devices read six at a time off the main
+    // queue, then the results applied in job order; `done` runs on the main queue afterwards.
+    enum class SNMPMode { off, explicitly, automatic };
+    // One due device of a round and what its read gave (SNMPJob.h).
+    struct SNMPJob;
+    struct SNMPResult;
+    SNMPMode snmpMode(const NetDevice& device) const;
+    void pollSNMP(std::function<void()> done = {});
+    int snmpRound() const { return snmpRound_; }
+
+    // The multicast health check of the 15-second task (NetworkMonitorMulticast.cpp).
+    void checkMulticastHealth();
+
+    // Editing the device list (NetworkMonitorDevices.cpp). Every change is saved.
+    void upsert(const NetDevice& device);                 // add or replace by id; fresh live state
+    void deleteDevice(const std::string& id);             // every device with the id, its state and health
+    void updateKeepingState(const NetDevice& device);     // replace by id; nothing when unknown
+    bool isMonitored(const std::string& ip) const;
+    std::string label(const NetInterface& adapter) const;
+    AdapterRole role(const NetInterface& adapter) const;
+    using AdapterPair = std::pair<NetInterface, NetInterface>;
+    static std::vector<AdapterPair> overlapping(const std::vector<NetInterface>& adapters);
+    static std::string overlapText(const NetInterface& a, const NetInterface& b);
+    static bool looksGenerated(const std::string& name);
+
+    // Address groups and MA naming (NetworkMonitorNaming.cpp).
+    const std::map<std::string, std::vector<std::string>>& aliasIPs() const { return aliasIPs_; }
+    bool isMANodeArtNetAlias(const std::string& ip) const;
+    // Configured devices that only repeat an MA node under its Art-Net alias address. They are
+    // offered for merging, never deleted on the strength of announcements nobody vouches for.
+    const std::vector<std::string>& maNodeDuplicates() const { return maNodeDuplicates_; }
+    int nodeCount() const;
+    // A hardware address as "aa:bb:cc:dd:ee:ff", or none (wrong form, all zero, broadcast).
+    static std::optional<std::string> normalizedMAC(const std::string& text);
+
+    // Console stations and versions (NetworkMonitorVersions.cpp), worked out on demand.
+    struct MA3VersionSource {
+        enum class Kind { installed, build, manet3 };
+        Kind kind = Kind::manet3;
+        std::vector<std::string> installed;  // ascending, newest last
+        std::string buildDevice;             // the device whose MA-Net3 version was taken
+        bool operator==(const MA3VersionSource&) const = default;
+    };
+    struct MA3Version {
+        std::string version;
+        MA3VersionSource source;
+        bool operator==(const MA3Version&) const = default;
+    };
+    struct MAParameterEstimate {
+        int total = 0;
+        int base = 0;
+        std::string baseLabel;
+        int units = 0;
+        bool operator==(const MAParameterEstimate&) const = default;
+    };
+    struct VersionInfo {
+        std::string device, ip, source, version;
+        std::string id() const { return source + ip + device + version; }
+        bool operator==(const VersionInfo&) const = default;
+    };
+    std::optional<std::string> ma3Version(const std::string& ip) const;
+    std::optional<MA3Version> ma3VersionInfo(const std::string& ip) const;
+    static std::optional<std::string> systemBuild(const std::optional<std::string>& description);
+    std::string maVersionText(const MANetStation& station) const;
+    static std::string ma3SourceText(const MA3VersionSource& source);
+    std::optional<MAParameterEstimate> maAvailableParameters() const;
+    std::vector<VersionInfo> versions() const;
+
+    // Arithmetic over two readings of one device (NetworkMonitorReadings.cpp).
+    // The port traffic (bit/s) and multicast (packets/s) rates of `reading` against `previous`.
+    static void updateRates(DeviceState& state, const SwitchStatus& reading, const SwitchStatus& previous);
+    // The device restarted between the readings, so its counters start again from 0.
+    static bool restartedForRates(const SwitchStatus& reading, const SwitchStatus& previous);
+    static bool restartedForDiscards(const SwitchStatus& reading, const SwitchStatus& previous);
+    // The discard counters and rates of a new reading: carried over from or worked out against the
+    // previous one, or reset when there is none (or the device restarted).
+    static void carryDiscards(SwitchStatus& reading, const SwitchStatus& previous);
+    static void resetDiscards(SwitchStatus& reading);
 
     // The event log.
     const std::vector<NetEvent>& events() const { return events_; }
@@ -133,9 +237,18 @@ public:
 
     // Test and preview hooks.
     void setStateForTests(const std::string& deviceID, DeviceState state);
+    void setTrafficForTests(const std::string& ip, Traffic traffic) { lastTrafficByIP_[ip] = std::move(traffic); }
+    // Stations and nodes as a packet refresh would have them, then the address groups and naming.
+    void setSightingsForTests(std::vector<MANetStation> stations, std::vector<ArtNodeState> nodes);
+    void setPrimaryIPForTests(std::map<std::string, std::string> primary) { primaryIP_ = std::move(primary); }
     void injectForPreview(std::map<std::string, DeviceState> states, std::vector<MANetStation> stations);
     // Replaces the host's adapter listing (tests; nullptr: the real one).
     static void setInterfaceListerForTests(std::function<std::vector<NetInterface>()> lister);
+    // Replaces the ICMP sweep of the ping round (tests; nullptr: the real one). Called off the main queue.
+    using Sweep = std::function<std::map<std::string, double>(const std::vector<std::string>&, double)>;
+    static void setSweepForTests(Sweep sweep);
+    // Replaces the reading of the locally attached UPS units (tests; nullptr: the real one).
+    static void setLocalUPSReaderForTests(std::function<std::vector<LocalUPS::Entry>()> reader);
 
     // Signatures for the view throttle: what a view must show at once.
     static std::int64_t uiSignature(const std::map<std::string, DeviceState>& states);
@@ -162,14 +275,33 @@ private:
     // tasks and the packet refresh, not written yet (NetworkMonitorRounds.cpp).
     void refreshTimecode();
     void pollLuminex();
-    void pingAll();
-    void pollSNMP();
-    void checkMulticastHealth();
     void updateAddressGroups();
     void nameMADevices();
-    // The conflict and source events of a packet refresh (raising conflict problems waits for
-    // the health engine).
+    void findMANodeArtNetDuplicates();
+    void dropLiveState(const std::string& id);
+    // The conflict and source events and the conflict problems of a packet refresh.
     void logConflictsAndSources();
+    void raiseConflictProblems();
+
+
+    // Steps of the SNMP round.
+    struct SNMPBackoff {
+        int fails = 0;
+        Clock::WallTime next = Clock::WallTime::min();
+    };
+    std::vector<SNMPJob> dueSNMPJobs(Clock::WallTime now);
+    void runSNMPBatches(std::shared_ptr<std::vector<SNMPJob>> jobs, std::size_t first,
+                        std::shared_ptr<std::map<std::string, SNMPResult>> results, std::function<void()> done);
+    void applySNMPResults(const std::vector<SNMPJob>& jobs, std::map<std::string, SNMPResult>& results);
+    void noteSNMP(const NetDevice& device, bool ok, SNMPMode mode, DeviceState& state);
+    // The checks of one reading (NetworkMonitorReadingChecks.cpp).
+    std::vector<SwitchStatus::Component> checkFans(const std::string& key, std::vector<SwitchStatus::Component> fans);
+    void noteHardware(const NetDevice& device, const SwitchStatus& status);
+    void checkSwitch(const NetDevice& device, const SwitchStatus& status, const DeviceState::RateMap& rates);
+    void checkUPS(const NetDevice& device, const UPSStatus& status, const std::optional<UPSStatus>& previous);
+    void applyPingReplies(const std::vector<NetDevice>& pinged, const std::map<std::string, double>& replies);
+    void applyLocalUPS(std::vector<LocalUPS::Entry> entries);
+    bool roundsCancelled() const { return roundStop_ && *roundStop_; }
 
     std::string key_;
     Ports ports_;
@@ -189,9 +321,20 @@ private:
     std::shared_ptr<ExtrasAccumulator> extras_;
     std::shared_ptr<PacketAccumulator> accumulator_;
     std::unique_ptr<UIThrottle> ui_;
+    std::unique_ptr<BonjourBrowser> bonjour_;
 
     std::map<std::string, DeviceState> states_;
     std::map<std::string, std::string> primaryIP_;
+    std::map<std::string, std::vector<std::string>> aliasIPs_;
+    std::vector<std::string> maNodeDuplicates_;
+    std::map<std::string, std::vector<double>> switchRTTs_;
+    std::vector<LocalUPS::Entry> localUPS_;
+    std::map<std::string, SwitchTopology> topologies_;
+    int snmpRound_ = 0;
+    std::map<std::string, Clock::WallTime> snmpFullRead_;
+    std::map<std::string, SNMPBackoff> snmpBackoff_;
+    // Set when the monitor stops: a round that is waiting for its sweep or batch writes nothing.
+    std::shared_ptr<bool> roundStop_ = std::make_shared<bool>(false);
 
     std::vector<UniverseState> universes_;
     std::map<UniverseKey, UniverseState> universeIndex_;
@@ -205,6 +348,9 @@ private:
     std::map<std::string, Traffic> lastTrafficByIP_;
     std::set<UniverseKey> knownConflicts_;
     std::set<std::string> knownSources_;
+    std::set<std::string> activeConflictProblems_;
+    Clock::WallTime lastLightingRecovery_ = Clock::WallTime::min();
+    std::optional<Clock::WallTime> recoveredSilence_;
     Clock::WallTime lastDrain_;
 
     std::vector<NetEvent> events_;

@@ -1,17 +1,11 @@
 // The rounds and checks of the monitor that are not written yet: the timecode refresh (the
-// timecodes wait in the extras collector until then), the Luminex switch poll, the ping round, the
-// SNMP round, the multicast health check, the address groups and the naming of MA devices. The
-// periodic tasks and the packet refresh already call them; for now they do nothing.
+// timecodes wait in the extras collector until then), and the Luminex switch poll. The periodic
+// tasks already call them; for now they do nothing.
 #include "Quorvantis/network/NetworkMonitor.h"
 
 namespace qv {
 
 void NetworkMonitor::refreshTimecode() {}
 void NetworkMonitor::pollLuminex() {}
-void NetworkMonitor::pingAll() {}
-void NetworkMonitor::pollSNMP() {}
-void NetworkMonitor::checkMulticastHealth() {}
-void NetworkMonitor::updateAddressGroups() {}
-void NetworkMonitor::nameMADevices() {}
 
 }  // namespace qv

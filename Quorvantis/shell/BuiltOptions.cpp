@@ -10,6 +10,8 @@
 #include "Quorvantis/selftests/MigrationSelfTest.h"
 #include "Quorvantis/selftests/NodeSelfTest.h"
 #include "Quorvantis/shell/TestServer.h"
+#include "Quorvantis/selftests/SNMPRoundSelfTest.h"
+#include "Quorvantis/selftests/SNMPSimServe.h"
 #include "Quorvantis/web/HTTPWireSelfTest.h"
 #include "platform/RunLoopMainQueue.h"
 #include "platform/SelfTestPrinter.h"
@@ -48,6 +50,14 @@ void registerBuiltOptions() {
     registerOperation("--test-server", ExitRule::ownStatus, [](const Args& values) {
         auto* loop = dynamic_cast<RunLoopMainQueue*>(&mainQueue());
         return loop ? TestServer::run(values.at(0), *loop) : 1;
+    });
+    registerOperation("--selftest-snmp", ExitRule::done, [](const Args&) {
+        SNMPRoundSelfTest::run();
+        return 0;
+    });
+    registerOperation("--serve-snmp-sims", ExitRule::done, [](const Args& values) {
+        SNMPSimServe::run(secondsOrTen(values.at(0)), values.size() > 1 && values[1] == "--faults");
+        return 0;
     });
 }
 

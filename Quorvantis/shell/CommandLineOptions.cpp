@@ -93,7 +93,8 @@ std::vector<Option>& table() {
         add("--serve-snmp-sims", [](const Args& a) -> std::optional<Args> {
             const auto seconds = opt(a, "--serve-snmp-sims");
             if (!seconds) return std::nullopt;
-            return Args{*seconds};
+            const bool faults = std::find(a.begin(), a.end(), "--faults") != a.end();
+            return Args{*seconds, faults ? "--faults" : ""};
         });
         add("--render-blackbox", [](const Args& a) -> std::optional<Args> {
             const Args rest = argsAfter(a, "--render-blackbox");

@@ -8,6 +8,7 @@
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/meters/MeterMigration.h"
 #include "Quorvantis/meters/PowerRemote.h"
+#include "Quorvantis/network/HealthHandoff.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/patch/PatchStore.h"
 #include "Quorvantis/power/ConnectorStore.h"
@@ -28,7 +29,10 @@ namespace qv {
 
 QuorvantisApp::QuorvantisApp() = default;
 
-QuorvantisApp::~QuorvantisApp() { willTerminate(); }
+QuorvantisApp::~QuorvantisApp() {
+    willTerminate();
+    HealthHandoff::shared() = {};  // its entries point into this object
+}
 
 DeviceStore& QuorvantisApp::store() {
     if (!store_) store_ = std::make_unique<DeviceStore>();
@@ -97,6 +101,19 @@ void QuorvantisApp::attachEventRecorder() {}
 void QuorvantisApp::attachHealth() {
     health().attach(&network());
     health().startHousekeeping();
+    // The monitor's rounds raise and clear their problems through the hand-off; the engine's checks
+    // of the round results join it as they are built.
+    auto& handoff = HealthHandoff::shared();
+    handoff.attach = [this](NetworkMonitor& monitor) {
+        if (health().monitor() != &monitor) health().attach(&monitor);
+    };
+    handoff.silence = [this](const std::set<std::string>& ids) { health().silence(ids); };
+    handoff.raise = [this](const ProblemCall& call) { health().set(call); };
+    handoff.openProblemKeys = [this] {
+        std::vector<std::string> keys;
+        for (const auto& problem : health().problems()) keys.push_back(problem.id);
+        return keys;
+    };
 }
 
 // The network monitor's event log "Netzwerk-Protokoll.jsonl" in the data folder.

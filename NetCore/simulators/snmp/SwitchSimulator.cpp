@@ -1,6 +1,7 @@
 #include "NetCore/simulators/snmp/SwitchSimulator.h"
 
 #include "NetCore/net/DottedIPv4.h"
+#include "NetCore/simulators/SimulatorCenter.h"
 #include "NetCore/simulators/snmp/SimulatedAgent.h"
 #include "NetCore/simulators/snmp/SimulatedGroups.h"
 #include "NetCore/simulators/snmp/SimulatedMIB.h"
@@ -120,12 +121,14 @@ void SwitchSimulator::run() {
     std::lock_guard lock(mutex_);
     running_ = true;
     if (model_.ip.starts_with("127.")) SNMPClient::redirect(model_.ip, agent_->boundPort());
+    SimulatorCenter::setPingAnswer(model_.ip, !faults_.offline);
 }
 
 void SwitchSimulator::stop() {
     agent_->stop();
     std::lock_guard lock(mutex_);
     if (running_ && model_.ip.starts_with("127.")) SNMPClient::removeRedirect(model_.ip);
+    if (running_) SimulatorCenter::removePing(model_.ip);
     running_ = false;
 }
 
@@ -151,6 +154,7 @@ void SwitchSimulator::setFaults(const Faults& faults) {
     // The counters run up to now under the old faults, so a change never rewrites the past.
     advanceLocked(elapsedLocked());
     faults_ = faults;
+    if (running_) SimulatorCenter::setPingAnswer(model_.ip, !faults_.offline);
 }
 
 SimulatedMIB SwitchSimulator::snapshot() {

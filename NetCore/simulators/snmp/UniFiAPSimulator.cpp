@@ -1,5 +1,6 @@
 #include "NetCore/simulators/snmp/UniFiAPSimulator.h"
 
+#include "NetCore/simulators/SimulatorCenter.h"
 #include "NetCore/simulators/snmp/SimulatedAgent.h"
 #include "NetCore/simulators/snmp/SimulatedGroups.h"
 #include "NetCore/simulators/snmp/SimulatedMIB.h"
@@ -60,12 +61,14 @@ void UniFiAPSimulator::run() {
     std::lock_guard lock(mutex_);
     running_ = true;
     SNMPClient::redirect(std::string(ip), agent_->boundPort());
+    SimulatorCenter::setPingAnswer(std::string(ip), !faults_.offline);
 }
 
 void UniFiAPSimulator::stop() {
     agent_->stop();
     std::lock_guard lock(mutex_);
     if (running_) SNMPClient::removeRedirect(std::string(ip));
+    if (running_) SimulatorCenter::removePing(std::string(ip));
     running_ = false;
 }
 
@@ -89,6 +92,7 @@ UniFiAPSimulator::Faults UniFiAPSimulator::faults() const {
 void UniFiAPSimulator::setFaults(const Faults& faults) {
     std::lock_guard lock(mutex_);
     faults_ = faults;
+    if (running_) SimulatorCenter::setPingAnswer(std::string(ip), !faults_.offline);
 }
 
 SimulatedMIB UniFiAPSimulator::snapshot() const {

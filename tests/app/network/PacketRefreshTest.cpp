@@ -2,6 +2,7 @@
 
 #include "NetCore/lighting/ArtNet.h"
 #include "NetCore/lighting/DMXPackets.h"
+#include "Quorvantis/network/HealthHandoff.h"
 #include "Quorvantis/network/PacketAccumulator.h"
 
 #include <algorithm>
@@ -163,6 +164,61 @@ TEST_F(PacketRefreshTest, TrafficEntriesExpireAfter120Seconds) {
     fake.advance(1s);
     monitor().refreshPackets();
     EXPECT_FALSE(monitor().lastTrafficByIP().count("10.0.0.11"));
+}
+
+TEST_F(PacketRefreshTest, ConflictGroupsBecomeProblemsOfTheTopPrioritySenders) {
+    std::vector<ProblemCall> calls;
+    HealthHandoff::shared().raise = [&calls](const ProblemCall& call) { calls.push_back(call); };
+    HealthHandoff::shared().openProblemKeys = [] { return std::vector<std::string>{"conf/10.9.9.9+10.9.9.8"}; };
+    auto config = monitor().config();
+    NetDevice pult;
+    pult.name = "Hauptpult";
+    pult.ip = "127.0.0.3";
+    config.devices = {pult};
+    monitor().setConfig(config);
+    sacn(1, 1, "A", 100, "127.0.0.2");
+    sacn(1, 2, "B", 100, "127.0.0.3");
+    sacn(1, 3, "C", 50, "127.0.0.1");  // below the top priority: not part of the conflict
+    for (int u = 1; u <= 10; ++u) {
+        artDmx(u, "10.0.0.31");
+        artDmx(u, "10.0.0.32");
+    }
+    monitor().refreshPackets();
+    HealthHandoff::shared() = HealthHandoff{};
+
+    std::map<std::string, ProblemCall> byKey;
+    for (const auto& call : calls) byKey[call.key] = call;
+    ASSERT_EQ(byKey.count("conf/127.0.0.2+127.0.0.3"), 1u);
+    const auto& sacnCall = byKey["conf/127.0.0.2+127.0.0.3"];
+    EXPECT_TRUE(sacnCall.active);
+    EXPECT_EQ(sacnCall.device->name, "Hauptpult");
+    EXPECT_EQ(sacnCall.severity, NetSeverity::high);
+    EXPECT_EQ(sacnCall.delay, 5);
+    EXPECT_EQ(sacnCall.recovery, 10);
+    EXPECT_EQ(sacnCall.text(), "Konflikt B ↔ A auf 1 sACN-Universen (1)");
+    const auto& artCall = byKey.at("conf/10.0.0.31+10.0.0.32");
+    EXPECT_FALSE(artCall.device.has_value());
+    EXPECT_EQ(artCall.text(), "Konflikt 10.0.0.32 ↔ 10.0.0.31 auf 10 Art-Net-Universen (1 (0:0:1), 2 (0:0:2), "
+                              "3 (0:0:3), 4 (0:0:4), 5 (0:0:5), 6 (0:0:6), 7 (0:0:7), 8 (0:0:8) …)");
+    // Left open by an earlier run: cleared on the first pass.
+    const auto& stale = byKey.at("conf/10.9.9.9+10.9.9.8");
+    EXPECT_FALSE(stale.active);
+    EXPECT_EQ(stale.recovery, 10);
+}
+
+TEST_F(PacketRefreshTest, MassSourceLossWritesABoundedNumberOfEvents) {
+    for (int u = 1; u <= 500; ++u) sacn(u, 1, "Pult", 100, "127.0.0.2");
+    monitor().refreshPackets();
+    const auto afterStart = monitor().events().size();
+    EXPECT_EQ(afterStart, NetworkMonitor::maxSourceEventsPerPass);
+    EXPECT_EQ(monitor().events().front().text, "Quelle aktiv: 491 weitere Quellen");
+    EXPECT_EQ(monitor().universes().size(), 500u);
+
+    fake.advance(4s);  // every sender falls silent at once
+    monitor().refreshPackets();
+    EXPECT_EQ(monitor().events().size() - afterStart, NetworkMonitor::maxSourceEventsPerPass);
+    EXPECT_EQ(monitor().events().front().text, "Quelle verloren: 491 weitere Quellen");
+    EXPECT_EQ(monitor().events().front().level, NetEvent::Level::warning);
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+#pragma once
+// Where the network monitor hands its round results to the health engine. The engine installs
+// its entries once at start-up; an empty entry means no engine is there yet and the monitor
+// simply goes on (the rounds themselves raise no problems).
+//
+//   HealthHandoff::shared().observePings = [&engine](auto& pinged, auto& replies, auto& states,
+//                                                    auto& passive) { engine.observePings(...); };
+#include "Quorvantis/health/ProblemCall.h"
+#include "Quorvantis/network/DeviceState.h"
+#include "Quorvantis/network/NetConfig.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class NetworkMonitor;
+
+struct HealthHandoff {
+    // The monitor whose results follow (the engine keeps it as its weak monitor reference).
+    std::function<void(NetworkMonitor&)> attach;
+    // Ids of configured devices that are not monitored: their problems go quiet.
+    std::function<void(const std::set<std::string>&)> silence;
+    // One ping round: the pinged devices, the replies by address (seconds), all live states and
+    // the addresses kept alive by passive traffic.
+    std::function<void(const std::vector<NetDevice>&, const std::map<std::string, double>&,
+                       const std::map<std::string, DeviceState>&, const std::set<std::string>&)>
+        observePings;
+    // One good switch or host reading, the previous one and the device's port rates.
+    std::function<void(const NetDevice&, const SwitchStatus&, const std::optional<SwitchStatus>&,
+                       const DeviceState::RateMap&)>
+        observeSwitch;
+    // One good switch or host reading with the device's multicast rates.
+    std::function<void(const NetDevice&, const SwitchStatus&, const DeviceState::RateMap&)> observeMulticast;
+
+    // The raise-or-clear operation for one problem key.
+    std::function<void(const ProblemCall&)> raise;
+    // A device left the configuration: its problems and history go.
+    std::function<void(const std::string&)> forget;
+    // The keys of the engine's open problems.
+    std::function<std::vector<std::string>()> openProblemKeys;
+
+    // The one hand-off of the process (main queue only).
+    static HealthHandoff& shared();
+};
+
+}  // namespace qv
