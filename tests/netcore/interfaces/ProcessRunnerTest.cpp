@@ -87,7 +87,9 @@ TEST(ProcessRunner, TimeOutKillsAndReapsTheChild) {
         expectReaped(result.pid);
         EXPECT_EQ(::kill(result.pid, 0), -1);
     }
-    EXPECT_EQ(ProcessRunner::run("/bin/sh", {"-c", "echo begun; exec /bin/sleep 30"}, 200ms).output, "begun\n");
+    // What was written before the time-out is kept (a generous time-out: a loaded machine may be slow
+    // to start the shell).
+    EXPECT_EQ(ProcessRunner::run("/bin/sh", {"-c", "echo begun; exec /bin/sleep 30"}, 3s).output, "begun\n");
 }
 
 TEST(ProcessRunner, TimeOutAlsoEndsAHelperThatKeepsTheOutputOpen) {
