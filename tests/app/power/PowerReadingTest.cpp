@@ -4,6 +4,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/power/ConnectorStore.h"
 #include "Quorvantis/power/PowerReading.h"
 #include "platform/Clock.h"
@@ -76,6 +77,31 @@ TEST_F(BoardReadingTest, CurrentsVoltagesAndPowerFactor) {
 TEST_F(BoardReadingTest, ABoardHeardTenSecondsAgoHasNoReading) {
     EXPECT_TRUE(qv::PowerReadings::rack(board({1, 2, 3}, std::map<std::string, double>{}, 9.9)));
     EXPECT_FALSE(qv::PowerReadings::rack(board({1, 2, 3}, std::map<std::string, double>{}, 10)));
+}
+
+TEST(MeterReading, OnlyOnlineMetersAndOnlyFiniteCurrents) {
+    qv::Device device;
+    device.name = "Bühne";
+    auto monitor = qv::DeviceMonitor::make(device);
+    EXPECT_FALSE(qv::PowerReadings::meter(*monitor));  // idle
+
+    struct Case {
+        const char* what;
+        qv::MeterValues values;
+        std::optional<PowerReading> reading;
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {"all", {{19026, 40000}, {19012, 60.2}, {19014, 62.4}, {19016, 58.0}}, PowerReading{40000, {60.2, 62.4, 58.0}, false}},
+        {"no power, no L3", {{19012, 60.2}, {19014, 62.4}}, PowerReading{std::nullopt, {60.2, 62.4, 0}, false}},
+        {"power not a number", {{19026, nan}, {19012, 1}, {19014, 2}, {19016, 3}}, PowerReading{std::nullopt, {1, 2, 3}, false}},
+        {"current not finite", {{19026, 1000}, {19012, 1}, {19014, boardInfinity}, {19016, 3}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        monitor->applyValues(c.values, qv::clock().now(), 0.01);
+        EXPECT_EQ(qv::PowerReadings::meter(*monitor), c.reading) << c.what;
+    }
+    EXPECT_EQ(PowerFormat::primary(qv::PowerReadings::meter(*monitor), PowerUnitMode::kw), "–");
 }
 
 TEST(PowerFormat, PrimaryAndSecondaryInBothModes) {
