@@ -5,6 +5,9 @@
 
 #include "Quorvantis/powerboards/TovrelindaxStore.h"
 #include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/remote/RemoteConfig.h"
+#include "Quorvantis/remote/RemoteRegistry.h"
+#include "Quorvantis/remote/StoreMirror.h"
 #include "Quorvantis/remote/SettingsStore.h"
 #include "platform/UserDefaults.h"
 
@@ -86,7 +89,9 @@ void ConnectorStore::set(const std::string& item, const std::optional<PowerConne
 }
 
 std::optional<ConnectorStore::Rating> ConnectorStore::rating(const std::string& item) const {
-    if (const auto it = entries_.find(item); it != entries_.end() && it->second.amps > 0) {
+    // A rating that is not finite judges no load: such a value is treated as no rating at all.
+    if (const auto it = entries_.find(item);
+        it != entries_.end() && it->second.amps > 0 && std::isfinite(it->second.amps)) {
         if (const auto catalogue = PowerConnector::find(it->second.connector))
             return Rating{catalogue->name, it->second.amps, false};
         return Rating{wholeAmpsText(it->second.amps), it->second.amps, false};
@@ -96,7 +101,7 @@ std::optional<ConnectorStore::Rating> ConnectorStore::rating(const std::string& 
     for (const auto& state : TovrelindaxStore::shared().racks) {
         if (state.rack.mac != mac) continue;
         const auto capacity = state.data ? state.data->input("SourceCapacity") : std::nullopt;
-        if (capacity && *capacity > 0) return Rating{wholeAmpsText(*capacity) + " (vom Verteiler)", *capacity, true};
+        if (capacity && *capacity > 0 && std::isfinite(*capacity)) return Rating{wholeAmpsText(*capacity) + " (vom Verteiler)", *capacity, true};
         return std::nullopt;
     }
     return std::nullopt;
@@ -118,6 +123,36 @@ void ConnectorStore::reload() {
     if (fresh == entries_) return;
     entries_ = std::move(fresh);
     save();
+}
+
+void ConnectorStore::applyRemote(const ConnectorRemoteState& state) {
+    if (state.entries == entries_) return;
+    entries_ = state.entries;
+    save();
+}
+
+void ConnectorStore::registerRemote() {
+    RemoteRegistry::registerMirror(std::make_shared<StoreMirror<ConnectorRemoteState>>(
+        "connectors", 5.0, [] { return ConnectorRemoteState{ConnectorStore::shared().entries()}; },
+        [](const ConnectorRemoteState& state) { ConnectorStore::shared().applyRemote(state); }));
+    static bool applierRegistered = false;
+    if (ClientMode::active() || applierRegistered) return;
+    applierRegistered = true;
+    RemoteConfig::appliers().emplace_back(key, [](const std::string&) { ConnectorStore::shared().reload(); });
+}
+
+nlohmann::json ConnectorRemoteState::toJSON() const {
+    nlohmann::json map = nlohmann::json::object();
+    for (const auto& [item, entry] : entries) map[item] = {{"connector", entry.connector}, {"amps", entry.amps}};
+    return {{"entries", map}};
+}
+
+std::optional<ConnectorRemoteState> ConnectorRemoteState::fromJSON(const nlohmann::json& json) {
+    if (!json.is_object() || !json.contains("entries") || !json["entries"].is_object()) return std::nullopt;
+    auto unreadable = nlohmann::json::object();
+    ConnectorRemoteState state{ConnectorStore::decode(json["entries"], &unreadable)};
+    if (!unreadable.empty()) return std::nullopt;
+    return state;
 }
 
 }  // namespace qv

@@ -24,6 +24,8 @@ struct PowerConnector {
     static std::optional<PowerConnector> find(const std::string& id);
 };
 
+struct ConnectorRemoteState;
+
 class ConnectorStore {
 public:
     struct Entry {
@@ -49,6 +51,11 @@ public:
     std::optional<Rating> rating(const std::string& item) const;
     void save();
     void reload();
+    // A client takes over the server's map (nothing happens when it is the same).
+    void applyRemote(const ConnectorRemoteState& state);
+    // The mirror "connectors" (5 s) on both sides and, on a server, the reload after a client
+    // wrote "power.connectors". Once per process; main queue.
+    static void registerRemote();
 
     // The stored form: members that are not a whole entry are left out and listed in `unreadable`.
     static std::map<std::string, Entry> decode(const nlohmann::json& json, nlohmann::json* unreadable = nullptr);
@@ -60,6 +67,14 @@ private:
     // Members of the stored map that could not be read: written back on every save, so that a
     // save never erases what this version did not understand, until their key is set anew.
     std::unique_ptr<nlohmann::json> unreadable_;
+};
+
+// The server's connector choices as the mirror "connectors" carries them: {"entries": {...}}.
+struct ConnectorRemoteState {
+    std::map<std::string, ConnectorStore::Entry> entries;
+    nlohmann::json toJSON() const;
+    // None unless "entries" is an object of whole entries.
+    static std::optional<ConnectorRemoteState> fromJSON(const nlohmann::json& json);
 };
 
 }  // namespace qv

@@ -58,6 +58,9 @@ std::optional<Distro> Distro::fromJSON(const nlohmann::json& json) {
     distroMember(json, "inputAmps", d.inputAmps);
     distroMember(json, "han16", d.han16);
     distroMember(json, "schuko", d.schuko);
+    d.inputAmps = std::clamp(d.inputAmps, 16.0, 630.0);
+    d.han16 = std::clamp<std::int64_t>(d.han16, 0, 32);
+    d.schuko = std::clamp<std::int64_t>(d.schuko, 0, 48);
     d.meterDevice = distroUUIDMember(json, "meterDevice");
     if (const auto it = json.find("tovrelindax"); it != json.end() && it->is_string())
         d.tovrelindax = it->get<std::string>();

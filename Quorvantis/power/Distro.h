@@ -37,7 +37,9 @@ struct Distro {
 
     static nlohmann::json toJSON(const Distro& distro);
     // Each key read by itself: a missing, null or wrong value gives that key's default. None only
-    // for a value that is not an object.
+    // for a value that is not an object. The numbers are kept in the editor's ranges (input 16 to
+    // 630 A, Han-16 outputs 0 to 32, single circuits 0 to 48), so that a patch file from elsewhere
+    // cannot ask for billions of circuits.
     static std::optional<Distro> fromJSON(const nlohmann::json& json);
 };
 

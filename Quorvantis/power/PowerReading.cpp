@@ -1,10 +1,12 @@
 #include "Quorvantis/power/PowerReading.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fmt/format.h>
 
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "core/foundation/ValueFormatter.h"
+#include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 
 namespace qv {
@@ -40,7 +42,45 @@ std::optional<PowerReading> PowerReadings::meter(const DeviceMonitor& monitor) {
     };
     PowerReading reading;
     reading.watts = value(19026);
-    for (int address : {19012, 19014, 19016}) reading.amps.push_back(value(address).value_or(0));
+    if (reading.watts && !std::isfinite(*reading.watts)) reading.watts.reset();
+    for (int address : {19012, 19014, 19016}) {
+        const double amps = value(address).value_or(0);
+        if (!std::isfinite(amps)) return std::nullopt;
+        reading.amps.push_back(amps);
+    }
+    return reading;
+}
+
+std::optional<PowerReading> PowerReadings::rack(const TovrelindaxStore::RackState& state) {
+    constexpr double liveSeconds = 10;
+    const double age = toSeconds(clock().now() - state.rack.lastSeen);
+    if (!(age < liveSeconds)) return std::nullopt;
+    auto input = [&](const std::string& name) -> std::optional<double> {
+        if (!state.data) return std::nullopt;
+        const auto value = state.data->input(name);
+        if (!value || !std::isfinite(*value)) return std::nullopt;
+        return value;
+    };
+    PowerReading reading;
+    std::optional<double> volts[3];
+    bool anyVolts = false;
+    for (int k = 0; k < 3; ++k) {
+        const std::string phase = "L" + std::to_string(k + 1);
+        double amps = k < static_cast<int>(state.rack.currents.size()) ? state.rack.currents[k] : 0;
+        if (const auto measured = input(phase + "_Current")) amps = *measured;
+        if (!std::isfinite(amps)) return std::nullopt;
+        reading.amps.push_back(amps);
+        volts[k] = input(phase + "_Voltage");
+        anyVolts = anyVolts || volts[k].has_value();
+    }
+    if (!anyVolts) return reading;
+    std::optional<double> factor = input("Mains_PF");
+    if (factor) factor = std::fabs(*factor);
+    if (factor && (*factor == 0 || *factor > 1)) factor.reset();
+    double sum = 0;
+    for (int k = 0; k < 3; ++k) sum += reading.amps[k] * volts[k].value_or(230);
+    reading.watts = factor.value_or(1) * sum;
+    reading.estimated = !factor;
     return reading;
 }
 
@@ -50,6 +90,17 @@ std::string PowerFormat::primary(const std::optional<PowerReading>& reading, Pow
         return fmt::format("{:.0f} A", reading->highestAmps());
     }
     return (reading->estimated ? "\u2248 " : "") + ValueFormatter::string(reading->watts, MeasureUnit::watt);
+}
+
+}  // namespace qv
+
+namespace qv {
+
+std::string PowerFormat::secondary(const std::optional<PowerReading>& reading, PowerUnitMode mode) {
+    if (!reading) return {};
+    if (mode == PowerUnitMode::kw) return fmt::format("max. {:.0f} A je Phase", reading->highestAmps());
+    if (!reading->watts) return {};
+    return primary(reading, PowerUnitMode::kw);
 }
 
 }  // namespace qv

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Quorvantis/powerboards/TovrelindaxStore.h"
+
 namespace qv {
 
 class DeviceMonitor;
@@ -37,14 +39,25 @@ PowerUnitMode current();
 
 namespace PowerReadings {
 // Only while the meter is online: watts from register 19026 (none when missing), the currents of
-// 19012, 19014, 19016 (0 for a missing one).
+// 19012, 19014, 19016 (0 for a missing one). A value that is not finite counts as missing for the
+// power; a phase current that is not finite gives no reading at all, so that a broken value never
+// looks like a load of 0 A.
 std::optional<PowerReading> meter(const DeviceMonitor& monitor);
+// Only while the board was heard less than 10 s ago: the currents of the inputs "L1_Current" ...
+// (else the announced currents, 0 beyond them); the power from the phase voltages ("L1_Voltage" ...,
+// 230 V for a missing one, none without any) times the power factor "Mains_PF" (its absolute
+// value; 1 and estimated when missing, 0, above 1 or not finite). Non-finite inputs count as
+// missing; a non-finite announced current gives no reading.
+std::optional<PowerReading> rack(const TovrelindaxStore::RackState& state);
 }  // namespace PowerReadings
 
 namespace PowerFormat {
 // "–" for none; in amps mode or without a power the highest phase current as "%.0f A"; otherwise
 // the power as a watt value text, "≈ " first when estimated.
 std::string primary(const std::optional<PowerReading>& reading, PowerUnitMode mode);
+// The other view of the same reading: in kw mode "max. 62 A je Phase"; in amps mode the power text
+// ("≈ " first when estimated), empty without power; empty for none.
+std::string secondary(const std::optional<PowerReading>& reading, PowerUnitMode mode);
 }  // namespace PowerFormat
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 #include "Quorvantis/limits/LimitsSelfTest.h"
 #include "Quorvantis/power/PowerLibrarySelfTest.h"
 #include "Quorvantis/power/PowerSelfTest.h"
+#include "Quorvantis/power/PowerAlarmsSelfTest.h"
 #include "Quorvantis/selftests/LoadSelfTest.h"
 #include "Quorvantis/selftests/MeterStartSelfTest.h"
 #include "Quorvantis/selftests/MigrationSelfTest.h"
@@ -39,6 +40,10 @@ void registerBuiltOptions() {
     // The power plan suite ends with 0 unless one of its checks printed "FEHL " (the dispatch's rule).
     registerOperation("--selftest-power", ExitRule::done, [](const Args&) {
         PowerSelfTest::run();
+        // The built-in power alarms and load levels follow the plan's suite with a verdict of their own.
+        SelfTestPrinter alarms;
+        PowerAlarmsSelfTest::run([&](bool ok, const std::string& label) { alarms.check(ok, label); });
+        alarms.verdict();
         return 0;
     });
     registerOperation("--selftest-leistung", ExitRule::verdict,

@@ -12,6 +12,10 @@
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/patch/PatchStore.h"
 #include "Quorvantis/power/ConnectorStore.h"
+#include "Quorvantis/power/PowerAlarms.h"
+#include "Quorvantis/power/PowerLoadWatch.h"
+#include "Quorvantis/meters/MeterHooks.h"
+#include "Quorvantis/alarms/AlarmConfig.h"
 #include "Quorvantis/power/PowerLibrary.h"
 #include "Quorvantis/remote/ClientMode.h"
 #include "Quorvantis/remote/TrustServices.h"
@@ -62,6 +66,7 @@ void QuorvantisApp::mainWindowShown() {
     MinuteLog::shared().start(store());  // idle in client mode
     attachEventRecorder();
     attachHealth();
+    startPowerAlarms();
     if (!ClientMode::active()) enableNetworkEventLog();
     attachDMXOutput();
     attachWebServer();
@@ -75,6 +80,8 @@ void QuorvantisApp::willTerminate() {
     if (terminated_) return;
     terminated_ = true;
     MinuteLog::shared().forgetStore();
+    PowerLoadWatch::shared().forget();
+    PowerAlarms::shared().attach(nullptr);
     if (store_) PowerRemote::forget(*store_);
     if (!ClientMode::active()) {
         saveHealthHistory();
@@ -116,6 +123,18 @@ void QuorvantisApp::attachHealth() {
     };
 }
 
+// The built-in power alarms take every meter sample, and the connector load watch looks at every
+// feed each 2 s; both report to the health engine (on a client both stay idle).
+void QuorvantisApp::startPowerAlarms() {
+    PowerAlarms::shared().attach(&health());
+    auto& hooks = MeterHooks::shared();
+    hooks.powerAlarms = [](const std::string& id, const std::string& name, const MeterValues& values,
+                           const AlarmConfig& config) { PowerAlarms::shared().meter(id, name, values, config); };
+    hooks.powerAlarmsStopped = [](const std::string& id) { PowerAlarms::shared().meterStopped(id); };
+    hooks.powerAlarmsForget = [](const std::string& id) { PowerAlarms::shared().forget(id); };
+    PowerLoadWatch::shared().start(store(), health());
+}
+
 // The network monitor's event log "Netzwerk-Protokoll.jsonl" in the data folder.
 void QuorvantisApp::enableNetworkEventLog() {
     network().enableEventLog(AppFolders::data() / NetworkMonitor::eventLogFileName);
@@ -147,6 +166,7 @@ void QuorvantisApp::loadPowerPlan() {
         PatchStore::shared();
         ConnectorStore::shared();
     }
+    ConnectorStore::registerRemote();
     PowerLibrary::shared();
     PowerRemote::registerStore(store());
     EnergySeries::registerRemote();

@@ -59,6 +59,7 @@ private:
     void switchOnMetersThatRanBefore();
     void attachEventRecorder();
     void attachHealth();
+    void startPowerAlarms();
     void enableNetworkEventLog();
     void attachDMXOutput();
     void attachWebServer();

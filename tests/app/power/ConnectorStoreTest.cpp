@@ -1,6 +1,8 @@
 // Connector ratings of feeds and their stored form.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 #include "Quorvantis/power/ConnectorStore.h"
@@ -56,6 +58,11 @@ TEST(ConnectorStore, RatingsOfCatalogueCustomAndBoardFeeds) {
     store.set("rack:00:11:22:33:44:55", std::nullopt);
     EXPECT_TRUE(store.rating("rack:00:11:22:33:44:55")->reported);
     EXPECT_FALSE(store.rating("rack:00:11:22:33:44:AA"));
+    // A capacity or rating that is not finite judges no load.
+    boards[0].data->inputs["SourceCapacity"] = std::numeric_limits<double>::infinity();
+    EXPECT_FALSE(store.rating("rack:00:11:22:33:44:55"));
+    store.setEntries({{"meter:E", {"custom", std::numeric_limits<double>::infinity()}}});
+    EXPECT_FALSE(store.rating("meter:E"));
     boards.clear();
 }
 

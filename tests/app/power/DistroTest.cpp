@@ -34,6 +34,29 @@ TEST(Distro, EachKeyFallsBackOnItsOwn) {
     EXPECT_EQ(d->meterDevice, "6F1C2A3B-4D5E-4F60-8172-8394A5B6C7D8");
 }
 
+// A patch file from elsewhere may hold any number: the plan keeps the editor's ranges, so that a
+// distributor never asks for billions of circuits.
+TEST(Distro, NumbersAreKeptInTheEditorsRanges) {
+    struct Case {
+        const char* json;
+        double inputAmps;
+        std::int64_t han16, schuko;
+    };
+    const Case cases[] = {
+        {R"({"inputAmps":125,"han16":8,"schuko":6})", 125, 8, 6},
+        {R"({"inputAmps":1e300,"han16":4000000000000,"schuko":1e15})", 630, 32, 48},
+        {R"({"inputAmps":-5,"han16":-3,"schuko":-1})", 16, 0, 0},
+        {R"({"inputAmps":630,"han16":32,"schuko":48})", 630, 32, 48},
+    };
+    for (const auto& c : cases) {
+        const auto d = Distro::fromJSON(nlohmann::json::parse(c.json));
+        ASSERT_TRUE(d) << c.json;
+        EXPECT_EQ(d->inputAmps, c.inputAmps) << c.json;
+        EXPECT_EQ(d->han16, c.han16) << c.json;
+        EXPECT_EQ(d->schuko, c.schuko) << c.json;
+    }
+}
+
 TEST(Distro, OptionalLinksAreLeftOutAndReadBackEqual) {
     Distro d;
     d.name = "UV 2";
