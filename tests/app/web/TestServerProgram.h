@@ -6,6 +6,7 @@
 //   TestServerProgram server;                        // started and answering, or a failed ASSERT
 //   auto answer = server.ask("GET / HTTP/1.1\r\nHost: localhost\r\n\r\n");
 //   EXPECT_EQ(answer.status, 200);
+#include "support/LoopbackConnect.h"
 #include "support/ProgramProcess.h"
 #include "platform/Base64.h"
 
@@ -77,19 +78,8 @@ public:
     // Sends the raw request from `source` (a loopback address) and reads the answer to its end.
     ProgramAnswer ask(const std::string& request, const char* source = "127.0.0.1") const {
         ProgramAnswer answer;
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        ::inet_pton(AF_INET, source, &local.sin_addr);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port_);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            ::close(fd);
-            return answer;
-        }
+        const int fd = connectFrom(source, port_);
+        if (fd < 0) return answer;
         ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
         std::string bytes;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);

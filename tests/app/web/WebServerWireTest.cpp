@@ -6,6 +6,8 @@
 #include "core/net/TCPFinisher.h"
 
 #include <gtest/gtest.h>
+
+#include "support/LoopbackConnect.h"
 #include <nlohmann/json.hpp>
 
 #include <arpa/inet.h>
@@ -63,22 +65,7 @@ const Kind kinds[] = {
      }},
 };
 
-int connectFrom(const char* source, std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    ::inet_pton(AF_INET, source, &local.sin_addr);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
+using qvtest::connectFrom;
 
 bool sendText(int fd, const std::string& text) {
     return TCPWire::sendAll(fd, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, 10, 30);
