@@ -189,7 +189,16 @@ void EnergyArchive::appendLater(const std::string& key, const std::string& name,
         std::lock_guard lock(mutex_);
         if (testFolder_) return append(key, name, row);
     }
-    queue_->async([this, key, name, row] { append(key, name, row); });
+    if (++pendingAppends_ > pendingLimit) {
+        --pendingAppends_;
+        std::lock_guard lock(mutex_);
+        problem_ = "Archiv: Zeile nicht geschrieben (" + systemErrorText(ETIMEDOUT) + ")";
+        return;
+    }
+    queue_->async([this, key, name, row] {
+        append(key, name, row);
+        --pendingAppends_;
+    });
 }
 
 void EnergyArchive::statusLater(std::function<void(Status)> done) {

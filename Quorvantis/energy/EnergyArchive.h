@@ -14,6 +14,7 @@
 //
 // A day file whose last line a power cut left half-written gets a line feed before the next row,
 // so every row stays on a line of its own; readers skip a last line that has no line feed yet.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -133,6 +134,7 @@ public:
     void append(const std::string& key, const std::string& name, const MinuteRow& row);
     // The same on the archive's queue (in test mode at once, so the self-tests stay synchronous).
     void appendLater(const std::string& key, const std::string& name, const MinuteRow& row);
+    static constexpr std::int64_t pendingLimit = 50'000;
     // Waits until the archive's queue has done what was handed to it.
     void drain();
 
@@ -187,6 +189,9 @@ private:
     // clock that leaps into the future cannot age the whole archive at once.
     std::optional<std::pair<std::int64_t, Clock::MonotonicTime>> retentionAnchor_;
     RepeatingTimer timer_;
+    // Rows handed to the queue and not yet written: bounded, so a disk that stops answering holds
+    // at most about a day of 32 meters in memory.
+    std::atomic<std::int64_t> pendingAppends_{0};
     std::unique_ptr<SerialQueue> queue_;
 };
 

@@ -269,3 +269,17 @@ TEST(EnergyArchiveFiles, ReadingBackAcrossMidnightFollowsUTCInEveryTimeZone) {
     else ::unsetenv("TZ");
     ::tzset();
 }
+
+TEST(EnergyArchiveFiles, KeysFoundOnlyInDayFilesGiveTheirHeaderNames) {
+    ArchiveFolder folder;
+    auto& archive = EnergyArchive::shared();
+    archive.append("meter:A", "A", MinuteRow{jan30, 1, {}, {}});
+    // A day file another installation wrote: its key is in no name map yet.
+    std::filesystem::create_directories(folder.path / "2026-01-31");
+    std::ofstream(folder.path / "2026-01-31" / "rack_00-11.txt") << EnergyArchive::header("rack:00:11", "Rack Süd");
+    EXPECT_FALSE(archive.name("rack:00:11"));
+    EXPECT_EQ(archive.keys(qv::dateOfMinute(jan30), qv::dateOfMinute(jan30 + 2 * 1440)),
+              (std::vector<std::string>{"meter:A", "rack:00:11"}));
+    EXPECT_EQ(archive.name("rack:00:11"), "Rack Süd");
+    EXPECT_NE(qv::readFile(folder.path / "namen.json").value_or("").find(R"("rack:00:11":"Rack Süd")"), std::string::npos);
+}

@@ -1,9 +1,11 @@
 // The archive's settings file, its bounds and texts, where the archive writes and reads, and its
 // status record and file.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <thread>
 
 #include "Quorvantis/energy/EnergyArchive.h"
@@ -164,4 +166,23 @@ TEST_F(ArchiveSettingsFixture, SavedSettingsAndTheStatusFile) {
     archive.housekeeping(qv::clock().now());
     archive.useTestFolder(std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(data / EnergyArchive::statusFile));
+}
+
+// A day file that never takes its row (a named pipe without reader stands in for a hung mount):
+// the queue keeps at most its limit of rows waiting and refuses more with the problem text.
+TEST_F(ArchiveSettingsFixture, RowsWaitingForAHungDiskAreBounded) {
+    const auto day = data / "Archiv" / "2026-01-30";
+    std::filesystem::create_directories(day);
+    const auto pipe = day / "meter_F.txt";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    archive.appendLater("meter:F", "F", qv::MinuteRow{29'495'520, 1, {}, {}});
+    for (std::int64_t i = 0; i < EnergyArchive::pendingLimit + 10; ++i)
+        archive.appendLater("meter:G", "G", qv::MinuteRow{29'495'520, 1, {}, {}});
+    EXPECT_EQ(archive.problem().value_or("").rfind("Archiv: Zeile nicht geschrieben (", 0), 0u);
+    // The disk answers again: the waiting rows are written.
+    std::thread reader([&] { std::ifstream in(pipe); std::string line; std::getline(in, line); });
+    archive.drain();
+    reader.join();
+    const auto rows = qv::readFile(day / "meter_G.txt").value_or("");
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 2 + EnergyArchive::pendingLimit - 1);
 }
