@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "Quorvantis/energy/EnergyArchive.h"
+#include "bench/ArchiveBenchData.h"
 #include "Quorvantis/energy/MinuteLog.h"
 
 namespace {
@@ -50,32 +51,8 @@ void BM_MinuteLogReadAYearOfOneMeter(benchmark::State& state) {
     const auto folder = benchArchiveFolder("qv-bench-minuteyear");
     qv::EnergyArchive::shared().useFolder(folder);
     const std::string key = "meter:BENCH-YEAR";
-    const std::int64_t minutes = 365 * 1440;
-    {
-        // Written as the archive writes them, one day file at a time.
-        const auto values = benchMeterValues(230.0);
-        qv::MinuteRow row{0, 30, {}, 1.0e6};
-        for (auto [address, value] : values)
-            if (qv::MinuteChannels::contains(address)) row.v[address] = value;
-        std::string day;
-        std::string text;
-        auto writeDay = [&] {
-            if (day.empty()) return;
-            std::filesystem::create_directories(folder / day);
-            std::ofstream(folder / day / qv::EnergyArchive::fileName(key)) << text;
-        };
-        for (std::int64_t t = benchFirstMinute - minutes; t < benchFirstMinute; ++t) {
-            const auto name = qv::EnergyArchive::dayName(t);
-            if (name != day) {
-                writeDay();
-                day = name;
-                text = qv::EnergyArchive::header(key, "Jahr");
-            }
-            row.t = t;
-            text += qv::EnergyArchive::line(row) + "\n";
-        }
-        writeDay();
-    }
+    const std::int64_t minutes = qvbench::archiveBenchYear;
+    qvbench::writeArchiveBenchYear(folder, key);
     for (auto _ : state) {
         auto rows = qv::MinuteLog::shared().rows(key, qv::dateOfMinute(benchFirstMinute - minutes),
                                                  qv::dateOfMinute(benchFirstMinute));

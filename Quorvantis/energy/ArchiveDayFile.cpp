@@ -96,6 +96,15 @@ std::vector<std::string> EnergyArchive::days(Clock::WallTime from, Clock::WallTi
     return daysOfMinutes(minuteIndex(from), minuteIndex(to));
 }
 
+bool EnergyArchive::isDayName(std::string_view name) {
+    if (name.size() != 10) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const bool dash = i == 4 || i == 7;
+        if (dash ? name[i] != '-' : (name[i] < '0' || name[i] > '9')) return false;
+    }
+    return true;
+}
+
 std::string EnergyArchive::fileName(std::string_view key) {
     std::string name;
     bool firstColon = true;

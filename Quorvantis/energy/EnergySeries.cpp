@@ -200,7 +200,7 @@ std::vector<MinuteRow> archivedSeriesRows(const EnergySnapshot& snapshot, const 
     std::vector<MinuteRow> rows;
     const auto f = minuteIndex(from), e = minuteIndex(end);
     for (const auto& day : EnergyArchive::days(from, end))
-        for (auto& row : EnergyArchiveReader::merged(snapshot.folders, key, day, day < snapshot.today))
+        for (auto& row : EnergyArchiveReader::shared().merged(snapshot.folders, key, day, day < snapshot.today))
             if (row.t >= f && row.t < e && row.t >= lower && row.t < upper) rows.push_back(std::move(row));
     return rows;
 }
@@ -243,7 +243,7 @@ EnergySeriesReply EnergySeries::build(const EnergySnapshot& snapshot, const Ener
         } else {
             const std::int64_t split = s ? std::max(f, std::min(l, bucketStart(*s, request.step) / 60)) : l;
             if (split > f)
-                list = EnergyArchiveReader::buckets(snapshot.folders, key, request.from, dateOfMinute(split),
+                list = EnergyArchiveReader::shared().buckets(snapshot.folders, key, request.from, dateOfMinute(split),
                                                     request.step, std::nullopt, snapshot.today);
             if (split < l) {
                 std::vector<MinuteRow> rows;
@@ -355,6 +355,15 @@ void EnergySeries::registerRemote() {
         } catch (...) {
             answer(std::nullopt, std::current_exception());
         }
+    };
+    RemoteActions::handlers()["energie.archiv"] = [](const std::string&, RemoteActions::Answer answer) {
+        EnergyArchive::shared().statusLater([answer](EnergyArchive::Status status) {
+            try {
+                answer(RemoteStateJSON::encode(status.toJSON()), nullptr);
+            } catch (...) {
+                answer(std::nullopt, std::current_exception());
+            }
+        });
     };
 }
 

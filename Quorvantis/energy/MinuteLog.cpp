@@ -112,7 +112,7 @@ void MinuteLog::finish(const std::string& key, const Acc& acc) {
         list.erase(list.begin(), std::find_if(list.begin(), list.end(), [cut](const auto& r) { return r.t >= cut; }));
     }
     const auto name = names_.find(key);
-    EnergyArchive::shared().append(key, name == names_.end() ? key : name->second, row);
+    EnergyArchive::shared().appendLater(key, name == names_.end() ? key : name->second, row);
 }
 
 void MinuteLog::flush(std::int64_t before) {

@@ -1,5 +1,5 @@
 // The energy archive's day files (read back from disk, possibly torn or written by another
-// version) and the minute-row JSON.
+// version), the minute-row JSON and the archive settings "archiv.json".
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -13,7 +13,9 @@ std::vector<Bytes> seeds() {
     return {bytes(EnergyArchive::header("rack:00:11", "Rack 1") + "5 2 - 230 -\n"),
             bytes(EnergyArchive::header("meter:A", "Bühne") + EnergyArchive::line(row) + "\n" + "29495521 30 1"),
             bytes("# t n e 19026 19000\n7 30 1200.5 5000 nan\nx 1 2\n8\n+9 -3 inf 4000 231\n"),
-            bytes(toJSON(row).dump())};
+            bytes(toJSON(row).dump()),
+            bytes(EnergyArchive::Config().toJSON().dump(2)),
+            bytes(R"({"enabled":true,"folder":"/mnt/../etc","maxDiskPercent":96,"maxMB":49,"retentionDays":3})")};
 }
 
 }  // namespace qv::fuzz
@@ -36,5 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto json = nlohmann::json::parse(text, nullptr, false);
     if (!json.is_discarded())
         if (const auto row = minuteRowFromJSON(json)) require(minuteRowFromJSON(toJSON(*row)) == row, "Minutenzeile: JSON hin und zurück");
+    // "archiv.json": what reads, writes back to the same settings; validate() never throws.
+    if (!json.is_discarded())
+        if (const auto config = EnergyArchive::Config::fromJSON(json)) {
+            require(EnergyArchive::Config::fromJSON(config->toJSON()) == config, "archiv.json: hin und zurück");
+            (void)EnergyArchive::validate(*config);
+        }
     return 0;
 }

@@ -119,9 +119,9 @@ TEST_F(MinuteLogFixture, RowsJoinArchiveBeforeMemoryWithoutCountingAMinuteTwice)
     for (const auto& row : rows) EXPECT_EQ(row.v.at(19000), row.t < m0 + 7 ? 1.0 : 2.0) << row.t;
     // A range inside memory reads memory only.
     EXPECT_EQ(log.rows("k", at(m0 + 8), at(m0 + 20)).size(), 4u);
-    // Far-out bounds from a request neither throw nor overflow; the archive is read for at most
-    // 4000 days from the start of the range.
-    EXPECT_EQ(log.rows("k", qv::dateOfUnixSeconds(-1e300), qv::dateOfUnixSeconds(1e300)).size(), 5u);
+    // Far-out bounds from a request neither throw nor overflow; the archive is read for the last
+    // 800 days before the memory begins.
+    EXPECT_EQ(log.rows("k", qv::dateOfUnixSeconds(-1e300), qv::dateOfUnixSeconds(1e300)).size(), 12u);
 }
 
 TEST_F(MinuteLogFixture, RowsInBackgroundAnswersOnTheMainQueue) {
