@@ -5,6 +5,9 @@
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/sites/NeutralCurrent.h"
+#include "core/foundation/ValueFormatter.h"
+#include "core/meters/JanitzaRegisterMap.h"
+#include "core/meters/UndeliveredValues.h"
 #include "core/profiles/DeviceProfile.h"
 #include "platform/Clock.h"
 
@@ -50,6 +53,49 @@ nlohmann::ordered_json detailTrend(const DeviceMonitor& monitor, int address) {
     const std::size_t step = series.size() < 180 ? 1 : series.size() / 180;
     for (std::size_t i = 0; i < series.size(); i += step) list.push_back(number(series[i].value));
     return list;
+}
+
+// A measured value as display text with its unit; null when missing or not finite.
+nlohmann::ordered_json detailText(const std::unordered_map<int, double>& values, const MeasuredValue& value) {
+    const auto it = values.find(value.address);
+    if (it == values.end() || !std::isfinite(it->second)) return nullptr;
+    if (value.unit == MeasureUnit::wattHour || value.unit == MeasureUnit::voltAmpereHour || value.unit == MeasureUnit::varHour)
+        return ValueFormatter::energy(it->second, symbol(value.unit));
+    return ValueFormatter::string(it->second, value.unit, value.channel);
+}
+
+// The measured values the meter delivers or has marked as not delivered, by group in the order of
+// the register map.
+nlohmann::ordered_json detailGroups(const DeviceMonitor& monitor) {
+    nlohmann::ordered_json groups = nlohmann::ordered_json::array();
+    std::vector<std::string> order;
+    for (const auto& value : JanitzaRegisterMap::all()) {
+        const bool missing = monitor.notDelivered().contains(value.address);
+        if (!missing && !monitor.values().contains(value.address)) continue;
+        const std::string name(title(value.group));
+        const auto at = std::find(order.begin(), order.end(), name);
+        if (at == order.end()) {
+            order.push_back(name);
+            groups.push_back({{"name", name}, {"rows", nlohmann::ordered_json::array()}});
+        }
+        auto& rows = groups[static_cast<std::size_t>(std::find(order.begin(), order.end(), name) - order.begin())]["rows"];
+        const std::string label = value.channel.empty() ? name : value.channel;
+        if (missing) {
+            rows.push_back({{"label", label},
+                            {"value", nullptr},
+                            {"missing", std::string(UndeliveredValues::label)},
+                            {"reason", UndeliveredValues::reason(value.address)}});
+            continue;
+        }
+        const auto maxTime = monitor.maxTimes().find(value.address);
+        rows.push_back({{"label", label},
+                        {"value", detailText(monitor.values(), value)},
+                        {"min", detailText(monitor.minValues(), value)},
+                        {"max", detailText(monitor.maxValues(), value)},
+                        {"maxTime", maxTime == monitor.maxTimes().end() ? nlohmann::ordered_json(nullptr)
+                                                                        : nlohmann::ordered_json(unixTime(maxTime->second))}});
+    }
+    return groups;
 }
 
 nlohmann::ordered_json powerMeter(const DeviceMonitor& monitor) {
@@ -135,7 +181,7 @@ nlohmann::ordered_json deviceDetail(const DeviceMonitor& monitor) {
                                                                                   : "Fehler: " + monitor.status().message},
             {"connection", monitor.device().connectionSummary()},
             {"profile", profile.manufacturer + " " + profile.name},
-            {"identity", nullptr},
+            {"identity", monitor.identity() ? nlohmann::ordered_json(monitor.identity()->text("Janitza")) : nullptr},
             {"lastUpdate", monitor.lastUpdate() ? nlohmann::ordered_json(unixTime(*monitor.lastUpdate())) : nullptr},
             {"latency", monitor.latency() * 1000},
             {"minMaxSince", monitor.minMaxSince() ? nlohmann::ordered_json(unixTime(*monitor.minMaxSince())) : nullptr},
@@ -146,7 +192,7 @@ nlohmann::ordered_json deviceDetail(const DeviceMonitor& monitor) {
             {"trendP", detailTrend(monitor, 19026)},
             {"trendI", {detailTrend(monitor, 19012), detailTrend(monitor, 19014), detailTrend(monitor, 19016)}},
             {"trendSeconds", trendSeconds},
-            {"groups", nlohmann::ordered_json::array()},
+            {"groups", detailGroups(monitor)},
             {"alarms", WebAPIMeterJSON::activeAlarms(monitor)},
             {"events", std::move(events)},
             {"meters", nlohmann::ordered_json::array()}};

@@ -209,6 +209,10 @@ TEST(WebAPIProgram, LiveAnswersWithTheDemoMeter) {
     const auto detail = nlohmann::json::parse(server.get("/api/device/" + meter.id).body);
     EXPECT_EQ(detail["name"], "Demo FOH");
     EXPECT_EQ(detail["status"], "online");
+    EXPECT_EQ(detail.size(), 20u) << detail.dump();
+    ASSERT_FALSE(detail["groups"].empty());
+    EXPECT_FALSE(detail["groups"][0]["rows"].empty());
+    EXPECT_EQ(detail["groups"][0]["rows"][0].size(), 5u);  // a delivered value: label, value, min, max, maxTime
 
     const auto info = nlohmann::json::parse(server.get("/api/info").body);
     EXPECT_EQ(info["platform"], "Linux");
