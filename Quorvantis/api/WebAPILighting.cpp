@@ -1,6 +1,7 @@
 // The lighting answers: the Art-Net nodes with their ports, the patch search and its fixtures, and
 // the universe view of one DMX universe.
 #include "Quorvantis/api/WebAPIAnswers.h"
+#include "Quorvantis/api/WebAPIInput.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/patch/PatchFixture.h"
 #include "Quorvantis/patch/PatchFixtureTexts.h"
@@ -16,7 +17,6 @@ namespace qv::WebAPI {
 namespace {
 
 constexpr std::size_t kPatchHitsShown = 300;
-constexpr long kHighestUniverse = 65535;  // sACN's range is smaller still; anything above names none
 
 const UniverseState* lightingUniverse(const NetworkMonitor& network, NetProtocol proto, int number) {
     const auto& index = network.universeIndex();
@@ -50,35 +50,6 @@ nlohmann::ordered_json lightingPort(const NetworkMonitor& network, const ArtNet:
             {"ltp", port.ltp},
             {"state", state},
             {"senders", std::move(senders)}};
-}
-
-// "Art-Net:12" -> the protocol and 12; none unless exactly two pieces and a whole number in range.
-std::optional<std::pair<NetProtocol, int>> dmxUniverseQuery(const std::string& u) {
-    std::vector<std::string> pieces;
-    std::string piece;
-    for (char ch : u + ":") {
-        if (ch != ':') {
-            piece += ch;
-        } else if (!piece.empty()) {
-            pieces.push_back(piece);
-            piece.clear();
-        }
-    }
-    if (pieces.size() != 2) return std::nullopt;
-    const std::string& number = pieces[1];
-    const std::size_t digits = (number[0] == '+' || number[0] == '-') ? 1 : 0;
-    if (digits >= number.size() || !std::all_of(number.begin() + digits, number.end(), [](unsigned char c) { return std::isdigit(c); }))
-        return std::nullopt;
-    // Range-checked before any conversion: a number of many digits is refused, never wrapped.
-    std::string magnitude = number.substr(digits);
-    magnitude.erase(0, std::min(magnitude.find_first_not_of('0'), magnitude.size() - 1));
-    if (magnitude.size() > 5) return std::nullopt;
-    const long value = std::stol(magnitude) * (number[0] == '-' ? -1 : 1);
-    if (value < 0 || value > kHighestUniverse) return std::nullopt;
-    NetProtocol proto = NetProtocol::artnet;
-    for (NetProtocol p : {NetProtocol::sacn, NetProtocol::artnet, NetProtocol::manet2})
-        if (rawValue(p) == pieces[0]) proto = p;
-    return std::pair{proto, static_cast<int>(value)};
 }
 
 }  // namespace
@@ -158,9 +129,13 @@ nlohmann::ordered_json patch(const std::string& query) {
 
 DMXView dmx(NetworkMonitor* network, const std::string& u, const std::string& src) {
     if (!network) return {503, {{"error", "Netzwerk nicht bereit"}}};
-    const auto key = dmxUniverseQuery(u);
+    const auto key = universeQuery(u);
     if (!key) return {400, {{"error", "Universum fehlt"}}};
-    const auto [proto, number] = *key;
+    // Any other protocol text means Art-Net.
+    NetProtocol proto = NetProtocol::artnet;
+    for (NetProtocol p : {NetProtocol::sacn, NetProtocol::artnet, NetProtocol::manet2})
+        if (rawValue(p) == key->first) proto = p;
+    const int number = key->second;
     const UniverseState* universe = lightingUniverse(*network, proto, number);
     const auto now = clock().now();
     nlohmann::ordered_json sources = nlohmann::ordered_json::array();

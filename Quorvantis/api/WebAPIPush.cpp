@@ -17,10 +17,6 @@ namespace {
 
 constexpr std::size_t kEndpointLimit = 2047, kP256dhLimit = 199, kAuthLimit = 99, kDeviceFromAgent = 80;
 
-// Apple, Google's Firebase messaging, Mozilla, Microsoft's notification service, Google's older one.
-constexpr const char* kPushDomains[] = {"web.push.apple.com", "fcm.googleapis.com", "push.services.mozilla.com",
-                                        "notify.windows.com", "android.googleapis.com"};
-
 PushSubscriptions*& installedPushStore() {
     static PushSubscriptions* store = nullptr;
     return store;
@@ -90,33 +86,6 @@ PushSubscriptions* PushSubscriptions::installed() { return installedPushStore();
 void PushSubscriptions::install(PushSubscriptions* store) { installedPushStore() = store; }
 
 void resetLastPushTest() { lastPushTest() = std::chrono::system_clock::time_point::min(); }
-
-bool allowedPushEndpoint(const std::string& endpoint) {
-    constexpr std::string_view scheme = "https://";
-    if (endpoint.rfind(scheme, 0) != 0) return false;
-    const auto end = endpoint.find_first_of("/?#", scheme.size());
-    const std::string authority = endpoint.substr(scheme.size(), end == std::string::npos ? std::string::npos : end - scheme.size());
-    if (authority.empty() || authority.find('@') != std::string::npos) return false;
-    std::string host = authority;
-    if (const auto colon = authority.rfind(':'); colon != std::string::npos) {
-        const std::string port = authority.substr(colon + 1);
-        host = authority.substr(0, colon);
-        // Only 443 (written as a plain number; a long run of digits is refused before any conversion).
-        if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c); }) ||
-            std::stoi(port) != 443)
-            return false;
-    }
-    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (host.empty() || !std::all_of(host.begin(), host.end(), [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '-'; }))
-        return false;
-    for (const char* domain : kPushDomains) {
-        const std::string d = domain;
-        if (host == d || (host.size() > d.size() && host.compare(host.size() - d.size(), d.size(), d) == 0 &&
-                          host[host.size() - d.size() - 1] == '.'))
-            return true;
-    }
-    return false;
-}
 
 HTTPResponse pushAction(const std::string& action, const HTTPRequest& request, bool authed, bool signedCall,
                         std::chrono::system_clock::time_point now) {

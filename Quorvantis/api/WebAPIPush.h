@@ -8,6 +8,8 @@
 //   WebAPI::allowedPushEndpoint("https://fcm.googleapis.com/fcm/send/x")   // true
 //
 // Main queue only.
+#include "Quorvantis/api/WebAPIInput.h"
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -41,8 +43,6 @@ public:
 };
 
 inline constexpr int maxPushSubscriptions = 20;
-
-bool allowedPushEndpoint(const std::string& endpoint);
 
 // The answer of one action; `now` decides the once-a-minute rule of "test".
 HTTPResponse pushAction(const std::string& action, const HTTPRequest& request, bool authed, bool signedCall,

@@ -1,6 +1,6 @@
 #include "Quorvantis/web/WebSelfTest.h"
 
-#include "Quorvantis/api/WebAPIPush.h"
+#include "Quorvantis/api/WebAPIInput.h"
 #include "Quorvantis/web/HTTPServer.h"
 #include "core/http/HTTPResponse.h"
 #include "platform/SelfTestPrinter.h"

@@ -2,7 +2,7 @@
 // operator names are hidden and how, the push endpoint rule, the patch search, the repaired answer
 // text, and the web self-test's flood check against a server that never answers.
 #include "Quorvantis/api/WebAPI.h"
-#include "Quorvantis/api/WebAPIPush.h"
+#include "Quorvantis/api/WebAPIInput.h"
 #include "Quorvantis/consoles/OperatorNames.h"
 #include "Quorvantis/patch/PatchFixture.h"
 #include "Quorvantis/patch/PatchFixtureTexts.h"
