@@ -1,11 +1,15 @@
 #include "Quorvantis/api/WebAPI.h"
 
+#include "Quorvantis/api/WebAPIRoutes.h"
+#include "Quorvantis/consoles/OperatorNames.h"
 #include "Quorvantis/web/MainQueueCall.h"
 #include "Quorvantis/web/WebAccess.h"
 #include "Quorvantis/web/WebPin.h"
 #include "Quorvantis/web/WebServer.h"
 #include "core/http/HTTPRequest.h"
 #include "core/http/HTTPResponse.h"
+#include "core/identity/QVRequestGuard.h"
+#include "core/identity/QVSignedRequest.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,8 +21,7 @@ namespace {
 constexpr const char* kCookieAttributes = "; Path=/; Max-Age=2592000; HttpOnly; SameSite=Strict";
 
 std::string loginBodyPin(const HTTPRequest& request) {
-    const auto body = nlohmann::json::parse(request.body.begin(), request.body.end(), nullptr, false);
-    if (!body.is_object()) return {};
+    const auto body = bodyObject(request);
     const auto it = body.find("pin");
     return it != body.end() && it->is_string() ? it->get<std::string>() : std::string{};
 }
@@ -29,7 +32,6 @@ bool cameOverHTTPS(const HTTPRequest& request) {
 }
 
 HTTPResponse loginRoute(const HTTPRequest& request) {
-    if (!isJSON(request)) return HTTPResponse::error(400, "JSON erwartet");
     struct Start {
         std::optional<WebAccessRegisters::LoginAttempt> attempt;
         std::string storedPin;
@@ -51,22 +53,51 @@ HTTPResponse loginRoute(const HTTPRequest& request) {
         return made;
     });
     if (!token || !*token) return HTTPResponse::error(401, "PIN falsch");
-    auto answer = HTTPResponse::json({{"ok", true}});
-    answer.headers["Set-Cookie"] = "qv_session=" + **token + kCookieAttributes + (cameOverHTTPS(request) ? "; Secure" : "");
-    return answer;
+    auto reply = answer({{"ok", true}});
+    reply.headers["Set-Cookie"] = "qv_session=" + **token + kCookieAttributes + (cameOverHTTPS(request) ? "; Secure" : "");
+    return reply;
 }
 
-HTTPResponse logoutRoute(const HTTPRequest& request) {
-    const auto cookies = WebAccess::cookies(request);
-    if (const auto it = cookies.find("qv_session"); it != cookies.end())
-        onMainQueue([token = it->second] {
-            auto& web = WebServer::shared();
-            if (web.registers().endSession(token)) web.saveSessions();
-            return true;
-        });
-    auto answer = HTTPResponse::json({{"ok", true}});
-    answer.headers["Set-Cookie"] = "qv_session=; Path=/; Max-Age=0";
-    return answer;
+// No client is paired in this build, so no signature can be valid: the refusal names the pairing.
+HTTPResponse signatureRefusal() {
+    const auto code = std::string(QVRequestGuard::code(QVRequestGuard::Reason::device));
+    return answer({{"error", QVSignedRequest::deniedText(code).value_or("abgelehnt")}, {"reason", code}}, 403);
+}
+
+struct GateOutcome {
+    std::optional<HTTPResponse> response;  // none: the login runs next, off the main queue
+};
+
+// Gates from the caller's identity on, the table and the hiding; on the main queue.
+GateOutcome routeOnMainQueue(const HTTPRequest& request, const std::vector<std::string>& parts) {
+    auto& web = WebServer::shared();
+    const WebConfig& config = web.config();
+    const std::string& resource = parts[1];
+    const bool authed = web.isAuthed(request);
+    const bool carriesSignature = request.headers.contains(QVSignedRequest::sigHeader);
+    if (carriesSignature) return {signatureRefusal()};
+    const bool signedCall = false;
+    const bool writes = request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
+    if (writes && !isJSON(request)) return {HTTPResponse::error(400, "JSON erwartet")};
+    if (resource == "admin") return {answer({{"error", "Nur auf dem Quorvantis-Server (Pi)"}}, 404)};
+    const bool pinSet = !config.pin.empty();
+    if (config.viewRequiresLogin && pinSet && !authed && resource != "info" && resource != "login" &&
+        resource != "logout")
+        return {HTTPResponse::error(401, "Anmeldung nötig")};
+    if ((resource == "leaderboard" || resource == "malog" || resource == "mastats") && !signedCall && !authed &&
+        !config.operatorsPublic)
+        return {answer({{"error", "Bedienerdaten nur nach Anmeldung (PIN) – oder in den Einstellungen freigeben"},
+                        {"operators", "login"},
+                        {"pinSet", pinSet}},
+                       401)};
+    if (request.method == "POST" && resource == "login") return {};
+    WebAPICall call{request, parts, authed, signedCall, web.store(), web.network()};
+    HTTPResponse response = WebAPIRoutes::answer(call);
+    const auto type = response.headers.find("Content-Type");
+    if (hidesOperatorNames(response.status, type == response.headers.end() ? std::string{} : type->second, resource,
+                           config.operatorsPublic, carriesSignature, authed))
+        response.body = OperatorNames::hide(response.body);
+    return {std::move(response)};
 }
 
 }  // namespace
@@ -81,10 +112,44 @@ bool isJSON(const HTTPRequest& request) {
     return value == "application/json";
 }
 
+std::vector<std::string> pathParts(const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const auto end = std::min(path.find('/', start), path.size());
+        if (end > start) parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+nlohmann::json bodyObject(const HTTPRequest& request) {
+    auto body = nlohmann::json::parse(request.body.begin(), request.body.end(), nullptr, false);
+    return body.is_object() ? body : nlohmann::json::object();
+}
+
+HTTPResponse answer(const nlohmann::ordered_json& value, int status) {
+    HTTPResponse response;
+    response.status = status;
+    response.headers = {{"Content-Type", "application/json; charset=utf-8"}, {"Cache-Control", "no-store"}};
+    const std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    response.body.assign(text.begin(), text.end());
+    return response;
+}
+
+bool hidesOperatorNames(int status, const std::string& contentType, const std::string& resource, bool operatorsPublic,
+                        bool carriesSignature, bool authed) {
+    return status == 200 && resource != "v2" && resource != "admin" && !operatorsPublic && !carriesSignature &&
+           contentType.rfind("application/json", 0) == 0 && !authed;
+}
+
 HTTPResponse route(const HTTPRequest& request) {
-    if (request.method == "POST" && request.path == "/api/login") return loginRoute(request);
-    if (request.method == "POST" && request.path == "/api/logout") return logoutRoute(request);
-    return HTTPResponse::error(404, "unbekannt");
+    const auto parts = pathParts(request.path);
+    if (parts.size() < 2 || parts[1] == "v2") return HTTPResponse::error(404, "unbekannt");
+    const auto outcome = onMainQueue([&request, &parts] { return routeOnMainQueue(request, parts); });
+    if (!outcome) return HTTPResponse::error(503, "nicht bereit");
+    if (!outcome->response) return loginRoute(request);
+    return *outcome->response;
 }
 
 }  // namespace qv::WebAPI

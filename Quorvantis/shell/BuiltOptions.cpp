@@ -14,6 +14,7 @@
 #include "Quorvantis/selftests/SNMPRoundSelfTest.h"
 #include "Quorvantis/selftests/SNMPSimServe.h"
 #include "Quorvantis/web/HTTPWireSelfTest.h"
+#include "Quorvantis/web/WebSelfTest.h"
 #include "platform/RunLoopMainQueue.h"
 #include "platform/SelfTestPrinter.h"
 
@@ -50,6 +51,10 @@ void registerBuiltOptions() {
                       [](const Args&) { return PowerLibrarySelfTest::runPrinted() ? 1 : 0; });
     registerOperation("--selftest-load", ExitRule::done, [](const Args&) {
         LoadSelfTest::run();
+        return 0;
+    });
+    registerOperation("--selftest-web", ExitRule::done, [](const Args&) {
+        WebSelfTest::run();
         return 0;
     });
     registerOperation("--test-server", ExitRule::ownStatus, [](const Args& values) {

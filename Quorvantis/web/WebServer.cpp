@@ -11,6 +11,7 @@
 #include "Quorvantis/web/WebPin.h"
 #include "Quorvantis/web/WebRoot.h"
 #include "Quorvantis/web/WebStaticFiles.h"
+#include "core/foundation/UTF8Text.h"
 #include "core/http/HTTPRequest.h"
 #include "core/http/HTTPResponse.h"
 #include "platform/UserDefaults.h"
@@ -56,17 +57,6 @@ std::string trimmedServeOutput(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) return {};
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-// The first `count` characters (code points) of a UTF-8 text.
-std::string firstServeCharacters(const std::string& text, std::size_t count) {
-    std::size_t i = 0, seen = 0;
-    while (i < text.size() && seen < count) {
-        ++i;
-        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xc0) == 0x80) ++i;
-        ++seen;
-    }
-    return text.substr(0, i);
 }
 
 }  // namespace
@@ -343,7 +333,7 @@ std::string WebServer::serveError(const std::string& output, HintPlatform platfo
     if (has({"access denied", "permission", "operator"}))
         return std::string("tailscale serve: keine Berechtigung") +
                (server ? " – auf dem Server: sudo tailscale set --operator=quorvantis" : "");
-    return "tailscale serve: " + firstServeCharacters(t, 300);
+    return "tailscale serve: " + utf8Prefix(t, 300);
 }
 
 void WebServer::applyMirror(const WebConfig& config, bool running, std::vector<std::string> errors,

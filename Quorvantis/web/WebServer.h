@@ -83,6 +83,9 @@ public:
 
     void attach(DeviceStore* store, NetworkMonitor* network);
     void restart();
+    // What attach() was given (main queue); null until then.
+    DeviceStore* store() const { return store_; }
+    NetworkMonitor* network() const { return network_; }
 
     bool running() const { return running_; }
     const std::vector<std::string>& errors() const { return errors_; }

@@ -39,4 +39,20 @@ std::string repairedUTF8(std::string_view bytes) {
     return out;
 }
 
+std::size_t utf8Length(std::string_view text) {
+    std::size_t count = 0;
+    for (char ch : text) count += (static_cast<unsigned char>(ch) & 0xc0) != 0x80 ? 1 : 0;
+    return count;
+}
+
+std::string utf8Prefix(std::string_view text, std::size_t count) {
+    std::size_t i = 0, seen = 0;
+    while (i < text.size() && seen < count) {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xc0) == 0x80) ++i;
+        ++seen;
+    }
+    return std::string(text.substr(0, i));
+}
+
 }  // namespace qv

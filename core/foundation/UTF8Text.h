@@ -10,4 +10,10 @@ namespace qv {
 // valid sequence.
 std::string repairedUTF8(std::string_view bytes);
 
+// The number of characters (code points) of a UTF-8 text: bytes that continue no sequence count.
+std::size_t utf8Length(std::string_view text);
+
+// The first `count` characters (code points) of a UTF-8 text.
+std::string utf8Prefix(std::string_view text, std::size_t count);
+
 }  // namespace qv

@@ -178,6 +178,7 @@ TEST_F(WebServerHere, LoginSetsTheCookieAndLogoutEndsTheSessionOnTheServer) {
     EXPECT_TRUE(web.isAuthed(withCookie));
     withCookie.method = "POST";
     withCookie.path = withCookie.target = "/api/logout";
+    withCookie.headers["content-type"] = "application/json";  // every POST of the API must be JSON
     EXPECT_EQ(handled(withCookie).headers.at("Set-Cookie"), "qv_session=; Path=/; Max-Age=0");
     EXPECT_FALSE(web.isAuthed(withCookie));
 }
