@@ -64,7 +64,9 @@ std::optional<int> AlarmJSON::integer(const nlohmann::json& value) {
 
 std::optional<std::string> AlarmJSON::storedText(const nlohmann::ordered_json& value) {
     if (!allFinite(value)) return std::nullopt;
-    return value.dump();
+    // Names can come from devices (SNMP, announcements) with bytes that are no UTF-8: they are
+    // stored repaired (U+FFFD) rather than failing the whole save.
+    return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 std::optional<nlohmann::json> AlarmJSON::parseStored(const nlohmann::json& stored) {

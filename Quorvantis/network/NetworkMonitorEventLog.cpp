@@ -21,7 +21,10 @@ namespace qv {
 
 namespace {
 
-std::string line(const NetEvent& event) { return event.toJSON().dump() + "\n"; }
+// Event texts carry device names, which need not be UTF-8: a line is written repaired, never lost.
+std::string line(const NetEvent& event) {
+    return event.toJSON().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
 
 enum class Opened { appended, missing, refused };
 

@@ -35,6 +35,25 @@ TEST_F(NetworkMonitorLifecycleTest, StoredConfigurationIsLoadedAndWrittenBackWho
     EXPECT_FALSE(monitor.isRunning());
 }
 
+// A device name with bytes that are no UTF-8 (as an SNMP agent may report it) is stored repaired;
+// the rest of the configuration is saved with it instead of the save failing.
+TEST_F(NetworkMonitorLifecycleTest, ANameThatIsNoUTF8IsStoredRepaired) {
+    NetworkMonitor monitor(key, freePorts());
+    NetConfig config = monitor.config();
+    NetDevice device;
+    device.id = "00000000-0000-4000-8000-000000000001";
+    device.name = "Pult \xff\xfe links";
+    device.ip = "10.0.0.1";
+    config.devices.push_back(device);
+    config.sacnUniverses = "7";
+    ASSERT_NO_THROW(monitor.setConfig(config));
+    const auto stored = StoredJSON::read(key);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ((*stored)["sacnUniverses"], "7");
+    ASSERT_EQ((*stored)["devices"].size(), 1u);
+    EXPECT_EQ((*stored)["devices"][0]["name"], "Pult \uFFFD\uFFFD links");
+}
+
 TEST_F(NetworkMonitorLifecycleTest, UndecodableConfigurationStaysStored) {
     const json bad{{"pingInterval", "schnell"}, {"autoStart", true}};
     UserDefaults::standard().set(key, bad);
