@@ -2,6 +2,7 @@
 
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/network/NetworkMonitor.h"
+#include "Quorvantis/push/WebPush.h"
 #include "Quorvantis/web/AdminRoutes.h"
 #include "Quorvantis/web/WebRemote.h"
 #include "Quorvantis/web/WebServer.h"
@@ -68,6 +69,7 @@ int run(const std::string& portText, RunLoopMainQueue& loop) {
     testServerNetwork() = std::make_unique<NetworkMonitor>();
     WebRemote::registerRemote();
     AdminRoutes::mountOnServer();
+    WebPush::shared().start(testServerNetwork().get());
     web.attach(testServerStore().get(), testServerNetwork().get());
     std::printf("Test-Server: http://127.0.0.1:%ld · Datenordner %s\n", port, dataFolder);
     // Pairing codes come with the client/server protocol's server side; until then there is none.
