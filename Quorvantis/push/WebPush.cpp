@@ -1,4 +1,5 @@
 #include "Quorvantis/push/WebPush.h"
+#include "Quorvantis/push/WebPushRemote.h"
 
 #include "NetCore/webpush/WebPushCrypto.h"
 #include "core/identity/Ed25519.h"
@@ -51,6 +52,7 @@ void WebPush::start(NetworkMonitor* network) {
     started_ = true;
     loadKey();
     loadSubscriptions();
+    WebPushRemote::registerActions();
 }
 
 void WebPush::resetForTests() {

@@ -6,6 +6,8 @@
 #include "Quorvantis/push/WebPush.h"
 #include "Quorvantis/push/WebPushSender.h"
 #include "Quorvantis/notify/PushService.h"
+#include "Quorvantis/push/WebPushRemote.h"
+#include "Quorvantis/remote/RemoteActions.h"
 #include "platform/Keychain.h"
 #include "platform/RunLoopMainQueue.h"
 #include "support/WebPushDecrypt.h"
@@ -223,6 +225,32 @@ TEST_F(WebPushBroadcast, SecretsLiveInTheKeychainAndBadEntriesGoAlone) {
     EXPECT_EQ(push.pushSubscriptions()[0].endpoint, "https://a.example/1");
     EXPECT_EQ(push.vapidPublicKey(), vapid);  // the key survives a restart
     EXPECT_EQ(nlohmann::json::parse(*Keychain::getText(WebPush::keychainService, WebPush::subscriptionsItem)).size(), 1u);
+}
+
+TEST_F(WebPushBroadcast, ClientMacsTestAndRemoveByDeviceID) {
+    const PushBrowser browser;
+    push.addSubscription(browser.subscribe("https://a.example/1", "iPad"));
+    const std::string id = push.pushSubscriptions()[0].deviceID();
+    EXPECT_EQ(id.size(), 16u);
+
+    std::optional<std::string> error;
+    auto answer = [&](std::optional<std::string>, std::exception_ptr failure) {
+        error.reset();
+        if (!failure) return;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+    };
+    RemoteActions::handle("web.push.test", "{}", answer);
+    settle(1);
+    EXPECT_EQ(sent[0].second["tag"], "test");
+    RemoteActions::handle("web.push.remove", nlohmann::json{{"id", "0000000000000000"}}.dump(), answer);
+    EXPECT_EQ(error, WebPushRemote::goneText);
+    RemoteActions::handle("web.push.remove", nlohmann::json{{"id", id}}.dump(), answer);
+    EXPECT_FALSE(error);
+    EXPECT_TRUE(push.pushSubscriptions().empty());
 }
 
 }  // namespace
