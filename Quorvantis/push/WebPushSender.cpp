@@ -55,7 +55,8 @@ Result send(const std::string& payload, const WebPushSubscription& subscription,
     const auto p256dh = WebPushCrypto::fromBase64url(subscription.p256dh);
     const auto auth = WebPushCrypto::fromBase64url(subscription.auth);
     if (!p256dh || !auth) return Gone{};
-    if (!url->deliverable(loopbackHTTPAllowed())) return Failed{"Pushdienst-Adresse nicht erlaubt (nur https)"};
+    // Browsers hand out https endpoints only; any other one can never be used and goes like an expired one.
+    if (!url->deliverable(loopbackHTTPAllowed())) return Gone{};
     if (payload.size() > maxPayload) return Failed{"Nachricht zu groß für Web Push"};
 
     WebPushCrypto::Bytes body;

@@ -127,11 +127,11 @@ TEST(WebPushDelivery, WhatMayNotBeSentNeverLeaves) {
         auto badKey = browser.subscribe(service.url());
         badKey.auth = "***";
         EXPECT_TRUE(std::holds_alternative<WebPushSender::Gone>(WebPushSender::send("{}", badKey, vapid, "s")));
-        EXPECT_TRUE(std::holds_alternative<WebPushSender::Failed>(
+        EXPECT_TRUE(std::holds_alternative<WebPushSender::Gone>(
             WebPushSender::send("{}", browser.subscribe("http://push.example.net/x"), vapid, "s")));
     }
     // Outside tests plain http is refused even to loopback.
-    EXPECT_TRUE(std::holds_alternative<WebPushSender::Failed>(
+    EXPECT_TRUE(std::holds_alternative<WebPushSender::Gone>(
         WebPushSender::send("{}", browser.subscribe(service.url()), vapid, "s")));
     EXPECT_EQ(service.received().size(), 1u);  // only the largest allowed payload arrived
 }
