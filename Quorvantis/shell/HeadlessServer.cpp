@@ -5,6 +5,7 @@
 
 #include "Quorvantis/shell/QuorvantisApp.h"
 #include "Quorvantis/shell/StopSignals.h"
+#include "Quorvantis/web/AdminRoutes.h"
 #include "platform/RunLoopMainQueue.h"
 
 namespace qv {
@@ -14,6 +15,7 @@ int HeadlessServer::run(RunLoopMainQueue& loop) {
         std::perror("pipe");
         return 1;
     }
+    AdminRoutes::mountOnServer();  // the admin portal belongs to the server alone
     QuorvantisApp app;
     // Without windows the start of the services is the moment the main window would appear.
     app.mainWindowShown();

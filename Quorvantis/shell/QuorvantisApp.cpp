@@ -23,6 +23,7 @@
 #include "Quorvantis/shell/PublishStats.h"
 #include "Quorvantis/web/WebRemote.h"
 #include "Quorvantis/web/WebServer.h"
+#include "Quorvantis/push/WebPush.h"
 #include "core/foundation/AppFolders.h"
 #include "platform/UserDefaults.h"
 
@@ -144,7 +145,10 @@ void QuorvantisApp::enableNetworkEventLog() {
 void QuorvantisApp::attachDMXOutput() {}
 
 // The web server is attached to the meter store and the network monitor (a client starts nothing).
-void QuorvantisApp::attachWebServer() { WebServer::shared().attach(&store(), &network()); }
+void QuorvantisApp::attachWebServer() {
+    WebServer::shared().attach(&store(), &network());
+    WebPush::shared().start(&network());
+}
 
 // The developer statistic of change announcements.
 void QuorvantisApp::startPublishStats() { PublishStats::start(store(), &network()); }

@@ -2,6 +2,8 @@
 
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/network/NetworkMonitor.h"
+#include "Quorvantis/push/WebPush.h"
+#include "Quorvantis/web/AdminRoutes.h"
 #include "Quorvantis/web/WebRemote.h"
 #include "Quorvantis/web/WebServer.h"
 #include "platform/RepeatingTimer.h"
@@ -70,6 +72,8 @@ int run(const std::string& portText, RunLoopMainQueue& loop) {
     testServerStore() = std::make_unique<DeviceStore>();
     testServerNetwork() = std::make_unique<NetworkMonitor>();
     WebRemote::registerRemote();
+    AdminRoutes::mountOnServer();
+    WebPush::shared().start(testServerNetwork().get());
     web.attach(testServerStore().get(), testServerNetwork().get());
     std::printf("Test-Server: http://127.0.0.1:%ld · Datenordner %s\n", port, dataFolder);
     // Pairing codes come with the client/server protocol's server side; until then there is none.

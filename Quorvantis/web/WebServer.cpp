@@ -2,6 +2,7 @@
 
 #include "Quorvantis/alarms/RemoteActionSender.h"
 #include "Quorvantis/api/WebAPI.h"
+#include "Quorvantis/web/AdminRoutes.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/remote/ClientMode.h"
 #include "Quorvantis/remote/SettingsStore.h"
@@ -214,6 +215,7 @@ HTTPResponse WebServer::handle(const HTTPRequest& request) {
                                  return true;
                              }).has_value();
         if (!counted) return HTTPResponse::error(503, "nicht bereit");
+        if (auto admin = AdminRoutes::route(request)) return *admin;
         return WebAPI::route(request);
     }
     return WebStaticFiles::serve(webRoot(), request.path, request.target);

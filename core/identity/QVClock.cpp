@@ -1,5 +1,12 @@
 #include "core/identity/QVClock.h"
 
+#include "core/identity/Ed25519.h"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <sstream>
+
 #include <sys/timex.h>
 #include <time.h>
 
@@ -27,6 +34,26 @@ double QVClock::uptime() {
     timespec value{};
     ::clock_gettime(CLOCK_BOOTTIME, &value);
     return static_cast<double>(value.tv_sec) + static_cast<double>(value.tv_nsec) / 1e9;
+}
+
+double QVClock::monotonic() { return toSeconds(clock().monotonicNow().time_since_epoch()); }
+
+std::string QVClock::bootID() {
+    std::ifstream file("/proc/sys/kernel/random/boot_id");
+    if (!file) return "";
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string id = text.str();
+    const auto first = id.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return "";
+    return id.substr(first, id.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::string QVClock::randomHex(std::size_t bytes) {
+    std::string out;
+    out.reserve(bytes * 2);
+    for (std::uint8_t byte : secureRandomBytes(bytes)) out += fmt::format("{:02x}", byte);
+    return out;
 }
 
 }  // namespace qv

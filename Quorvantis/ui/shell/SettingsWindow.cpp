@@ -15,6 +15,7 @@
 #include "Quorvantis/ui/limits/LimitsSettingsView.h"
 #include "Quorvantis/ui/shell/NotBuiltPage.h"
 #include "Quorvantis/ui/shell/WindowRegistry.h"
+#include "Quorvantis/ui/web/WebSettingsView.h"
 #include "platform/UserDefaults.h"
 
 namespace qv {
@@ -30,8 +31,9 @@ SettingsWindow::SettingsWindow(QWidget* parent) : QWidget(parent), tabs_(new QTa
     tabs_->addTab(generalPane(), QStringLiteral("Allgemein"));
     for (const char* title : {"Netzwerk", "Alarme"}) tabs_->addTab(new NotBuiltPage(QString::fromUtf8(title)), QString::fromUtf8(title));
     tabs_->addTab(new LimitsSettingsView(LimitsModel::shared()), QStringLiteral("Grenzwerte"));
-    for (const char* title : {"Blackbox", "Web-App", "Push", "Patch-Import", "Server", "Bridges", "Updates",
-                              "Zur\u00FCcksetzen"})
+    tabs_->addTab(new NotBuiltPage(QStringLiteral("Blackbox")), QStringLiteral("Blackbox"));
+    tabs_->addTab(new WebSettingsView, QStringLiteral("Web-App"));
+    for (const char* title : {"Push", "Patch-Import", "Server", "Bridges", "Updates", "Zur\u00FCcksetzen"})
         tabs_->addTab(new NotBuiltPage(QString::fromUtf8(title)), QString::fromUtf8(title));
     tabs_->setCurrentIndex(0);
 }

@@ -1,0 +1,211 @@
+#include "Quorvantis/push/WebPush.h"
+#include "Quorvantis/push/WebPushRemote.h"
+
+#include "NetCore/webpush/WebPushCrypto.h"
+#include "core/identity/Ed25519.h"
+#include "Quorvantis/alarms/RemoteActionSender.h"
+#include "Quorvantis/network/NetworkMonitor.h"
+#include "Quorvantis/notify/NoticeLevel.h"
+#include "Quorvantis/notify/PushService.h"
+#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/web/WebServer.h"
+#include "platform/Keychain.h"
+#include "platform/WorkerPool.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace qv {
+namespace {
+
+std::string pushNewUUID() {
+    const auto bytes = secureRandomBytes(16);
+    std::string hex;
+    static const char* digits = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < 16; ++i) {
+        std::uint8_t byte = bytes[i];
+        if (i == 6) byte = static_cast<std::uint8_t>((byte & 0x0f) | 0x40);  // version 4
+        if (i == 8) byte = static_cast<std::uint8_t>((byte & 0x3f) | 0x80);  // RFC 4122 variant
+        hex += digits[byte >> 4];
+        hex += digits[byte & 0x0f];
+        if (i == 3 || i == 5 || i == 7 || i == 9) hex += '-';
+    }
+    return hex;
+}
+
+std::string pushChannelName(const WebPushSubscription& subscription) {
+    return "Web-Push " + (subscription.device.empty() ? std::string("Gerät") : subscription.device);
+}
+
+}  // namespace
+
+WebPush& WebPush::shared() {
+    static WebPush push;
+    return push;
+}
+
+void WebPush::start(NetworkMonitor* network) {
+    network_ = network;
+    if (started_ || ClientMode::active()) return;
+    started_ = true;
+    loadKey();
+    loadSubscriptions();
+    WebPushRemote::registerActions();
+}
+
+void WebPush::resetForTests() {
+    started_ = false;
+    subscriptions_.clear();
+    vapidKey_.reset();
+    macClients_.clear();
+    deliver_ = nullptr;
+}
+
+void WebPush::loadKey() {
+    if (const auto raw = Keychain::get(keychainService, vapidItem))
+        if (auto key = P256Key::fromPrivateScalar(*raw)) {
+            vapidKey_ = std::move(*key);
+            return;
+        }
+    vapidKey_ = P256Key::generate();
+    if (!Keychain::set(keychainService, vapidItem, vapidKey_->privateScalar()))
+        std::fprintf(stderr, "Web-Push: VAPID-Schlüssel nicht gespeichert\n");
+}
+
+void WebPush::loadSubscriptions() {
+    const auto text = Keychain::getText(keychainService, subscriptionsItem);
+    if (!text) return;
+    int dropped = 0;
+    auto list = WebPushSubscription::decodeList(*text, &dropped);
+    if (!list) {
+        std::fprintf(stderr, "Web-Push: gespeicherte Abos nicht lesbar\n");
+        return;
+    }
+    // A subscription whose keys can never encrypt a message is useless: it goes, the rest stays.
+    const auto before = list->size();
+    std::erase_if(*list, [](const WebPushSubscription& s) { return !s.keysUsable(); });
+    const auto unusable = static_cast<int>(before - list->size());
+    subscriptions_ = std::move(*list);
+    if (dropped + unusable > 0) {
+        std::fprintf(stderr, "Web-Push: %d beschädigte Abos verworfen\n", dropped + unusable);
+        savePush();
+    }
+}
+
+void WebPush::savePush() const {
+    Keychain::setText(keychainService, subscriptionsItem, WebPushSubscription::encodeList(subscriptions_));
+}
+
+void WebPush::addSubscription(WebPushSubscription subscription) {
+    std::erase_if(subscriptions_, [&](const WebPushSubscription& s) { return s.endpoint == subscription.endpoint; });
+    subscriptions_.push_back(std::move(subscription));
+    savePush();
+    announce();
+}
+
+void WebPush::noteSubscriptionIP(const std::string& endpoint, const std::string& ip) {
+    const auto it = std::find_if(subscriptions_.begin(), subscriptions_.end(),
+                                 [&](const WebPushSubscription& s) { return s.endpoint == endpoint; });
+    if (it == subscriptions_.end() || it->ip == ip) return;
+    it->ip = ip;
+    savePush();
+    announce();
+}
+
+void WebPush::removeSubscription(const std::string& endpoint) {
+    if (ClientMode::active()) {
+        if (auto* sender = alarms::RemoteActionSender::installed()) sender->send("web.push.remove", {{"id", endpoint}});
+        return;
+    }
+    std::erase_if(subscriptions_, [&](const WebPushSubscription& s) { return s.endpoint == endpoint; });
+    savePush();
+    announce();
+}
+
+void WebPush::noteMacClient(const std::string& ip, Clock::WallTime now) {
+    std::erase_if(macClients_, [&](const auto& entry) { return now - entry.second > std::chrono::seconds(600); });
+    macClients_[ip] = now;
+}
+
+const P256Key& WebPush::vapidKey() {
+    if (!vapidKey_) loadKey();
+    return *vapidKey_;
+}
+
+std::string WebPush::vapidPublicKey() { return WebPushCrypto::base64url(vapidKey().publicUncompressed()); }
+
+std::string WebPush::subject() const {
+    const auto& web = WebServer::shared();
+    if (!web.config().pushSubject.empty()) return web.config().pushSubject;
+    if (const auto https = web.httpsURL()) return *https;
+    if (web.tailscale().dnsName) return "https://" + *web.tailscale().dnsName;
+    return placeholderSubject;
+}
+
+void WebPush::sendTestPush() {
+    if (ClientMode::active()) {
+        if (auto* sender = alarms::RemoteActionSender::installed()) sender->send("web.push.test", nlohmann::json::object());
+        return;
+    }
+    broadcastPush(title(NoticeLevel::info, "Quorvantis – Test", true, true), "Benachrichtigungen kommen an", "test",
+                  std::nullopt);
+}
+
+void WebPush::broadcastPush(const std::string& title, const std::string& body, std::optional<std::string> tag,
+                            std::optional<std::string> only) {
+    if (ClientMode::active() || subscriptions_.empty()) return;
+    const std::string usedTag = tag ? *tag : pushNewUUID();
+    std::string payload;
+    try {
+        payload = nlohmann::json{{"title", title}, {"body", body}, {"tag", usedTag}}.dump();
+    } catch (const nlohmann::json::exception&) {
+        payload.clear();  // sent empty rather than skipped
+    }
+    const std::string vapidSubject = subject();
+    const auto now = clock().now();
+    std::vector<WebPushSubscription> chosen;
+    for (const auto& s : subscriptions_) {
+        if (only) {
+            if (s.endpoint == *only) chosen.push_back(s);
+            continue;
+        }
+        if (usedTag != "test" && s.device.rfind("Mac", 0) == 0 && s.ip) {
+            // That Mac shows the notice in its own program.
+            const auto seen = macClients_.find(*s.ip);
+            if (seen != macClients_.end() && now - seen->second < std::chrono::seconds(60)) continue;
+        }
+        chosen.push_back(s);
+    }
+    const P256Key key = vapidKey();
+    for (const auto& subscription : chosen) {
+        Deliver deliver = deliver_ ? deliver_ : Deliver(WebPushSender::send);
+        globalQueue().async([deliver, payload, subscription, key, vapidSubject] {
+            const auto result = deliver(payload, subscription, key, vapidSubject);
+            mainQueue().post([subscription, result] { WebPush::shared().record(subscription, result); });
+        });
+    }
+}
+
+void WebPush::record(const WebPushSubscription& subscription, const WebPushSender::Result& result) {
+    const std::string name = pushChannelName(subscription);
+    auto& results = PushService::shared();
+    const auto now = clock().now();
+    if (std::holds_alternative<WebPushSender::Ok>(result)) {
+        results.recordChannelResult(name, {true, name + ": zugestellt an Apple/Browser-Pushdienst", now});
+    } else if (std::holds_alternative<WebPushSender::Gone>(result)) {
+        results.recordChannelResult(name, {false, name + ": Abo abgelaufen – in der Web-App neu aktivieren", now});
+        removeSubscription(subscription.endpoint);
+        if (network_)
+            network_->log(NetEvent::Level::warning,
+                          name + ": Abo vom Pushdienst als abgelaufen gemeldet und entfernt – die Web-App meldet sich "
+                                 "beim nächsten Öffnen neu an",
+                          "Netzwerk", false);
+    } else {
+        results.recordChannelResult(name, {false, name + ": " + std::get<WebPushSender::Failed>(result).text, now});
+    }
+    announce();
+}
+
+}  // namespace qv

@@ -1,0 +1,70 @@
+#include "Quorvantis/web/AdminRoutes.h"
+
+#include "core/admin/AdminPortal.h"
+#include "core/foundation/AppFolders.h"
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <mutex>
+
+namespace qv::AdminRoutes {
+namespace {
+
+std::mutex& adminRoutesLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::shared_ptr<AdminPortal>& adminRoutesPortal() {
+    static std::shared_ptr<AdminPortal> mounted;
+    return mounted;
+}
+
+constexpr std::string_view kAdminPrefix = "/api/admin";
+
+}  // namespace
+
+void mountOnServer() {
+    std::lock_guard<std::mutex> hold(adminRoutesLock());
+    if (adminRoutesPortal()) return;
+    auto account = std::make_shared<AdminAccount>(AppFolders::data() / AdminAccount::fileName);
+    adminRoutesPortal() = std::make_shared<AdminPortal>(account);
+}
+
+std::shared_ptr<AdminPortal> portal() {
+    std::lock_guard<std::mutex> hold(adminRoutesLock());
+    return adminRoutesPortal();
+}
+
+std::optional<HTTPResponse> route(const HTTPRequest& request) {
+    const std::string_view path = request.path;
+    if (path.substr(0, kAdminPrefix.size()) != kAdminPrefix ||
+        (path.size() > kAdminPrefix.size() && path[kAdminPrefix.size()] != '/'))
+        return std::nullopt;
+    const auto mounted = portal();
+    if (!mounted) return std::nullopt;
+
+    AdminPortal::Request call;
+    call.method = request.method;
+    call.action = std::string(path.size() > kAdminPrefix.size() ? path.substr(kAdminPrefix.size() + 1) : "");
+    call.headers = request.headers;
+    call.remoteIP = request.remoteIP;
+    call.localIP = request.localIP;
+    if (request.method != "GET" && request.method != "HEAD") {
+        if (!AdminPortal::sameOrigin(request.headers)) return HTTPResponse::error(403, "Fremde Herkunft");
+        if (!request.body.empty()) {
+            auto body = nlohmann::json::parse(request.body.begin(), request.body.end(), nullptr, false);
+            if (!body.is_object()) return HTTPResponse::error(400, "Ungültiges JSON");
+            call.body = std::move(body);
+        }
+    }
+    // Signed requests of paired clients are checked by the client/server protocol; none arrive here.
+    const auto reply = mounted->handleAccount(call, false);
+    if (!reply) return HTTPResponse::error(404, "unbekannt");
+    auto answer = HTTPResponse::json(reply->json, reply->status);
+    if (reply->setCookie) answer.headers["Set-Cookie"] = *reply->setCookie;
+    return answer;
+}
+
+}  // namespace qv::AdminRoutes

@@ -1,0 +1,311 @@
+#include "core/admin/AdminAccount.h"
+
+#include "core/admin/AdminPasswordPolicy.h"
+#include "core/admin/PBKDF2.h"
+#include "core/identity/Ed25519.h"
+#include "core/identity/QVClock.h"
+#include "platform/Clock.h"
+#include "platform/Keychain.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace qv {
+namespace {
+
+std::string accountTrimBlanks(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string accountLowerASCII(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::span<const std::uint8_t> accountBytes(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// The derivation parameters of a record that can check a password, or none.
+struct AccountUsable {
+    std::vector<std::uint8_t> salt;
+    std::vector<std::uint8_t> hash;
+    int iterations = 0;
+};
+
+std::optional<AccountUsable> accountUsable(const std::optional<AdminAccount::Stored>& stored) {
+    if (!stored || !stored->hash || !stored->salt || !stored->iterations || !stored->kdf) return std::nullopt;
+    if (*stored->kdf != "pbkdf2-sha256" || *stored->iterations < 1 || *stored->iterations > 100000000) return std::nullopt;
+    auto salt = AdminAccount::unhex(*stored->salt);
+    auto hash = AdminAccount::unhex(*stored->hash);
+    if (!salt || !hash || hash->empty()) return std::nullopt;
+    return AccountUsable{*salt, *hash, static_cast<int>(*stored->iterations)};
+}
+
+// The rename is only durable once the folder's entry is on disk as well.
+void accountSyncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+AdminAccount::AdminAccount(std::filesystem::path url, std::optional<std::string> startPassword)
+    : url_(std::move(url)), startPassword_(startPassword ? *startPassword : installationStartPassword()) {}
+
+std::string AdminAccount::installationStartPassword() {
+    static std::mutex drawing;
+    std::lock_guard<std::mutex> hold(drawing);
+    constexpr const char* service = "quorvantis.admin";
+    constexpr const char* account = "startpasswort";
+    if (auto stored = Keychain::getText(service, account); stored && stored->size() == 5) return *stored;
+    std::string drawn;
+    for (std::uint8_t byte : secureRandomBytes(16)) {
+        if (byte >= 26 * 9) continue;  // keeps the letters evenly likely
+        drawn.push_back(static_cast<char>('a' + byte % 26));
+        if (drawn.size() == 5) break;
+    }
+    while (drawn.size() < 5) drawn.push_back(static_cast<char>('a' + secureRandomBytes(1)[0] % 26));
+    Keychain::setText(service, account, drawn);
+    return drawn;
+}
+
+std::string AdminAccount::stamp() const {
+    struct stat info {};
+    if (::lstat(url_.c_str(), &info) != 0) return "fehlt";
+    return fmt::format("{}-{}-{}-{}", info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+}
+
+std::optional<AdminAccount::Stored> AdminAccount::current() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    const std::string now = stamp();
+    if (cache_ && cache_->first == now) return cache_->second;
+    std::optional<Stored> record;
+    if (now != "fehlt")
+        if (const auto bytes = readNoFollow(url_, 16384)) record = decode(*bytes);
+    cache_ = std::make_pair(now, record);
+    return record;
+}
+
+bool AdminAccount::isStart() const {
+    const auto record = current();
+    return !record || !record->hash;
+}
+
+std::optional<std::string> AdminAccount::email() const {
+    const auto record = current();
+    return record ? record->email : std::nullopt;
+}
+
+std::string AdminAccount::generation() const {
+    const auto record = current();
+    return record ? record->nonce : "start";
+}
+
+AdminAccount::LoginResult AdminAccount::check(const std::string& login, const std::string& password, bool local) const {
+    using Kind = LoginResult::Kind;
+    const std::string name = accountLowerASCII(accountTrimBlanks(login));
+    const auto record = current();
+    if (const auto usable = accountUsable(record)) {
+        const bool nameOK = name == user || (record->email && !record->email->empty() &&
+                                             accountLowerASCII(*record->email) == name);
+        // Derived whether or not the name fits, so the answer time does not tell which was wrong.
+        const auto derived = PBKDF2::sha256(accountBytes(password), usable->salt, usable->iterations, usable->hash.size());
+        return (nameOK && equal(derived, usable->hash)) ? LoginResult{Kind::ok, false} : LoginResult{Kind::wrong, false};
+    }
+    if (name != user || !equal(accountBytes(password), accountBytes(startPassword_))) return {Kind::wrong, false};
+    return local ? LoginResult{Kind::ok, true} : LoginResult{Kind::startOnlyLocal, false};
+}
+
+void AdminAccount::setPassword(const std::string& password, const std::optional<std::string>& email,
+                               const std::string& hostname) {
+    const std::string trimmed = accountTrimBlanks(email.value_or(""));
+    if (const auto message = emailError(trimmed)) throw AdminError(*message);
+    if (const auto message = policyError(password, hostname, trimmed)) throw AdminError(*message);
+    const auto salt = secureRandomBytes(16);
+    const auto derived = PBKDF2::sha256(accountBytes(password), salt, iterations, 32);
+    Stored record;
+    record.kdf = "pbkdf2-sha256";
+    record.iterations = iterations;
+    record.salt = hex(salt);
+    record.hash = hex(derived);
+    if (!trimmed.empty()) record.email = trimmed;
+    record.changed = toReferenceSeconds(clock().now());
+    record.nonce = QVClock::randomHex(16);
+    write(record);
+}
+
+void AdminAccount::setEmail(const std::string& email) {
+    const std::string trimmed = accountTrimBlanks(email);
+    if (const auto message = emailError(trimmed)) throw AdminError(*message);
+    auto record = current();
+    if (!record || !record->hash) throw AdminError("Zuerst ein eigenes Passwort festlegen");
+    record->email = trimmed.empty() ? std::nullopt : std::optional<std::string>(trimmed);
+    record->changed = toReferenceSeconds(clock().now());
+    write(*record);
+}
+
+void AdminAccount::reset() {
+    Stored record;
+    record.nonce = QVClock::randomHex(16);
+    write(record);
+}
+
+std::optional<std::string> AdminAccount::policyError(const std::string& password, const std::string& hostname,
+                                                     const std::optional<std::string>& email) const {
+    return AdminPasswordPolicy::error(password, hostname, email, startPassword_);
+}
+
+std::optional<std::string> AdminAccount::emailError(const std::string& email) {
+    if (email.empty()) return std::nullopt;
+    static const char* pattern = "^[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*\\.[A-Za-z]{2,}$";
+    UErrorCode status = U_ZERO_ERROR;
+    icu::RegexMatcher matcher(icu::UnicodeString::fromUTF8(pattern), icu::UnicodeString::fromUTF8(email), 0, status);
+    const bool matches = U_SUCCESS(status) && matcher.matches(status) && U_SUCCESS(status);
+    if (email.size() <= 254 && matches) return std::nullopt;
+    return "E-Mail-Adresse ungültig";
+}
+
+std::optional<std::vector<std::uint8_t>> AdminAccount::readNoFollow(const std::filesystem::path& path, std::size_t max) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::size_t>(info.st_size) > max) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> out;
+    std::uint8_t chunk[8192];
+    while (out.size() <= max) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        out.insert(out.end(), chunk, chunk + got);
+    }
+    ::close(fd);
+    if (out.size() > max) return std::nullopt;
+    return out;
+}
+
+std::string AdminAccount::hex(std::span<const std::uint8_t> bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (std::uint8_t byte : bytes) out += fmt::format("{:02x}", byte);
+    return out;
+}
+
+std::optional<std::vector<std::uint8_t>> AdminAccount::unhex(const std::string& text) {
+    if (text.size() % 2 != 0) return std::nullopt;
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int high = digit(text[i]);
+        const int low = digit(text[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        out.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    }
+    return out;
+}
+
+bool AdminAccount::equal(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+    if (a.size() != b.size()) return false;
+    std::uint8_t difference = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) difference |= static_cast<std::uint8_t>(a[i] ^ b[i]);
+    return difference == 0;
+}
+
+std::optional<AdminAccount::Stored> AdminAccount::decode(std::span<const std::uint8_t> bytes) {
+    const auto json = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (!json.is_object()) return std::nullopt;
+    const auto version = json.find("version");
+    const auto nonce = json.find("nonce");
+    if (version == json.end() || !version->is_number_integer() || nonce == json.end() || !nonce->is_string())
+        return std::nullopt;
+    Stored record;
+    record.version = version->get<std::int64_t>();
+    record.nonce = nonce->get<std::string>();
+    bool fits = true;
+    auto text = [&](const char* key, std::optional<std::string>& field) {
+        const auto it = json.find(key);
+        if (it == json.end() || it->is_null()) return;
+        if (it->is_string()) field = it->get<std::string>(); else fits = false;
+    };
+    text("kdf", record.kdf);
+    text("salt", record.salt);
+    text("hash", record.hash);
+    text("email", record.email);
+    if (const auto it = json.find("iterations"); it != json.end() && !it->is_null()) {
+        if (it->is_number_integer()) record.iterations = it->get<std::int64_t>(); else fits = false;
+    }
+    if (const auto it = json.find("changed"); it != json.end() && !it->is_null()) {
+        if (it->is_number()) record.changed = it->get<double>(); else fits = false;
+    }
+    if (!fits) return std::nullopt;
+    return record;
+}
+
+std::string AdminAccount::encode(const Stored& stored) {
+    nlohmann::json json{{"version", stored.version}, {"nonce", stored.nonce}};
+    if (stored.kdf) json["kdf"] = *stored.kdf;
+    if (stored.iterations) json["iterations"] = *stored.iterations;
+    if (stored.salt) json["salt"] = *stored.salt;
+    if (stored.hash) json["hash"] = *stored.hash;
+    if (stored.email) json["email"] = *stored.email;
+    if (stored.changed) json["changed"] = *stored.changed;
+    return json.dump();
+}
+
+void AdminAccount::write(const Stored& stored) {
+    const std::string bytes = encode(stored);
+    const auto folder = url_.parent_path();
+    std::error_code ignored;
+    if (!folder.empty() && !std::filesystem::exists(folder, ignored)) {
+        std::filesystem::create_directories(folder, ignored);
+        ::chmod(folder.c_str(), 0700);
+    }
+    const auto temporary = folder / (".admin-konto." + QVClock::randomHex(6) + ".tmp");
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) throw AdminError(std::string("Kontodatei nicht schreibbar: ") + std::strerror(errno));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            ::fsync(fd);
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            throw AdminError("Kontodatei nicht geschrieben");
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    ::fsync(fd);
+    ::close(fd);
+    if (::rename(temporary.c_str(), url_.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        throw AdminError("Kontodatei nicht geschrieben");
+    }
+    accountSyncFolder(folder.empty() ? std::filesystem::path(".") : folder);
+    std::lock_guard<std::mutex> hold(lock_);
+    cache_.reset();
+}
+
+}  // namespace qv

@@ -1,0 +1,136 @@
+#include "core/admin/AdminAccount.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace qv;
+using Kind = AdminAccount::LoginResult::Kind;
+namespace fs = std::filesystem;
+
+class AdminAccountFile : public ::testing::Test {
+protected:
+    fs::path folder = fs::temp_directory_path() / ("qv-admin-" + std::to_string(::getpid()) + "-" +
+                                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path file = folder / "daten" / "admin-konto.json";
+    void SetUp() override { fs::remove_all(folder); }
+    void TearDown() override { fs::remove_all(folder); }
+    nlohmann::json stored() const {
+        std::ifstream in(file);
+        return nlohmann::json::parse(in);
+    }
+    void writeRaw(const std::string& text) const {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+    }
+};
+
+namespace {
+
+const AdminAccount::LoginResult kOkStart{Kind::ok, true};
+const AdminAccount::LoginResult kOk{Kind::ok, false};
+const AdminAccount::LoginResult kWrong{Kind::wrong, false};
+const AdminAccount::LoginResult kOnlyLocal{Kind::startOnlyLocal, false};
+
+}  // namespace
+
+TEST_F(AdminAccountFile, StartStateAcceptsTheStartPasswordOnlyLocally) {
+    AdminAccount account(file, "qzmvk");
+    EXPECT_TRUE(account.isStart());
+    EXPECT_EQ(account.generation(), "start");
+    EXPECT_FALSE(account.email());
+    EXPECT_EQ(account.check("admin", "qzmvk", true), kOkStart);
+    EXPECT_EQ(account.check(" ADMIN\t", "qzmvk", true), kOkStart);
+    EXPECT_EQ(account.check("admin", "qzmvk", false), kOnlyLocal);
+    EXPECT_EQ(account.check("root", "qzmvk", true), kWrong);
+    EXPECT_EQ(account.check("admin", "QZMVK", true), kWrong);
+}
+
+TEST_F(AdminAccountFile, OwnPasswordReplacesTheStartPasswordEverywhere) {
+    AdminAccount account(file, "qzmvk");
+    account.setPassword("Kiesel Drachenboot Anorak", " Licht@Example.org\t", "klangturm");
+    EXPECT_FALSE(account.isStart());
+    EXPECT_EQ(account.email(), "Licht@Example.org");
+    for (bool local : {true, false}) {
+        EXPECT_EQ(account.check("admin", "qzmvk", local), kWrong);
+        EXPECT_EQ(account.check("admin", "Kiesel Drachenboot Anorak", local), kOk);
+        EXPECT_EQ(account.check("licht@example.ORG", "Kiesel Drachenboot Anorak", local), kOk);
+        EXPECT_EQ(account.check("admin", "Kiesel Drachenboot Anorak ", local), kWrong);
+        EXPECT_EQ(account.check("gast", "Kiesel Drachenboot Anorak", local), kWrong);
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    const auto json = stored();
+    EXPECT_EQ(json["iterations"], 600000);
+    EXPECT_EQ(json["kdf"], "pbkdf2-sha256");
+    EXPECT_EQ(json["salt"].get<std::string>().size(), 32u);
+    EXPECT_EQ(json["hash"].get<std::string>().size(), 64u);
+    EXPECT_EQ(json["nonce"].get<std::string>().size(), 32u);
+    EXPECT_EQ(std::ifstream(file) ? true : false, true);
+    std::stringstream raw;
+    raw << std::ifstream(file).rdbuf();
+    EXPECT_EQ(raw.str().find("Drachenboot"), std::string::npos);
+
+    // The e-mail changes alone; the generation and the password stay.
+    const auto generation = account.generation();
+    account.setEmail("");
+    EXPECT_FALSE(stored().contains("email"));
+    EXPECT_EQ(account.generation(), generation);
+    EXPECT_EQ(account.check("admin", "Kiesel Drachenboot Anorak", false), kOk);
+
+    // A second object for the same file sees the change through the stamp.
+    AdminAccount other(file, "qzmvk");
+    other.reset();
+    EXPECT_TRUE(account.isStart());
+    EXPECT_NE(account.generation(), generation);
+    EXPECT_EQ(stored().size(), 2u);
+    EXPECT_EQ(account.check("admin", "qzmvk", true), kOkStart);
+}
+
+TEST_F(AdminAccountFile, RefusalsLeaveTheFileAlone) {
+    AdminAccount account(file, "qzmvk");
+    try {
+        account.setEmail("technik@example.org");
+        FAIL();
+    } catch (const AdminError& error) {
+        EXPECT_EQ(error.text(), "Zuerst ein eigenes Passwort festlegen");
+    }
+    EXPECT_THROW(account.setPassword("Kiesel Drachenboot Anorak", "kein-at-zeichen", "x"), AdminError);
+    EXPECT_THROW(account.setPassword("zu kurz", std::nullopt, "x"), AdminError);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(AdminAccount::emailError("a.b+c@sub.example.de"), std::nullopt);
+    EXPECT_EQ(AdminAccount::emailError(""), std::nullopt);
+    EXPECT_EQ(AdminAccount::emailError("a@b.c"), "E-Mail-Adresse ungültig");
+    EXPECT_EQ(AdminAccount::emailError(std::string(250, 'a') + "@b.de"), "E-Mail-Adresse ungültig");
+}
+
+TEST_F(AdminAccountFile, UnusableOrForeignFilesReadAsTheStartState) {
+    AdminAccount account(file, "qzmvk");
+    const std::vector<std::string> unusable = {
+        R"({"version":1,"nonce":"n1","kdf":"scrypt","iterations":5,"salt":"00","hash":"00"})",
+        R"({"version":1,"nonce":"n2","kdf":"pbkdf2-sha256","iterations":0,"salt":"00","hash":"00"})",
+        R"({"version":1,"nonce":"n3","kdf":"pbkdf2-sha256","iterations":5,"salt":"00","hash":"abc"})",
+    };
+    for (const auto& text : unusable) {
+        writeRaw(text);
+        EXPECT_FALSE(account.isStart()) << text;  // a hash is there
+        EXPECT_EQ(account.check("admin", "qzmvk", true), kOkStart) << text;
+        EXPECT_EQ(account.check("admin", "qzmvk", false), kOnlyLocal) << text;
+    }
+    writeRaw(R"({"version":"1","nonce":"n"})");
+    EXPECT_EQ(account.generation(), "start");
+    writeRaw(std::string(16385, ' '));
+    EXPECT_EQ(account.generation(), "start");
+    fs::remove(file);
+    const auto elsewhere = folder / "fremd.json";
+    std::ofstream(elsewhere) << R"({"version":1,"nonce":"fremd"})";
+    fs::create_symlink(elsewhere, file);
+    EXPECT_EQ(account.generation(), "start");
+    fs::remove(file);
+    fs::create_directories(file);
+    EXPECT_EQ(account.generation(), "start");
+}

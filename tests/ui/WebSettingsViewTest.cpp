@@ -1,0 +1,97 @@
+// The web settings page, offscreen: the QR code of the HTTPS address (and the placeholder without
+// one), the registered push devices with their delete button, and the PIN hints.
+#include "Quorvantis/ui/web/WebSettingsView.h"
+#include "Quorvantis/ui/web/WebQRCode.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "NetCore/webpush/WebPushCrypto.h"
+#include "Quorvantis/push/WebPush.h"
+#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/web/WebServer.h"
+#include "platform/Keychain.h"
+#include "platform/RunLoopMainQueue.h"
+
+namespace qv {
+namespace {
+
+QLabel* labelWith(QWidget& root, const QString& text) {
+    for (auto* label : root.findChildren<QLabel*>())
+        if (label->text().contains(text)) return label;
+    return nullptr;
+}
+
+QPushButton* buttonWith(QWidget& root, const QString& text) {
+    for (auto* button : root.findChildren<QPushButton*>())
+        if (button->text() == text) return button;
+    return nullptr;
+}
+
+TEST(WebQRCode, EightPixelsPerModuleWithFinderPatterns) {
+    const QImage code = webQRCode("https://buehne.example");  // 22 bytes: version 2 at level M
+    ASSERT_FALSE(code.isNull());
+    EXPECT_EQ(code.width(), 25 * 8);
+    EXPECT_EQ(code.height(), code.width());
+    auto dark = [&](int moduleX, int moduleY) { return qGray(code.pixel(moduleX * 8 + 4, moduleY * 8 + 4)) < 128; };
+    EXPECT_TRUE(dark(0, 0));
+    EXPECT_FALSE(dark(1, 1));  // the white ring of the finder pattern
+    EXPECT_TRUE(dark(3, 3));
+    EXPECT_TRUE(dark(24, 0));
+    EXPECT_TRUE(dark(0, 24));
+    EXPECT_TRUE(webQRCode(std::string(3000, 'x')).isNull());  // fits no version
+}
+
+class WebSettingsPage : public ::testing::Test {
+protected:
+    RunLoopMainQueue loop;
+    ScopedMainQueue useLoop{loop};
+
+    WebSettingsPage() {
+        ClientMode::setActiveForTests(false);
+        WebPush::shared().resetForTests();
+        Keychain::removeAll(WebPush::keychainService);
+        WebPush::shared().start(nullptr);
+    }
+    ~WebSettingsPage() override { WebPush::shared().resetForTests(); }
+};
+
+TEST_F(WebSettingsPage, ShowsTheQRCodeDevicesAndPinHints) {
+    WebConfig config = WebServer::shared().config();
+    config.publicURL = "";
+    config.pin = "";
+    WebServer::shared().setConfig(config);
+    WebSettingsView view;
+    view.show();
+    EXPECT_TRUE(labelWith(view, QStringLiteral("QR-Code erscheint, sobald eine HTTPS-Adresse da ist")));
+    EXPECT_TRUE(labelWith(view, QStringLiteral("Ohne PIN darf jeder im Netz ansehen.")));
+    EXPECT_FALSE(buttonWith(view, QStringLiteral("Testmeldung an alle"))->isEnabled());
+
+    config.publicURL = "https://buehne.example";
+    WebServer::shared().setConfig(config);
+    const auto browser = P256Key::generate();
+    WebPush::shared().addSubscription({"https://push.example/1", WebPushCrypto::base64url(browser.publicUncompressed()),
+                                       WebPushCrypto::base64url(std::string(16, 'a')), "iPad Bühne", qv::clock().now(),
+                                       std::nullopt});
+    loop.drain();
+    view.refresh();
+    EXPECT_TRUE(labelWith(view, QStringLiteral("Mit iPhone-Kamera scannen (HTTPS)")));
+    EXPECT_TRUE(labelWith(view, QStringLiteral("https://buehne.example")));
+    EXPECT_TRUE(labelWith(view, QStringLiteral("1 Gerät(e) angemeldet.")));
+    EXPECT_TRUE(labelWith(view, QStringLiteral("iPad Bühne")));
+    EXPECT_TRUE(buttonWith(view, QStringLiteral("Testmeldung an alle"))->isEnabled());
+
+    buttonWith(view, QStringLiteral("🗑"))->click();
+    loop.drain();
+    EXPECT_TRUE(WebPush::shared().pushSubscriptions().empty());
+    view.refresh();
+    EXPECT_TRUE(labelWith(view, QStringLiteral("0 Gerät(e) angemeldet.")));
+
+    config.publicURL = "";
+    WebServer::shared().setConfig(config);
+}
+
+}  // namespace
+}  // namespace qv
