@@ -24,6 +24,7 @@
 #include "Quorvantis/web/WebRemote.h"
 #include "Quorvantis/web/WebServer.h"
 #include "Quorvantis/push/WebPush.h"
+#include "Quorvantis/push/WebPushSubscriptions.h"
 #include "core/foundation/AppFolders.h"
 #include "platform/UserDefaults.h"
 
@@ -148,6 +149,7 @@ void QuorvantisApp::attachDMXOutput() {}
 void QuorvantisApp::attachWebServer() {
     WebServer::shared().attach(&store(), &network());
     WebPush::shared().start(&network());
+    static WebPushSubscriptions pushForAPI(WebPush::shared());  // the API's push endpoints store here
 }
 
 // The developer statistic of change announcements.

@@ -3,6 +3,7 @@
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/push/WebPush.h"
+#include "Quorvantis/push/WebPushSubscriptions.h"
 #include "Quorvantis/web/AdminRoutes.h"
 #include "Quorvantis/web/WebRemote.h"
 #include "Quorvantis/web/WebServer.h"
@@ -74,6 +75,7 @@ int run(const std::string& portText, RunLoopMainQueue& loop) {
     WebRemote::registerRemote();
     AdminRoutes::mountOnServer();
     WebPush::shared().start(testServerNetwork().get());
+    static WebPushSubscriptions pushForAPI(WebPush::shared());
     web.attach(testServerStore().get(), testServerNetwork().get());
     std::printf("Test-Server: http://127.0.0.1:%ld · Datenordner %s\n", port, dataFolder);
     // Pairing codes come with the client/server protocol's server side; until then there is none.

@@ -74,7 +74,8 @@ TEST(WebAPIProgram, RouteStatusesForAnonymousLoggedInAndSignedCallers) {
         {"GET", "/api/device", 404, 404, R"j({"error":"unbekannt"})j"},
         {"GET", "/api/device/0000", 404, 404, R"j({"error":"Gerät nicht gefunden"})j"},
         {"GET", "/api/fixture/0000", 404, 404, R"j({"error":"Lampe nicht gefunden"})j"},
-        {"GET", "/api/admin/konto", 404, 404, R"j({"error":"Nur auf dem Quorvantis-Server (Pi)"})j"},
+        // The test server is a headless server: the admin portal owns "/api/admin/" and knows no "konto".
+        {"GET", "/api/admin/konto", 404, 404, R"j({"error":"unbekannt"})j"},
         {"GET", "/api/mastats", 401, 200,
          R"j({"error":"Bedienerdaten nur nach Anmeldung (PIN) – oder in den Einstellungen freigeben","operators":"login","pinSet":true})j"},
         {"GET", "/api/verlauf", 401, 404, R"j({"error":"Verlauf nur nach Anmeldung (PIN)"})j"},
@@ -92,7 +93,7 @@ TEST(WebAPIProgram, RouteStatusesForAnonymousLoggedInAndSignedCallers) {
         {"POST", "/api/dmx/stop", 403, 403, readOnly},
         {"POST", "/api/sim", 403, 403, readOnly},
         {"POST", "/api/problem/ack", 200, 200, ""},
-        {"POST", "/api/push/status", 200, 200, R"j({"known":false,"count":0,"webPushOn":false})j"},
+        {"POST", "/api/push/status", 200, 200, R"j({"known":false,"count":0,"webPushOn":true})j"},
         {"POST", "/api/push/subscribe", 401, 400, R"j({"error":"Anmeldung nötig"})j"},
         {"POST", "/api/push/test", 401, 400, R"j({"error":"Anmeldung nötig"})j"},
         {"POST", "/api/push/gibtsnicht", 404, 404, R"j({"error":"unbekannt"})j"},
@@ -109,7 +110,7 @@ TEST(WebAPIProgram, RouteStatusesForAnonymousLoggedInAndSignedCallers) {
         // No client is paired with this server: a signed request is refused on every route that
         // the path gates let through, before it could read or switch anything.
         const auto signedCall = server.ask(webAPIRequest(c, "X-QV-Sig: abc\r\nX-QV-Time: 1\r\nX-QV-Nonce: 00\r\n"));
-        if (c.target.rfind("/api/v2/", 0) == 0 || c.target == "/api/") {
+        if (c.target.rfind("/api/v2/", 0) == 0 || c.target.rfind("/api/admin/", 0) == 0 || c.target == "/api/") {
             EXPECT_EQ(signedCall.status, 404) << c.target;
         } else {
             EXPECT_EQ(signedCall.status, 403) << c.method << " " << c.target;
