@@ -148,7 +148,10 @@ void QuorvantisApp::startTrustServices() {
     if (!ClientMode::active() && !trust_) trust_ = std::make_unique<TrustServices>();
 }
 
-void QuorvantisApp::saveHealthHistory() {}
+// At quit the history is written before the state file, and the program waits for it.
+void QuorvantisApp::saveHealthHistory() {
+    if (health_) health_->saveHistory(NetHealth::HistoryWrite::wait);
+}
 
 void QuorvantisApp::saveHealthState() {
     if (health_) health_->save();
