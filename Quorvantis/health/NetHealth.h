@@ -31,6 +31,7 @@
 #include "NetCore/interfaces/NetInterface.h"
 #include "Quorvantis/health/HealthConfig.h"
 #include "Quorvantis/health/HealthSeries.h"
+#include "Quorvantis/health/MASession.h"
 #include "Quorvantis/health/HealthStateFile.h"
 #include "Quorvantis/health/NetProblem.h"
 #include "Quorvantis/health/ProblemCall.h"
@@ -248,6 +249,22 @@ public:
     // they were last stored (never in a dry run).
     void tempBaseUpdated();
 
+    // Console sessions: the session watcher publishes its sessions through `publishMASessions`
+    // (at once when they changed, else at most every 5 s) and keeps its bookkeeping in the maps
+    // below; open console-session problems that were notified survive a restart in the state file.
+    const std::vector<MASession>& maSessions() const { return maSessions_; }
+    void publishMASessions(std::vector<MASession> sessions, Time now);
+    MASync maSync(const MANetStation& station) const;
+    std::optional<MASaved> maSnapshot() const;
+    void restoreMA(const MASaved& saved);
+    static std::string sessionBackText(const std::string& session, const std::optional<std::string>& now);
+    static std::string_view maVersion(std::string_view key);
+    std::map<std::string, std::map<std::string, std::string>>& maMembers() { return maMembers_; }
+    std::map<std::string, std::string>& maLabels() { return maLabels_; }
+    std::set<std::string>& maRestored() { return maRestored_; }
+    std::optional<Time>& maRestoreSeen() { return maRestoreSeen_; }
+    std::set<std::string>& afterReturn() { return afterReturn_; }
+
     // Health series: the checks hand every sample to `record`; the housekeeping's last step
     // closes minutes, quarter hours and hours and saves the changed history groups every 600 s.
     static constexpr std::size_t minuteKeep = 1440;
@@ -299,6 +316,14 @@ private:
     void refreshTopology(Time now);
     void loadState();
     void startHistoryLoad();
+    std::vector<MASession> maSessions_;
+    std::string maSessionSignature_;
+    Time lastMASessionPublish_ = Time::min();
+    std::map<std::string, std::map<std::string, std::string>> maMembers_;
+    std::map<std::string, std::string> maLabels_;
+    std::set<std::string> maRestored_;
+    std::optional<Time> maRestoreSeen_;
+    std::set<std::string> afterReturn_;
     void adoptHistoryWork();
     void closeMinute(std::int64_t minute);
 
