@@ -30,6 +30,7 @@
 
 #include "NetCore/interfaces/NetInterface.h"
 #include "Quorvantis/health/HealthConfig.h"
+#include "Quorvantis/health/HealthRemoteState.h"
 #include "Quorvantis/health/HealthSeries.h"
 #include "Quorvantis/health/MASession.h"
 #include "Quorvantis/health/HealthStateFile.h"
@@ -265,6 +266,18 @@ public:
     std::optional<Time>& maRestoreSeen() { return maRestoreSeen_; }
     std::set<std::string>& afterReturn() { return afterReturn_; }
 
+    // Client mode: the server's snapshot ("health" every 2 s, "healthlog" every 10 s) and the
+    // series points a client fetches on demand. `registerRemote` adds both mirrors and, on a server,
+    // the handlers of the health actions.
+    HealthRemoteState remoteState() const;
+    void applyRemote(const HealthRemoteState& state);
+    void applyRemoteLog(const HealthLogState& state);
+    std::vector<std::array<double, 2>> remoteSeries(const std::string& key, bool week) const;
+    static void registerRemote(NetHealth& health);
+    std::map<std::string, std::vector<Time>>& hostReboots() { return hostReboots_; }
+    // Forgets the learned temperature baselines.
+    void resetTempBase();
+
     // Health series: the checks hand every sample to `record`; the housekeeping's last step
     // closes minutes, quarter hours and hours and saves the changed history groups every 600 s.
     static constexpr std::size_t minuteKeep = 1440;
@@ -316,6 +329,8 @@ private:
     void refreshTopology(Time now);
     void loadState();
     void startHistoryLoad();
+    std::vector<HealthPoint> remoteHistory(const std::string& key, bool week) const;
+    std::map<std::string, std::vector<Time>> hostReboots_;
     std::vector<MASession> maSessions_;
     std::string maSessionSignature_;
     Time lastMASessionPublish_ = Time::min();

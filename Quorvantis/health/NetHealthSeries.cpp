@@ -209,6 +209,7 @@ bool NetHealth::saveHistory(HistoryWrite how) {
 }
 
 std::vector<HealthPoint> NetHealth::history(const std::string& key, bool week) const {
+    if (ClientMode::active()) return remoteHistory(key, week);
     const auto& map = week ? quarterSeries_ : minuteSeries_;
     const auto it = map.find(key);
     return it == map.end() ? std::vector<HealthPoint>{} : it->second.points(week ? 900.0 : 60.0);

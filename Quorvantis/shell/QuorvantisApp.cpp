@@ -97,6 +97,7 @@ void QuorvantisApp::attachEventRecorder() {}
 void QuorvantisApp::attachHealth() {
     health().attach(&network());
     health().startHousekeeping();
+    NetHealth::registerRemote(health());  // its mirrored state, and on a server its actions
 }
 
 // The network monitor's event log "Netzwerk-Protokoll.jsonl" in the data folder.
