@@ -10,6 +10,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "core/foundation/UTF8Text.h"
 #include "platform/AtomicFile.h"
 
 namespace qv {
@@ -45,45 +46,6 @@ plist_t historyData(const std::vector<float>& values) {
     return plist_new_data(packed.data(), packed.size());
 }
 
-std::optional<std::int64_t> historyStart(plist_t record) {
-    plist_t node = plist_dict_get_item(record, "start");
-    if (!node || plist_get_node_type(node) != PLIST_UINT) return std::nullopt;
-    std::uint64_t value = 0;
-    plist_get_uint_val(node, &value);
-    return static_cast<std::int64_t>(value);
-}
-
-std::optional<std::vector<float>> historyFloats(plist_t record, const char* key) {
-    plist_t node = plist_dict_get_item(record, key);
-    if (!node || plist_get_node_type(node) != PLIST_DATA) return std::nullopt;
-    char* bytes = nullptr;
-    std::uint64_t length = 0;
-    plist_get_data_val(node, &bytes, &length);
-    auto values = unpackFloats(bytes, length);
-    std::free(bytes);
-    return values;
-}
-
-template <typename Fn>
-bool eachHistoryRecord(plist_t root, const char* level, Fn fn) {
-    plist_t dict = plist_dict_get_item(root, level);
-    if (!dict) return true;  // a missing level is an empty one
-    if (plist_get_node_type(dict) != PLIST_DICT) return false;
-    plist_dict_iter iter = nullptr;
-    plist_dict_new_iter(dict, &iter);
-    bool ok = true;
-    while (ok) {
-        char* key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(dict, iter, &key, &value);
-        if (!key) break;
-        ok = value && plist_get_node_type(value) == PLIST_DICT && fn(std::string(key), value);
-        std::free(key);
-    }
-    std::free(iter);
-    return ok;
-}
-
 bool historyIsUUID(std::string_view text) {
     if (text.size() != 36) return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -92,6 +54,178 @@ bool historyIsUUID(std::string_view text) {
     }
     return true;
 }
+
+std::optional<std::uint64_t> historyBigEndian(std::string_view bytes, std::uint64_t at, std::uint64_t size) {
+    if (size == 0 || size > 8 || at > bytes.size() || size > bytes.size() - at) return std::nullopt;
+    std::uint64_t value = 0;
+    for (std::uint64_t i = 0; i < size; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// Reads our own files without libplist: its reader aborts the process on some damaged files
+// (a dictionary key that is no string), and a damaged file must only be skipped. It knows the
+// objects our files use: dictionaries, strings, integers and data.
+class HistoryPlistReader {
+public:
+    explicit HistoryPlistReader(std::string_view bytes) : bytes_(bytes) {}
+
+    std::optional<HistoryStore::File> file() {
+        if (bytes_.size() < 40 || bytes_.substr(0, 8) != "bplist00") return std::nullopt;
+        trailer_ = bytes_.size() - 32;
+        offsetSize_ = static_cast<unsigned char>(bytes_[trailer_ + 6]);
+        refSize_ = static_cast<unsigned char>(bytes_[trailer_ + 7]);
+        const auto count = historyBigEndian(bytes_, trailer_ + 8, 8);
+        const auto top = historyBigEndian(bytes_, trailer_ + 16, 8);
+        const auto table = historyBigEndian(bytes_, trailer_ + 24, 8);
+        if (!count || !top || !table || *count > bytes_.size()) return std::nullopt;
+        count_ = *count;
+        table_ = *table;
+        const auto root = dict(*top);
+        if (!root) return std::nullopt;
+        HistoryStore::File file;
+        const auto level = [&](const char* name, auto fill) {
+            const auto it = root->find(name);
+            if (it == root->end()) return true;  // a missing level is an empty one
+            const auto records = dict(it->second);
+            if (!records) return false;
+            for (const auto& [key, ref] : *records) {
+                const auto record = dict(ref);
+                // Our keys are UTF-8; one that is not could not be written back as it was read.
+                if (!record || !fill(key, *record)) return false;
+            }
+            return true;
+        };
+        const auto series = [&](std::map<std::string, HealthSeries>& into) {
+            return [&](const std::string& key, const Refs& record) {
+                auto start = integer(record, "start");
+                auto values = floats(record, "data");
+                if (!start || !values) return false;
+                into[key] = HealthSeries{*start, std::move(*values)};
+                return true;
+            };
+        };
+        const bool ok = level("minute", series(file.minute)) && level("quarter", series(file.quarter)) &&
+                        level("hour", [&](const std::string& key, const Refs& record) {
+                            auto start = integer(record, "start");
+                            auto mean = floats(record, "mean");
+                            auto low = floats(record, "low");
+                            auto high = floats(record, "high");
+                            if (!start || !mean || !low || !high) return false;
+                            if (mean->size() != low->size() || mean->size() != high->size()) return false;  // "Längen"
+                            file.hour[key] = HourSeries{*start, std::move(*mean), std::move(*low), std::move(*high)};
+                            return true;
+                        });
+        if (!ok) return std::nullopt;
+        return file;
+    }
+
+private:
+    using Refs = std::map<std::string, std::uint64_t>;
+
+    std::optional<std::uint64_t> objectAt(std::uint64_t ref) const {
+        if (ref >= count_ || table_ > bytes_.size()) return std::nullopt;
+        const auto offset = historyBigEndian(bytes_, table_ + ref * offsetSize_, offsetSize_);
+        if (!offset || *offset < 8 || *offset >= trailer_) return std::nullopt;
+        return offset;
+    }
+    // The marker's type and the object's length, and where its content starts.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> lengthAt(std::uint64_t at) const {
+        std::uint64_t length = static_cast<unsigned char>(bytes_[at]) & 0x0F;
+        std::uint64_t content = at + 1;
+        if (length == 0x0F) {
+            if (content >= trailer_) return std::nullopt;
+            const auto marker = static_cast<unsigned char>(bytes_[content]);
+            if ((marker >> 4) != 0x1 || (marker & 0x0F) > 3) return std::nullopt;
+            const std::uint64_t width = 1u << (marker & 0x0F);
+            const auto read = historyBigEndian(bytes_, content + 1, width);
+            if (!read || *read > bytes_.size()) return std::nullopt;
+            length = *read;
+            content += 1 + width;
+        }
+        return std::pair{length, content};
+    }
+    std::optional<std::string> text(std::uint64_t ref) const {
+        const auto at = objectAt(ref);
+        if (!at) return std::nullopt;
+        const auto type = static_cast<unsigned char>(bytes_[*at]) >> 4;
+        const auto length = lengthAt(*at);
+        if (!length || (type != 0x5 && type != 0x6)) return std::nullopt;
+        const auto [count, content] = *length;
+        const std::uint64_t size = type == 0x5 ? count : count * 2;
+        if (content > trailer_ || size > trailer_ - content) return std::nullopt;
+        if (type == 0x5) return std::string(bytes_.substr(content, size));
+        std::string out;  // UTF-16 big-endian, as libplist writes text that is not ASCII
+        for (std::uint64_t i = 0; i < count; ++i) {
+            std::uint32_t unit = *historyBigEndian(bytes_, content + 2 * i, 2);
+            if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < count) {
+                const auto low = *historyBigEndian(bytes_, content + 2 * (i + 1), 2);
+                if (low >= 0xDC00 && low < 0xE000) {
+                    unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                    ++i;
+                }
+            }
+            if (unit < 0x80) {
+                out += static_cast<char>(unit);
+            } else if (unit < 0x800) {
+                out += static_cast<char>(0xC0 | (unit >> 6));
+                out += static_cast<char>(0x80 | (unit & 0x3F));
+            } else if (unit < 0x10000) {
+                out += static_cast<char>(0xE0 | (unit >> 12));
+                out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (unit & 0x3F));
+            } else {
+                out += static_cast<char>(0xF0 | (unit >> 18));
+                out += static_cast<char>(0x80 | ((unit >> 12) & 0x3F));
+                out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (unit & 0x3F));
+            }
+        }
+        return out;
+    }
+    std::optional<Refs> dict(std::uint64_t ref) const {
+        const auto at = objectAt(ref);
+        if (!at || (static_cast<unsigned char>(bytes_[*at]) >> 4) != 0xD) return std::nullopt;
+        const auto length = lengthAt(*at);
+        if (!length) return std::nullopt;
+        const auto [count, content] = *length;
+        Refs out;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const auto key = historyBigEndian(bytes_, content + i * refSize_, refSize_);
+            const auto value = historyBigEndian(bytes_, content + (count + i) * refSize_, refSize_);
+            const auto name = key ? text(*key) : std::nullopt;
+            if (!name || !value || name->find('\0') != std::string::npos || repairedUTF8(*name) != *name) return std::nullopt;
+            out[*name] = *value;
+        }
+        return out;
+    }
+    std::optional<std::int64_t> integer(const Refs& record, const char* key) const {
+        const auto it = record.find(key);
+        const auto at = it == record.end() ? std::nullopt : objectAt(it->second);
+        if (!at) return std::nullopt;
+        const auto marker = static_cast<unsigned char>(bytes_[*at]);
+        if ((marker >> 4) != 0x1 || (marker & 0x0F) > 3) return std::nullopt;
+        const auto value = historyBigEndian(bytes_, *at + 1, 1u << (marker & 0x0F));
+        if (!value) return std::nullopt;
+        return static_cast<std::int64_t>(*value);
+    }
+    std::optional<std::vector<float>> floats(const Refs& record, const char* key) const {
+        const auto it = record.find(key);
+        const auto at = it == record.end() ? std::nullopt : objectAt(it->second);
+        if (!at || (static_cast<unsigned char>(bytes_[*at]) >> 4) != 0x4) return std::nullopt;
+        const auto length = lengthAt(*at);
+        if (!length) return std::nullopt;
+        const auto [size, content] = *length;
+        if (content > trailer_ || size > trailer_ - content) return std::nullopt;
+        return unpackFloats(bytes_.data() + content, size);
+    }
+
+    std::string_view bytes_;
+    std::uint64_t trailer_ = 0;
+    unsigned offsetSize_ = 0;
+    unsigned refSize_ = 0;
+    std::uint64_t count_ = 0;
+    std::uint64_t table_ = 0;
+};
 
 std::optional<HistoryStore::File> readHistoryFile(const fs::path& path) {
     const auto bytes = readFile(path);
@@ -156,37 +290,7 @@ std::string HistoryStore::encode(const File& content) {
 }
 
 std::optional<HistoryStore::File> HistoryStore::decode(std::string_view bytes) {
-    if (bytes.size() < 8 || bytes.substr(0, 8) != "bplist00") return std::nullopt;
-    plist_t raw = nullptr;
-    plist_from_bin(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &raw);
-    if (!raw) return std::nullopt;
-    HistoryPlist root(raw, plist_free);
-    if (plist_get_node_type(raw) != PLIST_DICT) return std::nullopt;
-    File file;
-    const auto series = [](std::map<std::string, HealthSeries>& into) {
-        return [&into](const std::string& key, plist_t record) {
-            auto start = historyStart(record);
-            auto values = historyFloats(record, "data");
-            if (!start || !values) return false;
-            into[key] = HealthSeries{*start, std::move(*values)};
-            return true;
-        };
-    };
-    if (!eachHistoryRecord(raw, "minute", series(file.minute)) ||
-        !eachHistoryRecord(raw, "quarter", series(file.quarter)))
-        return std::nullopt;
-    const bool hours = eachHistoryRecord(raw, "hour", [&file](const std::string& key, plist_t record) {
-        auto start = historyStart(record);
-        auto mean = historyFloats(record, "mean");
-        auto low = historyFloats(record, "low");
-        auto high = historyFloats(record, "high");
-        if (!start || !mean || !low || !high) return false;
-        if (mean->size() != low->size() || mean->size() != high->size()) return false;  // "Längen"
-        file.hour[key] = HourSeries{*start, std::move(*mean), std::move(*low), std::move(*high)};
-        return true;
-    });
-    if (!hours) return std::nullopt;
-    return file;
+    return HistoryPlistReader(bytes).file();
 }
 
 HistoryStore::File HistoryStore::load() {

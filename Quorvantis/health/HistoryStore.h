@@ -11,6 +11,8 @@
 //   store.save(all, std::set<std::string>{"allgemein"});   // only the changed groups
 //   auto dropped = store.trim(knownDeviceIDs, HistoryStore::maxBytes);
 //
+// Files are written with libplist; they are read by a small reader of our own, because libplist's
+// reader aborts the process on some damaged files, where a damaged group file must only be skipped.
 // The store keeps no lock: one thread at a time uses it (the engine's history queue).
 #include <cstdint>
 #include <filesystem>
