@@ -9,13 +9,13 @@ namespace qv {
 
 namespace {
 
-constexpr float emptySlot = std::numeric_limits<float>::quiet_NaN();
+constexpr float seriesEmptySlot = std::numeric_limits<float>::quiet_NaN();
 
 // Prepares `arrays` (all equally long, starting at `start`) for a value at `slot`: the position in
 // them, or -1 when the slot lies before the start. Slots that would fall out of the last `keep`
 // anyway are dropped before the arrays grow.
 template <typename... Arrays>
-std::int64_t makeRoom(std::int64_t& start, std::int64_t slot, std::size_t keep, Arrays&... arrays) {
+std::int64_t seriesMakeRoom(std::int64_t& start, std::int64_t slot, std::size_t keep, Arrays&... arrays) {
     auto& first = std::get<0>(std::tie(arrays...));
     if (first.empty()) start = slot;
     std::int64_t position = slot - start;
@@ -31,12 +31,12 @@ std::int64_t makeRoom(std::int64_t& start, std::int64_t slot, std::size_t keep, 
         position -= drop;
     }
     if (position >= static_cast<std::int64_t>(first.size()))
-        (arrays.resize(static_cast<std::size_t>(position) + 1, emptySlot), ...);
+        (arrays.resize(static_cast<std::size_t>(position) + 1, seriesEmptySlot), ...);
     return position;
 }
 
 template <typename... Arrays>
-void trimFront(std::int64_t& start, std::size_t keep, Arrays&... arrays) {
+void seriesTrimFront(std::int64_t& start, std::size_t keep, Arrays&... arrays) {
     auto& first = std::get<0>(std::tie(arrays...));
     if (first.size() <= keep) return;
     const auto drop = static_cast<std::ptrdiff_t>(first.size() - keep);
@@ -45,7 +45,7 @@ void trimFront(std::int64_t& start, std::size_t keep, Arrays&... arrays) {
 }
 
 // NaN never equals itself; two series are equal when their bits are.
-bool sameFloats(const std::vector<float>& a, const std::vector<float>& b) {
+bool seriesSameFloats(const std::vector<float>& a, const std::vector<float>& b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
 }
 
@@ -56,10 +56,10 @@ Clock::WallTime healthSlotDate(std::int64_t slot, double slotSeconds) {
 }
 
 void HealthSeries::put(std::int64_t slot, float value, std::size_t keep) {
-    const auto position = makeRoom(start, slot, keep, values);
+    const auto position = seriesMakeRoom(start, slot, keep, values);
     if (position < 0) return;
     values[static_cast<std::size_t>(position)] = value;
-    trimFront(start, keep, values);
+    seriesTrimFront(start, keep, values);
 }
 
 std::vector<HealthPoint> HealthSeries::points(double slotSeconds) const {
@@ -72,17 +72,17 @@ std::vector<HealthPoint> HealthSeries::points(double slotSeconds) const {
 }
 
 bool HealthSeries::operator==(const HealthSeries& other) const {
-    return start == other.start && sameFloats(values, other.values);
+    return start == other.start && seriesSameFloats(values, other.values);
 }
 
 void HourSeries::put(std::int64_t hour, float meanValue, float lowValue, float highValue, std::size_t keep) {
-    const auto position = makeRoom(start, hour, keep, mean, low, high);
+    const auto position = seriesMakeRoom(start, hour, keep, mean, low, high);
     if (position < 0) return;
     const auto at = static_cast<std::size_t>(position);
     mean[at] = meanValue;
     low[at] = lowValue;
     high[at] = highValue;
-    trimFront(start, keep, mean, low, high);
+    seriesTrimFront(start, keep, mean, low, high);
 }
 
 std::vector<HealthPoint> HourSeries::points() const {
@@ -90,8 +90,8 @@ std::vector<HealthPoint> HourSeries::points() const {
 }
 
 bool HourSeries::operator==(const HourSeries& other) const {
-    return start == other.start && sameFloats(mean, other.mean) && sameFloats(low, other.low) &&
-           sameFloats(high, other.high);
+    return start == other.start && seriesSameFloats(mean, other.mean) && seriesSameFloats(low, other.low) &&
+           seriesSameFloats(high, other.high);
 }
 
 }  // namespace qv

@@ -22,7 +22,7 @@ using HistoryPlist = std::unique_ptr<std::remove_pointer_t<plist_t>, decltype(&p
 
 constexpr std::uint32_t historyEmptyBits = 0x7FC00000u;
 
-std::string packFloats(const std::vector<float>& values) {
+std::string historyPackFloats(const std::vector<float>& values) {
     std::string out(values.size() * 4, '\0');
     for (std::size_t i = 0; i < values.size(); ++i) {
         std::uint32_t bits = std::isnan(values[i]) ? historyEmptyBits : std::bit_cast<std::uint32_t>(values[i]);
@@ -31,7 +31,7 @@ std::string packFloats(const std::vector<float>& values) {
     return out;
 }
 
-std::vector<float> unpackFloats(const char* bytes, std::uint64_t length) {
+std::vector<float> historyUnpackFloats(const char* bytes, std::uint64_t length) {
     std::vector<float> out(length / 4);
     for (std::size_t i = 0; i < out.size(); ++i) {
         std::uint32_t bits = 0;
@@ -42,7 +42,7 @@ std::vector<float> unpackFloats(const char* bytes, std::uint64_t length) {
 }
 
 plist_t historyData(const std::vector<float>& values) {
-    const std::string packed = packFloats(values);
+    const std::string packed = historyPackFloats(values);
     return plist_new_data(packed.data(), packed.size());
 }
 
@@ -216,7 +216,7 @@ private:
         if (!length) return std::nullopt;
         const auto [size, content] = *length;
         if (content > trailer_ || size > trailer_ - content) return std::nullopt;
-        return unpackFloats(bytes_.data() + content, size);
+        return historyUnpackFloats(bytes_.data() + content, size);
     }
 
     std::string_view bytes_;
@@ -227,7 +227,7 @@ private:
     std::uint64_t table_ = 0;
 };
 
-std::optional<HistoryStore::File> readHistoryFile(const fs::path& path) {
+std::optional<HistoryStore::File> historyReadFile(const fs::path& path) {
     const auto bytes = readFile(path);
     if (!bytes) return std::nullopt;
     return HistoryStore::decode(*bytes);
@@ -301,14 +301,14 @@ HistoryStore::File HistoryStore::load() {
         if (it->path().filename().string().ends_with(".plist")) names.push_back(it->path());
     std::sort(names.begin(), names.end());  // the same order at every start
     for (const auto& path : names) {
-        auto file = readHistoryFile(path);
+        auto file = historyReadFile(path);
         if (!file) continue;
         result.minute.merge(file->minute);  // a key already read keeps its first series
         result.quarter.merge(file->quarter);
         result.hour.merge(file->hour);
     }
     if (result.minute.empty() && result.quarter.empty() && legacy_) {
-        if (auto legacy = readHistoryFile(*legacy_)) {
+        if (auto legacy = historyReadFile(*legacy_)) {
             result.minute = std::move(legacy->minute);
             result.quarter = std::move(legacy->quarter);
             // The older file's hours are history too: taken over where the folder has none.

@@ -31,7 +31,7 @@ std::string seriesDeviceText(std::string id) {
     return id;
 }
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+std::int64_t seriesFloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
 }  // namespace
 
@@ -76,7 +76,7 @@ void NetHealth::closeMinute(std::int64_t minute) {
     bucket_.clear();
     bucketMinute_ = minute;
 
-    const std::int64_t q = floorDiv(minute, 15);
+    const std::int64_t q = seriesFloorDiv(minute, 15);
     if (quarterIndex_ == 0) {
         quarterIndex_ = q;
     } else if (q != quarterIndex_) {
@@ -85,7 +85,7 @@ void NetHealth::closeMinute(std::int64_t minute) {
         quarterBucket_.clear();
         quarterIndex_ = q;
     }
-    const std::int64_t h = floorDiv(minute, 60);
+    const std::int64_t h = seriesFloorDiv(minute, 60);
     if (hourIndex_ == 0) {
         hourIndex_ = h;
     } else if (h != hourIndex_) {
