@@ -36,6 +36,7 @@ std::optional<std::string> HealthStateFile::encode() const {
     auto speeds = nlohmann::ordered_json::object();
     for (const auto& [port, speed] : maxSpeed) speeds[port] = speed;
     saved["maxSpeed"] = std::move(speeds);
+    if (ma) saved["ma"] = ma->toJSON();
     return saved.dump();
 }
 
@@ -53,6 +54,10 @@ std::optional<HealthStateFile> HealthStateFile::decode(std::string_view text) {
         return std::nullopt;
 
     HealthStateFile state;
+    if (const auto* ma = member("ma")) {
+        state.ma = MASaved::fromJSON(*ma);
+        if (!state.ma) return std::nullopt;
+    }
     state.config = HealthConfig::fromJSON(*config).value_or(HealthConfig{}).sanitized();
     if (const auto* until = member("maintenanceUntil")) state.maintenanceUntil = healthStateDate(*until);
     for (std::size_t i = 0; i + 1 < devices->size(); i += 2) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Quorvantis/health/HealthConfig.h"
+#include "Quorvantis/health/MASession.h"
 #include "Quorvantis/health/NetProblem.h"
 #include "platform/Clock.h"
 
@@ -25,6 +26,7 @@ struct HealthStateFile {
     std::map<std::string, Clock::WallTime> deviceMaintenance;  // device id -> end
     std::vector<NetProblem> resolved;
     std::map<std::string, int> maxSpeed;  // switch-port key -> Mbit/s
+    std::optional<MASaved> ma;             // open console-session problems; absent when none
 
     bool operator==(const HealthStateFile&) const = default;
 
@@ -32,7 +34,8 @@ struct HealthStateFile {
     static constexpr std::size_t maxResolved = 300;
 
     std::optional<std::string> encode() const;
-    // Needs "config", "deviceMaintenance" and "resolved" of the right kinds. One resolved problem,
+    // Needs "config", "deviceMaintenance" and "resolved" of the right kinds, and "ma", when
+    // present, with all of its members. One resolved problem,
     // maintenance pair or port speed that does not read is left out and the rest is kept, so one
     // damaged entry does not cost the settings and the other problems.
     static std::optional<HealthStateFile> decode(std::string_view text);

@@ -10,6 +10,7 @@
 #include "Quorvantis/alarms/AlarmEvent.h"
 #include "Quorvantis/alarms/RemoteActionSender.h"
 #include "Quorvantis/health/ConditionProblems.h"
+#include "Quorvantis/health/HistoryWork.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/notify/Notifier.h"
 #include "Quorvantis/remote/ClientMode.h"
@@ -36,7 +37,10 @@ NetHealth::NetHealth(std::filesystem::path folder)
     knownAdapters_ = loadKnownAdapters();
     tempBase_ = loadTempBase();
     tempBaseSaved_ = clock().now();
-    if (!ClientMode::active()) loadState();
+    if (!ClientMode::active()) {
+        loadState();
+        startHistoryLoad();
+    }
 }
 
 NetHealth::~NetHealth() {
@@ -364,6 +368,7 @@ void NetHealth::tick() {
     recheckCauses(now);
     closeOrphanedAbsorbed(now);
     refreshTopology(now);
+    seriesStep(now);
 }
 
 void NetHealth::recheckCauses(Time now) {

@@ -18,6 +18,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <memory>
@@ -29,6 +30,9 @@
 
 #include "NetCore/interfaces/NetInterface.h"
 #include "Quorvantis/health/HealthConfig.h"
+#include "Quorvantis/health/HealthRemoteState.h"
+#include "Quorvantis/health/HealthSeries.h"
+#include "Quorvantis/health/MASession.h"
 #include "Quorvantis/health/HealthStateFile.h"
 #include "Quorvantis/health/NetProblem.h"
 #include "Quorvantis/health/ProblemCall.h"
@@ -246,6 +250,62 @@ public:
     // they were last stored (never in a dry run).
     void tempBaseUpdated();
 
+    // Console sessions: the session watcher publishes its sessions through `publishMASessions`
+    // (at once when they changed, else at most every 5 s) and keeps its bookkeeping in the maps
+    // below; open console-session problems that were notified survive a restart in the state file.
+    const std::vector<MASession>& maSessions() const { return maSessions_; }
+    void publishMASessions(std::vector<MASession> sessions, Time now);
+    MASync maSync(const MANetStation& station) const;
+    std::optional<MASaved> maSnapshot() const;
+    void restoreMA(const MASaved& saved);
+    static std::string sessionBackText(const std::string& session, const std::optional<std::string>& now);
+    static std::string_view maVersion(std::string_view key);
+    std::map<std::string, std::map<std::string, std::string>>& maMembers() { return maMembers_; }
+    std::map<std::string, std::string>& maLabels() { return maLabels_; }
+    std::set<std::string>& maRestored() { return maRestored_; }
+    std::optional<Time>& maRestoreSeen() { return maRestoreSeen_; }
+    std::set<std::string>& afterReturn() { return afterReturn_; }
+
+    // Client mode: the server's snapshot ("health" every 2 s, "healthlog" every 10 s) and the
+    // series points a client fetches on demand. `registerRemote` adds both mirrors and, on a server,
+    // the handlers of the health actions.
+    HealthRemoteState remoteState() const;
+    void applyRemote(const HealthRemoteState& state);
+    void applyRemoteLog(const HealthLogState& state);
+    std::vector<std::array<double, 2>> remoteSeries(const std::string& key, bool week) const;
+    static void registerRemote(NetHealth& health);
+    std::map<std::string, std::vector<Time>>& hostReboots() { return hostReboots_; }
+    // Forgets the learned temperature baselines.
+    void resetTempBase();
+
+    // Health series: the checks hand every sample to `record`; the housekeeping's last step
+    // closes minutes, quarter hours and hours and saves the changed history groups every 600 s.
+    static constexpr std::size_t minuteKeep = 1440;
+    static constexpr std::size_t quarterKeep = 672;
+    static constexpr std::size_t hourKeep = 2160;
+    static constexpr double historySaveInterval = 600.0;
+    void record(const std::string& key, double value);
+    void seriesStep(Time now);
+    // Writes the changed groups and trims the store to its budget on the history queue; `wait`
+    // (at quit and in tests) blocks until the files are written and the result is taken over.
+    // False when nothing was started (dry run, client, stored history not loaded yet).
+    enum class HistoryWrite { background, wait };
+    bool saveHistory(HistoryWrite how = HistoryWrite::background);
+    // Waits for the history queue and takes over what it finished (the loaded history, a save's result).
+    void waitForHistory();
+    std::vector<HealthPoint> history(const std::string& key, bool week) const;
+    std::vector<HealthPoint> hourHistory(const std::string& key) const;
+    std::optional<double> availability(const std::string& deviceID, bool week) const;
+    // A forgotten device: its series leave memory and its group file the store.
+    void forgetHistory(const std::string& deviceID);
+    const std::map<std::string, HealthSeries>& minuteSeries() const { return minuteSeries_; }
+    const std::map<std::string, HealthSeries>& quarterSeries() const { return quarterSeries_; }
+    const std::map<std::string, HourSeries>& hourSeries() const { return hourSeries_; }
+    const std::set<std::string>& historyDirty() const { return historyDirty_; }
+    bool historyWarned() const { return historyWarned_; }
+    // The warning logged when the store fills 80 % of its budget.
+    static std::string historyWarningText(std::int64_t usedBytes, std::int64_t budgetBytes);
+
     // Persistence: writes the state file now (nothing as a client or in a dry run).
     void save() const;
     const std::filesystem::path& folder() const { return folder_; }
@@ -268,6 +328,50 @@ private:
     void closeOrphanedAbsorbed(Time now);
     void refreshTopology(Time now);
     void loadState();
+    void startHistoryLoad();
+    std::vector<HealthPoint> remoteHistory(const std::string& key, bool week) const;
+    std::map<std::string, std::vector<Time>> hostReboots_;
+    std::vector<MASession> maSessions_;
+    std::string maSessionSignature_;
+    Time lastMASessionPublish_ = Time::min();
+    std::map<std::string, std::map<std::string, std::string>> maMembers_;
+    std::map<std::string, std::string> maLabels_;
+    std::set<std::string> maRestored_;
+    std::optional<Time> maRestoreSeen_;
+    std::set<std::string> afterReturn_;
+    void adoptHistoryWork();
+    void closeMinute(std::int64_t minute);
+
+    struct SeriesBucket {
+        double sum = 0;
+        int n = 0;
+        double max = -std::numeric_limits<double>::infinity();
+    };
+    struct QuarterBucket {
+        double sum = 0;
+        int n = 0;
+    };
+    struct HourBucket {
+        double sum = 0;
+        int n = 0;
+        double low = std::numeric_limits<double>::infinity();
+        double high = -std::numeric_limits<double>::infinity();
+    };
+    std::map<std::string, SeriesBucket> bucket_;
+    std::int64_t bucketMinute_ = 0;
+    std::map<std::string, QuarterBucket> quarterBucket_;
+    std::int64_t quarterIndex_ = 0;
+    std::map<std::string, HourBucket> hourBucket_;
+    std::int64_t hourIndex_ = 0;
+    std::map<std::string, HealthSeries> minuteSeries_;
+    std::map<std::string, HealthSeries> quarterSeries_;
+    std::map<std::string, HourSeries> hourSeries_;
+    std::set<std::string> historyDirty_;
+    bool historyWarned_ = false;
+    Time lastSave_ = Time::min();
+    // The history store lives on its own queue; finished work waits in its mailbox for the main queue.
+    struct HistoryWork;
+    std::unique_ptr<HistoryWork> historyWork_;
 
     std::filesystem::path folder_;
     NetworkMonitor* net_ = nullptr;

@@ -20,6 +20,7 @@ std::optional<std::string> NetHealth::encodeState() const {
     saved.deviceMaintenance = deviceMaintenance_;
     saved.resolved = resolved_;
     for (const auto& [port, memory] : portLast_) saved.maxSpeed[port] = memory.maxSpeed;
+    saved.ma = maSnapshot();
     return saved.encode();
 }
 
@@ -46,6 +47,7 @@ void NetHealth::loadState() {
         if (until > now) deviceMaintenance_[id] = until;
     resolved_ = std::move(saved->resolved);
     for (const auto& [port, speed] : saved->maxSpeed) portLast_[port] = PortMemory{true, 0, speed};
+    if (saved->ma) restoreMA(*saved->ma);
 }
 
 

@@ -2,6 +2,7 @@
 // dispatch order is answered as unknown.
 #include "Quorvantis/shell/CommandLineOptions.h"
 
+#include "Quorvantis/health/HealthSelfTest.h"
 #include "Quorvantis/limits/LimitsSelfTest.h"
 #include "Quorvantis/power/PowerLibrarySelfTest.h"
 #include "Quorvantis/power/PowerSelfTest.h"
@@ -55,6 +56,11 @@ void registerBuiltOptions() {
     });
     registerOperation("--selftest-web", ExitRule::done, [](const Args&) {
         WebSelfTest::run();
+        return 0;
+    });
+    // Ends with 0 whatever the checks found; only the last line tells (a "FEHL " line still fails CTest).
+    registerOperation("--selftest-health", ExitRule::done, [](const Args&) {
+        HealthSelfTest::run();
         return 0;
     });
     registerOperation("--test-server", ExitRule::ownStatus, [](const Args& values) {

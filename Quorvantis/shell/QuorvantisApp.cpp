@@ -110,6 +110,7 @@ void QuorvantisApp::attachEventRecorder() {}
 void QuorvantisApp::attachHealth() {
     health().attach(&network());
     health().startHousekeeping();
+    NetHealth::registerRemote(health());  // its mirrored state, and on a server its actions
     // The monitor's rounds raise and clear their problems through the hand-off; the engine's checks
     // of the round results join it as they are built.
     auto& handoff = HealthHandoff::shared();
@@ -191,7 +192,10 @@ void QuorvantisApp::startTrustServices() {
     if (!ClientMode::active() && !trust_) trust_ = std::make_unique<TrustServices>();
 }
 
-void QuorvantisApp::saveHealthHistory() {}
+// At quit the history is written before the state file, and the program waits for it.
+void QuorvantisApp::saveHealthHistory() {
+    if (health_) health_->saveHistory(NetHealth::HistoryWrite::wait);
+}
 
 void QuorvantisApp::saveHealthState() {
     if (health_) health_->save();

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "Quorvantis/health/RemoteHistoryCache.h"
+#include "Quorvantis/remote/RemoteActions.h"
+#include "Quorvantis/remote/RemoteRegistry.h"
+#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "app/health/HealthTestSupport.h"
+
+namespace qv::test {
+namespace {
+
+constexpr const char* remoteDevice = "0A1B2C3D-0000-4000-8000-00000000000A";
+
+class HealthRemote : public HealthFixture {
+protected:
+    void TearDown() override {
+        RemoteHistoryCache::shared().setRequester(nullptr);
+        RemoteHistoryCache::shared().clear();
+        RemoteRegistry::mirrors().erase("health");
+        RemoteRegistry::mirrors().erase("healthlog");
+        for (const char* name : {"health.ack", "health.maintenance", "health.config", "health.resetTempBase", "health.series"})
+            RemoteActions::handlers().erase(name);
+        HealthFixture::TearDown();
+    }
+
+    // What the server's "health" part sends, applied through the client's own mirror.
+    std::unique_ptr<NetHealth> clientOf(const std::string& bytes) {
+        ClientMode::setActiveForTests(true);
+        auto client = makeEngine();
+        NetHealth::registerRemote(*client);
+        RemoteRegistry::mirrors().at("health")->applyRemote(bytes);
+        return client;
+    }
+
+    std::string call(const std::string& action, const nlohmann::json& body) {
+        std::string result;
+        RemoteActions::handle(action, RemoteStateJSON::encode(body), [&](std::optional<std::string> bytes, std::exception_ptr) {
+            result = bytes.value_or("Fehler");
+        });
+        return result;
+    }
+};
+
+TEST_F(HealthRemote, ServerStateReachesTheClientThroughTheMirror) {
+    offline(addDevice(1, "Pult", "10.0.0.1"), true);
+    health->setMaintenance(fake.now() + std::chrono::hours(1));
+    health->setMaintenance("0a1b2c3d-0000-4000-8000-00000000000a", fake.now() + std::chrono::hours(2));
+    NetHealth::registerRemote(*health);
+    const std::string bytes = RemoteRegistry::mirrors().at("health")->remoteSnapshot();
+    const auto json = nlohmann::json::parse(bytes);
+    EXPECT_EQ(json["maintenanceUntil"], toUnixSeconds(fake.now() + std::chrono::hours(1)));  // since 1970
+    EXPECT_TRUE(json["deviceMaintenance"].contains(remoteDevice));
+    EXPECT_EQ(bytes, RemoteStateJSON::encode(json));  // sorted members
+
+    auto client = clientOf(bytes);
+    EXPECT_EQ(client->problems(), health->problems());
+    EXPECT_EQ(client->maintenanceUntil(), health->maintenanceUntil());
+    EXPECT_EQ(client->deviceMaintenance().size(), 1u);
+
+    // The server's maintenance ends: the next part has no "maintenanceUntil" and clears it.
+    auto ended = json;
+    ended.erase("maintenanceUntil");
+    RemoteRegistry::mirrors().at("health")->applyRemote(RemoteStateJSON::encode(ended));
+    EXPECT_FALSE(client->maintenanceUntil());
+}
+
+TEST_F(HealthRemote, ClientDropsEntriesThatAreNoDeviceIds) {
+    HealthRemoteState state;
+    state.detectedVLAN = {{"kein-gerät", 10}, {remoteDevice, 20}};
+    state.autoParent = {{remoteDevice, "kaputt"}, {"0a1b2c3d-0000-4000-8000-00000000000b", remoteDevice}};
+    state.hostReboots = {{"x", {fake.now()}}};
+    auto client = clientOf(RemoteStateJSON::encode(state.toJSON()));
+    EXPECT_EQ(client->detectedVLAN(), (std::map<std::string, int>{{remoteDevice, 20}}));
+    EXPECT_EQ(client->autoParent(),
+              (std::map<std::string, std::string>{{"0A1B2C3D-0000-4000-8000-00000000000B", remoteDevice}}));
+    EXPECT_TRUE(client->hostReboots().empty());
+}
+
+// A server one version older sends fewer members: they take their defaults. A member of the wrong
+// type still fails the whole part.
+TEST_F(HealthRemote, OlderServerStateDecodesAndWrongTypesFail) {
+    const nlohmann::json older{{"problems", nlohmann::json::array()}, {"config", {{"latencyMs", 70}}}};
+    auto client = clientOf(RemoteStateJSON::encode(older));
+    EXPECT_EQ(client->config().latencyMs, 70);
+    EXPECT_TRUE(client->maSessions().empty());
+    for (const char* member : {"problems", "maSessions", "missingAdapters", "deviceMaintenance", "hostReboots"}) {
+        auto wrong = older;
+        wrong[member] = 5;
+        EXPECT_THROW(RemoteRegistry::mirrors().at("health")->applyRemote(RemoteStateJSON::encode(wrong)), RemoteDecodingError)
+            << member;
+    }
+    EXPECT_EQ(client->config().latencyMs, 70);
+}
+
+TEST_F(HealthRemote, ClientActionsGoToTheServerAndChangeNothingLocally) {
+    auto client = clientOf(RemoteStateJSON::encode(HealthRemoteState{}.toJSON()));
+    client->setMaintenance(std::nullopt);
+    client->acknowledge("off/x", "bewusst");
+    EXPECT_EQ(actions.names, (std::vector<std::string>{"health.maintenance", R"(health.ack {"id":"off/x","note":"bewusst"})"}));
+}
+
+TEST_F(HealthRemote, ServerHandlersActOnTheEngine) {
+    const auto pult = addDevice(1, "Pult", "10.0.0.1");
+    offline(pult, true);
+    NetHealth::registerRemote(*health);
+    EXPECT_EQ(call("health.ack", {{"id", "off/" + pult.id}, {"note", "aus"}}), R"({"ok":true})");
+    EXPECT_TRUE(health->problem("off/" + pult.id)->acknowledged);
+    call("health.maintenance", {{"device", pult.id}, {"until", toUnixSeconds(fake.now()) + 60}});
+    EXPECT_TRUE(health->deviceMaintenance().contains(pult.id));
+    call("health.maintenance", {{"device", pult.id}});
+    EXPECT_FALSE(health->deviceMaintenance().contains(pult.id));
+
+    health->waitForHistory();
+    health->seriesStep(fake.now());
+    health->record("lat/x", 4);
+    health->seriesStep(fake.now() + std::chrono::minutes(1));
+    const auto series = nlohmann::json::parse(call("health.series", {{"key", "lat/x"}, {"week", false}}));
+    ASSERT_EQ(series.size(), 1u);
+    EXPECT_EQ(series[0][1], 4.0);
+    EXPECT_EQ(call("health.series", {{"key", "lat/y"}, {"week", true}}), "[]");
+}
+
+TEST_F(HealthRemote, SeriesCacheAsksOncePerPeriodAndStaysBounded) {
+    auto& cache = RemoteHistoryCache::shared();
+    std::vector<RemoteHistoryCache::Done> pending;
+    std::vector<std::string> bodies;
+    cache.setRequester([&](const std::string& action, const std::string& body, RemoteHistoryCache::Done done) {
+        EXPECT_EQ(action, "health.series");
+        bodies.push_back(body);
+        pending.push_back(std::move(done));
+    });
+    auto client = clientOf(RemoteStateJSON::encode(HealthRemoteState{}.toJSON()));
+    int redraws = 0;
+    client->observe([&] { ++redraws; });
+
+    EXPECT_TRUE(client->history("lat/x", false).empty());
+    EXPECT_TRUE(client->history("lat/x", false).empty());  // under way: no second request
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(bodies[0], R"({"key":"lat/x","week":false})");
+    pending[0]("[[1700000000,2.5],[1],[1700000060,1,2],[1700000120,3]]");
+    EXPECT_EQ(redraws, 1);
+    const auto points = client->history("lat/x", false);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[1].second, 3.0);
+    fake.advance(std::chrono::seconds(60));
+    client->history("lat/x", false);
+    EXPECT_EQ(pending.size(), 1u);  // still fresh
+    fake.advance(std::chrono::seconds(1));
+    EXPECT_EQ(client->history("lat/x", false).size(), 2u);  // stale: the old points and one refresh
+    EXPECT_EQ(pending.size(), 2u);
+    pending[1]("kein json");  // a failed answer caches nothing and frees the key
+    EXPECT_FALSE(cache.loading("d/lat/x"));
+
+    client->history("lat/leer", true);
+    pending.back()("[]");
+    fake.advance(std::chrono::seconds(299));
+    client->history("lat/leer", true);
+    EXPECT_EQ(pending.size(), 3u);  // an empty answer holds for the week's period
+
+    for (std::size_t i = 0; i < RemoteHistoryCache::maxEntries + 10; ++i) {
+        client->history("k/" + std::to_string(i), false);
+        pending.back()("[]");
+    }
+    EXPECT_EQ(cache.size(), RemoteHistoryCache::maxEntries);
+}
+
+}  // namespace
+}  // namespace qv::test
