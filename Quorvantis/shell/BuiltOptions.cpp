@@ -5,6 +5,7 @@
 #include "Quorvantis/limits/LimitsSelfTest.h"
 #include "Quorvantis/power/PowerLibrarySelfTest.h"
 #include "Quorvantis/power/PowerSelfTest.h"
+#include "Quorvantis/remote/ClientStartSelfTest.h"
 #include "Quorvantis/selftests/LoadSelfTest.h"
 #include "Quorvantis/selftests/MeterStartSelfTest.h"
 #include "Quorvantis/selftests/MigrationSelfTest.h"
@@ -44,6 +45,11 @@ void registerBuiltOptions() {
     registerOperation("--selftest-load", ExitRule::done, [](const Args&) {
         LoadSelfTest::run();
         return 0;
+    });
+    registerOperation("--selftest-clientstart", ExitRule::verdict, [](const Args&) { return ClientStartSelfTest::run() ? 1 : 0; });
+    registerOperation("--selftest-clientstart-child", ExitRule::verdict, [](const Args& values) {
+        auto* loop = dynamic_cast<RunLoopMainQueue*>(&mainQueue());
+        return loop && ClientStartSelfTest::child(values, *loop) ? 1 : 0;
     });
     registerOperation("--test-server", ExitRule::ownStatus, [](const Args& values) {
         auto* loop = dynamic_cast<RunLoopMainQueue*>(&mainQueue());
