@@ -25,6 +25,8 @@ public:
     static void start();
     // One poll; `done` runs when it has ended.
     static void tick(std::function<void()> done);
+    // Tests only: forgets what the loop holds (due times, hashes, received parts) and the sync flag.
+    static void resetLoopForTests();
     static constexpr double pause = 0.5;
     static constexpr double failureDelay = 3.0;
     static constexpr double helloInterval = 300.0;

@@ -126,6 +126,15 @@ void pollParts(Clock::WallTime now, std::function<void()> done) {
 
 }  // namespace
 
+void RemoteSync::resetLoopForTests() {
+    auto& loop = pollLoop();
+    loop.due.clear();
+    loop.hashes.clear();
+    loop.receivedOnce.clear();
+    loop.refreshSeen = refreshRequests();
+    setSynced(false);
+}
+
 void RemoteSync::start() {
     auto& loop = pollLoop();
     if (!ClientMode::active() || loop.started) return;

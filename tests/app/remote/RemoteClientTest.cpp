@@ -303,6 +303,24 @@ TEST_F(RemoteClientAgainstPeer, SettingsUploadsCoalescePerKeyAndAreRetriedUntilT
     EXPECT_EQ(client.lastError, std::optional<std::string>("Einstellung „leer“ lässt sich nicht übertragen"));
 }
 
+TEST_F(RemoteClientAgainstPeer, CommandWaitsForPendingSettingsUploadsAndClearsOnlyItsOwnError) {
+    pair();
+    client.putConfig("netz", json(1));
+    server.script("/api/v2/action/a", {{500, R"({"error":"kaputt"})"}});
+    call("a", "{}");
+    const auto order = peer.requests();
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order[order.size() - 2].path(), "/api/v2/config/netz") << "the upload went first";
+    EXPECT_EQ(order.back().path(), "/api/v2/action/a");
+
+    client.setLastError("Einstellung nicht gespeichert (x): y", RemoteClient::ErrorSource::settings);
+    EXPECT_EQ(call("a", "{}").second, "");
+    EXPECT_EQ(client.lastError, std::optional<std::string>("Einstellung nicht gespeichert (x): y"));
+    client.setLastError("a: kaputt", RemoteClient::ErrorSource::action);
+    call("a", "{}");
+    EXPECT_FALSE(client.lastError);
+}
+
 TEST_F(RemoteClientAgainstPeer, PairingCodeIsSixAsciiDigitsAndNothingIsSentOtherwise) {
     for (const std::string code : {"12345", "1234567", "12a456", "١٢٣٤٥٦", " 23456"}) {
         EXPECT_EQ(finish([&](auto done) { client.pair(code, "Pult", done); }), "Der Kopplungscode besteht aus sechs Ziffern")

@@ -58,7 +58,8 @@ protected:
         UserDefaults::standard().set("server.address", "127.0.0.1:" + std::to_string(peer.port()));
         Keychain::removeAll(TokenStore::service());
         RemoteRegistry::mirrors().clear();
-        RemoteSync::setSynced(false);
+        RemoteSync::resetLoopForTests();
+        RemoteClient::shared().lastHello.reset();
     }
     ~SharedClient() override {
         auto& client = RemoteClient::shared();
@@ -68,7 +69,8 @@ protected:
         ClientMode::setActiveForTests(std::nullopt);
         Keychain::removeAll(TokenStore::service());
         RemoteRegistry::mirrors().clear();
-        RemoteSync::setSynced(false);
+        RemoteSync::resetLoopForTests();
+        RemoteClient::shared().lastHello.reset();
     }
     void tick() {
         bool ended = false;
