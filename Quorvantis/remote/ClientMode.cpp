@@ -109,7 +109,7 @@ std::optional<std::string> ClientMode::overrideURL() {
 }
 
 void ClientMode::setOverrideURL(std::optional<std::string> url) {
-    // Only a base URL: no path, query or user part can be slipped into every request.
+    // Only a base URL: no path or query can be slipped in front of every request.
     if (url) url = normalize(*url);
     std::lock_guard guard(stateLock());
     overrideValue() = std::move(url);
