@@ -75,11 +75,11 @@ nlohmann::json jsonOfPlistNode(plist_t node) {
     }
 }
 
-bool holdsNull(const nlohmann::json& value) {
+bool jsonHoldsNull(const nlohmann::json& value) {
     if (value.is_null()) return true;
     if (value.is_structured())
         for (const auto& item : value)
-            if (holdsNull(item)) return true;
+            if (jsonHoldsNull(item)) return true;
     return false;
 }
 
@@ -113,7 +113,7 @@ plist_t plistNodeOfJSON(const nlohmann::json& value) {
 }  // namespace
 
 std::optional<std::string> PropertyListJSON::binary(const nlohmann::json& value) {
-    if (holdsNull(value)) return std::nullopt;
+    if (jsonHoldsNull(value)) return std::nullopt;
     PlistHolder root(plistNodeOfJSON(value), &plist_free);
     char* bytes = nullptr;
     uint32_t length = 0;

@@ -14,10 +14,10 @@ namespace qv {
 
 namespace {
 
-constexpr auto serverKind = PairingStore::Kind::server;
+constexpr auto pairingServerKind = PairingStore::Kind::server;
 
 std::string pairingNameOf(const std::string& device) {
-    const auto index = PairingStore::index(serverKind);
+    const auto index = PairingStore::index(pairingServerKind);
     const auto it = index.find(device);
     return it == index.end() ? std::string{} : it->second.name;
 }
@@ -121,8 +121,8 @@ void RemoteClient::storePairing(const std::string& token, const std::optional<nl
     if (identity) {
         const auto proof = QVIdentity::Proof::fromJSON(*identity);
         if (!proof || !QVIdentity::verify(*proof, challenge, std::nullopt))
-            throw IdentityError(IdentityBinding::Problem{IdentityBinding::Problem::Case::bad, serverKind, {}}.text());
-        PairingStore::write(serverKind, proof->device, DevicePairing{token, proof->deviceKey}, std::nullopt, address);
+            throw IdentityError(IdentityBinding::Problem{IdentityBinding::Problem::Case::bad, pairingServerKind, {}}.text());
+        PairingStore::write(pairingServerKind, proof->device, DevicePairing{token, proof->deviceKey}, std::nullopt, address);
         TokenStore::remove(address);
         verified_ = Verified{address, proof->device};
         legacyAddress_.reset();
@@ -139,8 +139,8 @@ void RemoteClient::storePairing(const std::string& token, const std::optional<nl
 
 void RemoteClient::discardNewPairing(const std::string& device, bool hadDevice, bool hadLegacy) {
     const std::string address = account();
-    if (!hadDevice && PairingStore::read(serverKind, device)) {
-        PairingStore::forget(serverKind, device);
+    if (!hadDevice && PairingStore::read(pairingServerKind, device)) {
+        PairingStore::forget(pairingServerKind, device);
         if (verified_ && verified_->device == device) {
             verified_.reset();
             binding.reset();
@@ -161,7 +161,7 @@ void RemoteClient::unpair() {
     } else if (binding) {
         device = binding->device;
     }
-    if (device) PairingStore::forget(serverKind, *device);
+    if (device) PairingStore::forget(pairingServerKind, *device);
     TokenStore::remove(address);
     verified_.reset();
     legacyAddress_.reset();
@@ -178,7 +178,7 @@ void RemoteClient::checkPairing(std::function<void()> done) {
         identityProblem.reset();
         publish();
     }
-    if (!ClientMode::serverURL() || (!TokenStore::read(address) && PairingStore::index(serverKind).empty())) {
+    if (!ClientMode::serverURL() || (!TokenStore::read(address) && PairingStore::index(pairingServerKind).empty())) {
         if (done) done();
         return;
     }
@@ -197,7 +197,7 @@ std::optional<std::string> RemoteClient::pairingID() const {
     const std::string address = account();
     std::optional<std::string> token;
     if (verified_ && verified_->address == address) {
-        if (const auto pairing = PairingStore::read(serverKind, verified_->device)) token = pairing->token;
+        if (const auto pairing = PairingStore::read(pairingServerKind, verified_->device)) token = pairing->token;
     } else {
         token = TokenStore::read(address);
     }
@@ -216,7 +216,7 @@ std::optional<std::string> RemoteClient::pairingID() const {
 void RemoteClient::bearer(std::function<void(std::optional<std::string>, std::exception_ptr)> done) {
     const std::string address = account();
     if (verified_ && verified_->address == address) {
-        if (const auto pairing = PairingStore::read(serverKind, verified_->device)) {
+        if (const auto pairing = PairingStore::read(pairingServerKind, verified_->device)) {
             done(pairing->token, nullptr);
             return;
         }
@@ -245,7 +245,7 @@ void RemoteClient::bearer(std::function<void(std::optional<std::string>, std::ex
 }
 
 void RemoteClient::checkIdentity(const std::string& address, TokenWaiter done) {
-    if (!TokenStore::read(address) && PairingStore::index(serverKind).empty()) {
+    if (!TokenStore::read(address) && PairingStore::index(pairingServerKind).empty()) {
         done(std::nullopt, std::make_exception_ptr(RemoteError::notPaired()));
         return;
     }
@@ -295,24 +295,24 @@ void RemoteClient::finishIdentity(const std::string& address, const std::string&
     };
     if (!proof) {
         if (bareToken) return legacy();
-        return identityProblemFound(Problem{Problem::Case::notPaired, serverKind, {}}.text(), done);
+        return identityProblemFound(Problem{Problem::Case::notPaired, pairingServerKind, {}}.text(), done);
     }
-    if (const auto pairing = PairingStore::read(serverKind, proof->device)) {
+    if (const auto pairing = PairingStore::read(pairingServerKind, proof->device)) {
         if (!QVIdentity::verify(*proof, challenge, pairing->key))
-            return identityProblemFound(Problem{Problem::Case::bad, serverKind, {}}.text(), done);
+            return identityProblemFound(Problem{Problem::Case::bad, pairingServerKind, {}}.text(), done);
         verified_ = Verified{address, proof->device};
         if (bareToken && !TokenStore::environmentToken()) TokenStore::remove(address);
-        PairingStore::note(serverKind, proof->device, std::nullopt, address);
+        PairingStore::note(pairingServerKind, proof->device, std::nullopt, address);
         binding = Binding{proof->device, pairingNameOf(proof->device)};
         identityProblem.reset();
         publish();
         done(pairing->token, nullptr);
         return;
     }
-    if (!bareToken) return identityProblemFound(Problem{Problem::Case::other, serverKind, proof->device}.text(), done);
+    if (!bareToken) return identityProblemFound(Problem{Problem::Case::other, pairingServerKind, proof->device}.text(), done);
     if (TokenStore::environmentToken()) return legacy();
     if (!QVIdentity::verify(*proof, challenge, std::nullopt))
-        return identityProblemFound(Problem{Problem::Case::bad, serverKind, {}}.text(), done);
+        return identityProblemFound(Problem{Problem::Case::bad, pairingServerKind, {}}.text(), done);
     migration_ = Migration{address, proof->device, proof->deviceKey, *bareToken};
     identityProblem.reset();
     publish();
@@ -323,7 +323,7 @@ void RemoteClient::commitMigration(const std::string& address) {
     if (!migration_ || migration_->address != address) return;
     const Migration moved = *migration_;
     migration_.reset();
-    PairingStore::write(serverKind, moved.device, DevicePairing{moved.token, moved.key}, std::nullopt, address);
+    PairingStore::write(pairingServerKind, moved.device, DevicePairing{moved.token, moved.key}, std::nullopt, address);
     TokenStore::remove(address);
     verified_ = Verified{address, moved.device};
     binding = Binding{moved.device, pairingNameOf(moved.device)};
