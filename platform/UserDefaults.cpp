@@ -418,7 +418,25 @@ std::filesystem::path UserDefaults::filePath() const { return store_->path; }
 
 std::filesystem::path UserDefaults::folder() { return xdgConfigHome() / "quorvantis"; }
 
+namespace {
+std::mutex argumentDomainLock;
+json& argumentDomainValues() {
+    static json values = json::object();
+    return values;
+}
+}  // namespace
+
+void UserDefaults::setArgumentDomain(const json& values) {
+    std::lock_guard lock(argumentDomainLock);
+    argumentDomainValues() = values.is_object() ? values : json::object();
+}
+
 std::optional<json> UserDefaults::get(const std::string& key) const {
+    if (store_ == standard().store_) {
+        std::lock_guard lock(argumentDomainLock);
+        const auto& arguments = argumentDomainValues();
+        if (const auto it = arguments.find(key); it != arguments.end()) return *it;
+    }
     std::lock_guard lock(store_->mutex);
     auto it = store_->values.find(key);
     if (it == store_->values.end()) return std::nullopt;

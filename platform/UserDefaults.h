@@ -79,6 +79,10 @@ public:
     std::vector<std::string> keys() const;               // sorted
     nlohmann::json dictionaryRepresentation() const;     // the whole domain as one JSON object
 
+    // The argument domain: values given on the command line ("-key value"), read before the stored
+    // values of the standard domain, never stored and not part of any persistent domain.
+    static void setArgumentDomain(const nlohmann::json& values);
+
     // Whole domains by name (this one or any other).
     std::optional<nlohmann::json> persistentDomain(const std::string& name) const;  // none when empty
     void setPersistentDomain(const nlohmann::json& values, const std::string& name);  // object only

@@ -1,6 +1,11 @@
 #include "Quorvantis/powerboards/TovrelindaxStore.h"
 
 #include <cctype>
+#include <nlohmann/json.hpp>
+
+#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/remote/SettingsStore.h"
+#include "platform/UserDefaults.h"
 
 namespace qv {
 
@@ -16,6 +21,19 @@ std::optional<double> TovrelindaxMonitoringData::input(const std::string& name) 
     const auto it = inputs.find(name);
     if (it == inputs.end()) return std::nullopt;
     return it->second;
+}
+
+TovrelindaxStore::TovrelindaxStore() {
+    if (ClientMode::active()) return;
+    const auto stored = UserDefaults::standard().get(distributorMapKey);
+    if (!stored || !stored->is_object()) return;
+    for (const auto& [name, address] : stored->items())
+        if (address.is_string()) distributorMap_[name] = address.get<std::string>();
+}
+
+void TovrelindaxStore::setDistributorMap(std::map<std::string, std::string> map) {
+    distributorMap_ = std::move(map);
+    SettingsStore::set(nlohmann::json(distributorMap_), distributorMapKey);
 }
 
 TovrelindaxStore& TovrelindaxStore::shared() {

@@ -37,6 +37,17 @@ public:
     static TovrelindaxStore& shared();
 
     std::vector<RackState> racks;  // in the store's order
+
+    // Distributor name -> hardware address of its power board. Starts with the setting
+    // "qv.distributorMap" outside client mode and empty on a client (the server's is mirrored).
+    const std::map<std::string, std::string>& distributorMap() const { return distributorMap_; }
+    // Stores the map through the settings store (a synchronized setting on a client).
+    void setDistributorMap(std::map<std::string, std::string> map);
+    static constexpr const char* distributorMapKey = "qv.distributorMap";
+
+private:
+    TovrelindaxStore();
+    std::map<std::string, std::string> distributorMap_;
 };
 
 }  // namespace qv

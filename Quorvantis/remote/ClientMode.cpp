@@ -109,9 +109,17 @@ std::optional<std::string> ClientMode::overrideURL() {
 }
 
 void ClientMode::setOverrideURL(std::optional<std::string> url) {
+    // Only a base URL: no path or query can be slipped in front of every request.
+    if (url) url = normalize(*url);
     std::lock_guard guard(stateLock());
     overrideValue() = std::move(url);
 }
+
+ScopedServerOverride::ScopedServerOverride(const std::string& url) : previous_(ClientMode::overrideURL()) {
+    ClientMode::setOverrideURL(url);
+}
+
+ScopedServerOverride::~ScopedServerOverride() { ClientMode::setOverrideURL(previous_); }
 
 void ClientMode::setActiveForTests(std::optional<bool> active) {
     std::lock_guard guard(stateLock());

@@ -20,12 +20,26 @@ public:
     // scheme other than http/https, no host). Path, query and fragment are dropped.
     static std::optional<std::string> normalize(std::string_view text);
 
-    // A server URL that takes the place of the stored address (pairing, update push).
+    // A server URL that takes the place of the stored address (pairing, update push). Only a base
+    // URL of the scheme http or https is taken (it is normalized); anything else clears it.
     static std::optional<std::string> overrideURL();
     static void setOverrideURL(std::optional<std::string> url);
 
     // Tests only: forces the decision (none: decide from the settings again at the next query).
     static void setActiveForTests(std::optional<bool> active);
+};
+
+// Sets the override for the length of one operation and puts the previous value back on every
+// outcome, so that a pairing with another address never keeps redirecting the client.
+class ScopedServerOverride {
+public:
+    explicit ScopedServerOverride(const std::string& url);
+    ~ScopedServerOverride();
+    ScopedServerOverride(const ScopedServerOverride&) = delete;
+    ScopedServerOverride& operator=(const ScopedServerOverride&) = delete;
+
+private:
+    std::optional<std::string> previous_;
 };
 
 }  // namespace qv

@@ -1,112 +1,31 @@
 #include "Quorvantis/remote/ConfigExportFile.h"
 
-#include <cstdlib>
-#include <memory>
-#include <plist/plist.h>
-
+#include "Quorvantis/remote/PropertyListJSON.h"
 #include "platform/AtomicFile.h"
 #include "platform/Base64.h"
 
 namespace qv {
 
-namespace {
-
-using PlistHolder = std::unique_ptr<std::remove_pointer_t<plist_t>, decltype(&plist_free)>;
-
-nlohmann::json configJSONOf(plist_t node) {
-    switch (plist_get_node_type(node)) {
-        case PLIST_BOOLEAN: {
-            uint8_t value = 0;
-            plist_get_bool_val(node, &value);
-            return value != 0;
-        }
-        case PLIST_UINT: {
-            uint64_t value = 0;
-            plist_get_uint_val(node, &value);
-            return static_cast<std::int64_t>(value);
-        }
-        case PLIST_REAL: {
-            double value = 0;
-            plist_get_real_val(node, &value);
-            return value;
-        }
-        case PLIST_STRING: {
-            char* text = nullptr;
-            plist_get_string_val(node, &text);
-            std::string value = text ? text : "";
-            std::free(text);
-            return value;
-        }
-        case PLIST_DATA: {
-            char* bytes = nullptr;
-            uint64_t length = 0;
-            plist_get_data_val(node, &bytes, &length);
-            const std::vector<std::uint8_t> data(bytes, bytes + length);
-            std::free(bytes);
-            return {{"$data", base64Encode(data)}};
-        }
-        case PLIST_DATE: {
-            int32_t seconds = 0, micros = 0;
-            plist_get_date_val(node, &seconds, &micros);
-            return {{"$date", seconds + micros / 1e6}};
-        }
-        case PLIST_ARRAY: {
-            auto array = nlohmann::json::array();
-            for (uint32_t i = 0; i < plist_array_get_size(node); ++i)
-                array.push_back(configJSONOf(plist_array_get_item(node, i)));
-            return array;
-        }
-        case PLIST_DICT: {
-            auto object = nlohmann::json::object();
-            plist_dict_iter it = nullptr;
-            plist_dict_new_iter(node, &it);
-            while (true) {
-                char* key = nullptr;
-                plist_t value = nullptr;
-                plist_dict_next_item(node, it, &key, &value);
-                if (!key) break;
-                object[key] = configJSONOf(value);
-                std::free(key);
-            }
-            std::free(it);
-            return object;
-        }
-        default: return nullptr;
-    }
-}
-
-plist_t configPlistOf(const nlohmann::json& value) {
-    if (value.is_boolean()) return plist_new_bool(value.get<bool>());
-    if (value.is_number_integer()) return plist_new_uint(static_cast<uint64_t>(value.get<std::int64_t>()));
-    if (value.is_number()) return plist_new_real(value.get<double>());
-    if (value.is_string()) return plist_new_string(value.get<std::string>().c_str());
-    if (value.is_array()) {
-        plist_t array = plist_new_array();
-        for (const auto& item : value) plist_array_append_item(array, configPlistOf(item));
-        return array;
-    }
-    if (value.is_object() && value.size() == 1 && value.contains("$data") && value["$data"].is_string()) {
-        const auto bytes = base64Decode(value["$data"].get<std::string>()).value_or(std::vector<std::uint8_t>{});
-        return plist_new_data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    }
-    plist_t dict = plist_new_dict();
-    if (value.is_object())
-        for (const auto& [key, item] : value.items()) plist_dict_set_item(dict, key.c_str(), configPlistOf(item));
-    return dict;
-}
-
-}  // namespace
-
 std::optional<ConfigExportFile> ConfigExportFile::parse(const std::string& bytes) {
-    plist_t root = nullptr;
-    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-    if (!root) return std::nullopt;
-    PlistHolder hold(root, &plist_free);
-    const auto json = configJSONOf(root);
-    if (!json.is_object() || !json.contains("format") || !json["format"].is_string() || !json.contains("defaults") ||
-        !json["defaults"].is_object())
+    const auto json = PropertyListJSON::parse(bytes);
+    if (!json || !json->is_object() || !json->contains("format") || !(*json)["format"].is_string() ||
+        !json->contains("defaults") || !(*json)["defaults"].is_object())
         return std::nullopt;
-    return ConfigExportFile{json["format"].get<std::string>(), json["defaults"]};
+    ConfigExportFile file;
+    file.format = (*json)["format"].get<std::string>();
+    file.defaults = (*json)["defaults"];
+    if (const auto it = json->find("created"); it != json->end() && it->is_object() && it->contains("$date") &&
+                                               (*it)["$date"].is_number())
+        file.created = (*it)["$date"].get<double>();
+    if (const auto it = json->find("source"); it != json->end() && it->is_string()) file.source = it->get<std::string>();
+    if (const auto it = json->find("files"); it != json->end() && it->is_object()) {
+        for (const auto& [path, value] : it->items()) {
+            if (!value.is_object() || !value.contains("$data") || !value["$data"].is_string()) continue;
+            const auto data = base64Decode(value["$data"].get<std::string>());
+            if (data) file.files[path] = std::string(data->begin(), data->end());
+        }
+    }
+    return file;
 }
 
 std::optional<ConfigExportFile> ConfigExportFile::read(const std::filesystem::path& path) {
@@ -116,13 +35,14 @@ std::optional<ConfigExportFile> ConfigExportFile::read(const std::filesystem::pa
 }
 
 std::string ConfigExportFile::binary() const {
-    PlistHolder root(configPlistOf({{"format", format}, {"defaults", defaults}}), &plist_free);
-    char* bytes = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root.get(), &bytes, &length);
-    std::string out(bytes ? bytes : "", length);
-    plist_to_bin_free(bytes);
-    return out;
+    nlohmann::json root = {{"format", format}, {"defaults", defaults}};
+    if (created) root["created"] = {{"$date", *created}};
+    if (created || !source.empty() || !files.empty()) {
+        root["source"] = source;
+        auto& fileMap = root["files"] = nlohmann::json::object();
+        for (const auto& [path, bytes] : files) fileMap[path] = {{"$data", base64Encode(std::string_view(bytes))}};
+    }
+    return PropertyListJSON::binary(root).value_or(std::string{});
 }
 
 }  // namespace qv

@@ -1,12 +1,14 @@
 #pragma once
-// A configuration export (".qvconfig"): a property list, binary or XML, holding a dictionary with
-// "format" ("quorvantis-config-1") and "defaults", the exported settings keys and values. Values
-// map to JSON as the settings file keeps them: data as {"$data": base64}, dates as
-// {"$date": seconds since 2001}.
+// A configuration bundle (".qvconfig"): a property list, binary or XML, holding a dictionary with
+// "format" ("quorvantis-config-1"), "created" (date), "source" (the exporting version), "defaults"
+// (the exported settings keys and values) and "files" (relative path -> file bytes). Values map to
+// JSON as the settings file keeps them: data as {"$data": base64}, dates as {"$date": seconds since
+// 2001}.
 //
 //   auto file = qv::ConfigExportFile::read(path);      // none when it is no such property list
 //   if (file && file->format == qv::ConfigExportFile::currentFormat) use(file->defaults);
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -18,6 +20,9 @@ struct ConfigExportFile {
 
     std::string format;
     nlohmann::json defaults = nlohmann::json::object();
+    std::optional<double> created;               // seconds since 2001
+    std::string source;
+    std::map<std::string, std::string> files;    // "Patch/patch.json" -> bytes
 
     // None when the file is missing, no property list, or lacks "format" or "defaults".
     static std::optional<ConfigExportFile> read(const std::filesystem::path& path);

@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -25,10 +26,23 @@ public:
     // Runs the named handler; without one the answer is an UnknownAction error.
     static void handle(const std::string& name, const std::string& payload, Answer answer);
 
+    // Client side: starts the command on the server and returns at once. The value is written with
+    // RemoteStateJSON (an empty payload when that fails); a failure becomes the remote client's last
+    // error, "<name>: <text>", with the source `action`. Any thread.
+    static void send(const std::string& name, const nlohmann::json& value);
+
     class UnknownAction : public std::runtime_error {
     public:
         using std::runtime_error::runtime_error;
     };
+};
+
+// The common command reply {"ok":true}.
+struct RemoteOK {
+    bool ok = true;
+    std::string encode() const;
+    // None when "ok" is missing or not a boolean.
+    static std::optional<RemoteOK> decode(const std::string& bytes);
 };
 
 }  // namespace qv

@@ -1,6 +1,12 @@
 #pragma once
-// The client's synchronisation flags, set by the client's poll loop on the main queue.
+// The client's poll loop and its synchronisation flags. Every 0.5 s (counted from the end of the
+// previous tick) a tick greets the server when no hello succeeded in the last 300 s, asks in one
+// state request for every mirrored part that is due (with the hash it holds), hands each new payload
+// to its mirror with `applying` set, and schedules each asked part again after its mirror's interval
+// (3 s after a failed request). `synced` turns true once every part that the server announced and
+// this client registered has been applied. Main queue.
 #include <cstdint>
+#include <functional>
 
 namespace qv {
 
@@ -14,6 +20,16 @@ public:
     // True while a received snapshot is handed to a mirror's applyRemote().
     static bool applying();
     static void setApplying(bool value);
+
+    // Starts the loop once; does nothing outside client mode.
+    static void start();
+    // One poll; `done` runs when it has ended.
+    static void tick(std::function<void()> done);
+    // Tests only: forgets what the loop holds (due times, hashes, received parts) and the sync flag.
+    static void resetLoopForTests();
+    static constexpr double pause = 0.5;
+    static constexpr double failureDelay = 3.0;
+    static constexpr double helloInterval = 300.0;
 
     // Marks every registered mirror as due now, so the next poll fetches all of them at once.
     static void refreshSoon();

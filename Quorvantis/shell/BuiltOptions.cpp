@@ -7,6 +7,7 @@
 #include "Quorvantis/power/PowerLibrarySelfTest.h"
 #include "Quorvantis/power/PowerSelfTest.h"
 #include "Quorvantis/power/PowerAlarmsSelfTest.h"
+#include "Quorvantis/remote/ClientStartSelfTest.h"
 #include "Quorvantis/selftests/LoadSelfTest.h"
 #include "Quorvantis/selftests/MeterStartSelfTest.h"
 #include "Quorvantis/selftests/MigrationSelfTest.h"
@@ -62,6 +63,11 @@ void registerBuiltOptions() {
     registerOperation("--selftest-health", ExitRule::done, [](const Args&) {
         HealthSelfTest::run();
         return 0;
+    });
+    registerOperation("--selftest-clientstart", ExitRule::verdict, [](const Args&) { return ClientStartSelfTest::run() ? 1 : 0; });
+    registerOperation("--selftest-clientstart-child", ExitRule::verdict, [](const Args& values) {
+        auto* loop = dynamic_cast<RunLoopMainQueue*>(&mainQueue());
+        return loop && ClientStartSelfTest::child(values, *loop) ? 1 : 0;
     });
     registerOperation("--test-server", ExitRule::ownStatus, [](const Args& values) {
         auto* loop = dynamic_cast<RunLoopMainQueue*>(&mainQueue());

@@ -50,9 +50,11 @@ std::vector<Option>& table() {
         add("--test-server", testServerPort);
         for (const char* n : {"--selftest-h1", "--selftest-remote", "--selftest-update"}) add(n, noValues());
         add("--selftest-ats", [](const Args& a) { return optionalPathUnlessDash(a, "--selftest-ats"); });
-        for (const char* n : {"--selftest-clientstart", "--selftest-clientstart-child", "--selftest-infra",
-                              "--selftest-server"})
-            add(n, noValues());
+        add("--selftest-clientstart", noValues());
+        // The child takes its settings from the rest of its command line ("-key value" pairs).
+        add("--selftest-clientstart-child",
+            [](const Args& a) -> std::optional<Args> { return argsAfter(a, "--selftest-clientstart-child"); });
+        for (const char* n : {"--selftest-infra", "--selftest-server"}) add(n, noValues());
         add("--selftest-pdf", nValues("--selftest-pdf", 2));
         add("--defektbericht-pdf", [](const Args& a) -> std::optional<Args> {
             Args rest = argsAfter(a, "--defektbericht-pdf");

@@ -17,7 +17,9 @@
 #include "Quorvantis/meters/MeterHooks.h"
 #include "Quorvantis/alarms/AlarmConfig.h"
 #include "Quorvantis/power/PowerLibrary.h"
+#include "Quorvantis/remote/ClientActionSender.h"
 #include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/remote/RemoteSync.h"
 #include "Quorvantis/remote/TrustServices.h"
 #include "core/identity/DeviceKey.h"
 #include "Quorvantis/shell/PublishStats.h"
@@ -179,8 +181,11 @@ void QuorvantisApp::loadPowerPlan() {
     EnergySeries::registerRemote();
 }
 
-// The client's poll loop.
-void QuorvantisApp::startClientPolling() {}
+// The client's poll loop; the features' commands and settings writes go to the server from now on.
+void QuorvantisApp::startClientPolling() {
+    ClientActionSender::connectClient();
+    RemoteSync::start();
+}
 
 // The device key is decided at start, so its trouble shows at once; a server also starts the
 // services that check signed requests, set its clock and receive update packages.

@@ -86,6 +86,10 @@ QVUpdate::Job QVUpdateUpload::finish(const std::string& id) {
         session = std::move(*session_);
         session_.reset();
     }
+    // A session that aged out is over for its last chunk and for its finish alike: a package that
+    // arrived in full but too late is not installed.
+    const bool agedOut =
+        clock().monotonicNow() - session.started >= std::chrono::seconds(static_cast<int>(sessionLifetime));
     struct RemovePart {
         fs::path path;
         ~RemovePart() {
@@ -93,6 +97,7 @@ QVUpdate::Job QVUpdateUpload::finish(const std::string& id) {
             fs::remove(path, ec);
         }
     } removePart{partFile()};
+    if (agedOut) throw Failure("Hochladen abgelaufen");
     const auto& meta = session.meta;
     const std::string incomplete =
         "Paket unvollständig (" + std::to_string(session.received) + " von " + std::to_string(*meta.size) + " Byte)";

@@ -63,5 +63,20 @@ TEST_F(ClientModeDecision, OverrideTakesThePlaceOfTheStoredAddress) {
     EXPECT_EQ(ClientMode::serverURL(), "https://anderer:9443");
 }
 
+TEST_F(ClientModeDecision, OverrideIsABaseURLAndEndsWithItsOperation) {
+    UserDefaults::standard().set("server.address", "server");
+    {
+        ScopedServerOverride pairing("http://kopplung:8470/api/v2/state?parts=x#y");
+        EXPECT_EQ(ClientMode::serverURL(), "http://kopplung:8470") << "no path reaches every request";
+        {
+            ScopedServerOverride refused("file:///etc/passwd");
+            EXPECT_EQ(ClientMode::serverURL(), "http://server:8470") << "an unusable override is none";
+        }
+        EXPECT_EQ(ClientMode::serverURL(), "http://kopplung:8470");
+    }
+    EXPECT_EQ(ClientMode::overrideURL(), std::nullopt);
+    EXPECT_EQ(ClientMode::serverURL(), "http://server:8470");
+}
+
 }  // namespace
 }  // namespace qv

@@ -132,6 +132,16 @@ TEST_F(UploadFixture, ChunksInOrderWithinTheAnnouncedSizeAndTheSessionsLifetime)
     EXPECT_EQ(failureOf([&] { upload.chunk(id, 10, piece(package, 10, 10)); }), "Hochladen nicht begonnen oder abgelaufen");
 }
 
+TEST_F(UploadFixture, CompletePackageFinishedAfterTheSessionAgedOutIsNotInstalled) {
+    QVUpdateUpload upload(folder / "update", "server", "arm64", 200'000'000);
+    const auto id = upload.begin(releaseFor(package, releaseKey), 1234, {});
+    upload.chunk(id, 0, piece(package, 0, package.size()));
+    fake.advance(3600s);
+    EXPECT_EQ(failureOf([&] { upload.finish(id); }), "Hochladen abgelaufen");
+    EXPECT_FALSE(fs::exists(upload.packageFile()));
+    EXPECT_FALSE(fs::exists(upload.partFile()));
+}
+
 TEST_F(UploadFixture, FinishProvesSizeDigestAndBuildDayAndAlwaysRemovesThePart) {
     QVUpdateUpload upload(folder / "update", "server", "arm64", 200'000'000);
     auto id = upload.begin(releaseFor(package, releaseKey), 1234, {});

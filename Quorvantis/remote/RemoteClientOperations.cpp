@@ -1,0 +1,186 @@
+// The server operations of the remote client: hello, state, commands and settings uploads.
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "Quorvantis/remote/PairingStore.h"
+#include "Quorvantis/remote/PropertyListJSON.h"
+#include "Quorvantis/remote/RemoteClient.h"
+#include "Quorvantis/remote/RemoteSync.h"
+#include "platform/MainQueue.h"
+
+namespace qv {
+
+namespace {
+
+// Percent-encodes every byte outside the unreserved characters and `keep`.
+std::string percentEncodedExcept(const std::string& text, std::string_view keep) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '.' || c == '_' || c == '~' || keep.find(static_cast<char>(c)) != std::string_view::npos;
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+    }
+    return out;
+}
+
+// A refusal that no repetition can change: the server says the key or value is not acceptable.
+bool uploadRefusedForGood(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const RemoteClient::RemoteError& e) {
+        return e.kind == RemoteClient::RemoteError::Case::http && (e.status == 400 || e.status == 403 || e.status == 404);
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string RemoteClient::statePath(const std::map<std::string, std::string>& known) {
+    std::vector<std::string> items;
+    for (const auto& [name, hash] : known) items.push_back(name + ":" + hash);
+    std::sort(items.begin(), items.end());
+    std::string list;
+    for (const auto& item : items) list += (list.empty() ? "" : ",") + item;
+    return "/api/v2/state?parts=" + percentEncodedExcept(list, "!$&'()*+,;=:@/?");
+}
+
+std::string RemoteClient::configPath(const std::string& key) {
+    return "/api/v2/config/" + percentEncodedExcept(key, "!$&'()*+,;=:@/");
+}
+
+void RemoteClient::hello(Done done) {
+    sendRecovering("GET", "/api/v2/hello", std::nullopt, std::nullopt, [this, done](std::optional<std::string> body, std::exception_ptr error) {
+        if (error) {
+            done(error);
+            return;
+        }
+        const auto json = nlohmann::json::parse(*body, nullptr, false);
+        if (json.is_discarded()) {
+            done(std::make_exception_ptr(std::runtime_error("Die Antwort des Servers ist kein gültiges JSON.")));
+            return;
+        }
+        if (json.is_object()) {
+            serverInfo.clear();
+            for (const auto& [key, value] : json.items())
+                if (value.is_string()) serverInfo[key] = value.get<std::string>();
+            const auto name = json.find("name");
+            if (verified_ && verified_->address == account() && name != json.end() && name->is_string()) {
+                PairingStore::note(PairingStore::Kind::server, verified_->device, name->get<std::string>(), verified_->address);
+                binding = Binding{verified_->device, name->get<std::string>()};
+            }
+        }
+        lastHello = clock().now();
+        publish();
+        done(nullptr);
+    });
+}
+
+void RemoteClient::state(const std::map<std::string, std::string>& known,
+                         std::function<void(std::vector<RemoteFrames::Part>, std::exception_ptr)> done) {
+    sendRecovering("GET", statePath(known), std::nullopt, std::nullopt, [this, done](std::optional<std::string> body, std::exception_ptr error) {
+        if (error) {
+            stateFailed(error, clock().now());
+            done({}, error);
+            return;
+        }
+        stateFailures_ = 0;
+        lastStateOK_ = clock().now();
+        connected = true;
+        lastSync = clock().now();
+        publish();
+        std::vector<RemoteFrames::Part> parts;
+        try {
+            parts = RemoteFrames::decode(*body);
+        } catch (...) {
+            done({}, std::current_exception());
+            return;
+        }
+        clearLastError(ErrorSource::sync);
+        done(std::move(parts), nullptr);
+    });
+}
+
+void RemoteClient::stateFailed(std::exception_ptr error, Clock::WallTime now) {
+    if (!isTransport(error)) return;
+    ++stateFailures_;
+    if (stateFailures_ <= 2 && lastStateOK_ && now - *lastStateOK_ < std::chrono::seconds(5)) return;
+    if (connected) {
+        connected = false;
+        publish();
+    }
+}
+
+void RemoteClient::action(const std::string& name, const std::string& payload, Reply reply) {
+    actionWhenUploadsDone(name, payload, std::move(reply), clock().monotonicNow());
+}
+
+void RemoteClient::actionWhenUploadsDone(std::string name, std::string payload, Reply reply,
+                                         Clock::MonotonicTime started) {
+    const bool uploading = !putsInFlight_.empty() || !putsWaiting_.empty();
+    if (uploading && clock().monotonicNow() - started < fromSeconds(actionWaitLimit)) {
+        mainQueue().postAfter(fromSeconds(actionWaitStep), [this, name, payload, reply, started] {
+            actionWhenUploadsDone(name, payload, reply, started);
+        });
+        return;
+    }
+    sendRecovering("POST", "/api/v2/action/" + name, payload, std::string("application/json"),
+                   [this, reply](std::optional<std::string> body, std::exception_ptr error) {
+                       if (!error) {
+                           clearLastError(ErrorSource::action);
+                           RemoteSync::refreshSoon();
+                       }
+                       reply(std::move(body), error);
+                   });
+}
+
+void RemoteClient::putConfig(const std::string& key, const std::optional<nlohmann::json>& value) {
+    const auto bytes = PropertyListJSON::binary(value ? nlohmann::json{{"value", *value}} : nlohmann::json::object());
+    if (!bytes) {
+        setLastError("Einstellung „" + key + "“ lässt sich nicht übertragen", ErrorSource::settings);
+        return;
+    }
+    putsWaiting_[key] = *bytes;
+    if (!putsInFlight_.count(key)) uploadNext(key);
+}
+
+void RemoteClient::uploadNext(const std::string& key) {
+    const auto waiting = putsWaiting_.find(key);
+    if (waiting == putsWaiting_.end()) {
+        putsInFlight_.erase(key);
+        return;
+    }
+    const std::string bytes = waiting->second;
+    putsWaiting_.erase(waiting);
+    putsInFlight_.insert(key);
+    mainQueue().post([this, key, bytes] {
+        sendRecovering("PUT", configPath(key), bytes, std::string("application/x-plist"),
+                       [this, key, bytes](std::optional<std::string>, std::exception_ptr error) {
+                           if (!error) {
+                               clearLastError(ErrorSource::settings);
+                               RemoteSync::refreshSoon();
+                               uploadNext(key);
+                               return;
+                           }
+                           setLastError("Einstellung nicht gespeichert (" + key + "): " + errorText(error),
+                                        ErrorSource::settings);
+                           if (uploadRefusedForGood(error)) {
+                               uploadNext(key);
+                               return;
+                           }
+                           // A value that did not arrive is sent again unless a newer one replaced it;
+                           // the key stays in flight meanwhile so that commands keep waiting behind it.
+                           putsWaiting_.try_emplace(key, bytes);
+                           mainQueue().postAfter(fromSeconds(uploadRetryDelay), [this, key] { uploadNext(key); });
+                       });
+    });
+}
+
+}  // namespace qv
