@@ -19,6 +19,7 @@
 #include "Quorvantis/power/ConnectorStore.h"
 #include "Quorvantis/power/PowerOverviewRules.h"
 #include "Quorvantis/powerboards/TovrelindaxStore.h"
+#include "Quorvantis/ui/alarms/SymbolText.h"
 #include "Quorvantis/ui/power/CapsuleBar.h"
 #include "Quorvantis/ui/power/PowerTints.h"
 #include "Quorvantis/ui/shell/QtText.h"
@@ -38,8 +39,8 @@ ConnectorLoadBar::ConnectorLoadBar(std::string item, std::optional<PowerReading>
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto* plug = new QLabel(QStringLiteral("🔌"));
-    row->addWidget(plug);
+    // The plug symbol: kept as the symbol name until the icon table draws it.
+    setSymbol(this, "powerplug");
     row->addWidget(new CapsuleBar(percent_ / 100, colour, 7), 1);
     percentLabel_ = new QLabel(q(ConnectorLoad::percentText(percent_)));
     percentLabel_->setMinimumWidth(40);
@@ -71,8 +72,7 @@ ConnectorMenu::ConnectorMenu(std::string item, QWidget* parent)
 
 void ConnectorMenu::rebuild() {
     auto& store = ConnectorStore::shared();
-    const auto rating = store.rating(item_);
-    button_->setText(rating ? q("🔌 " + rating->name) : QStringLiteral("Anschluss …"));
+    showLabel();
     menu_->clear();
     const auto entry = store.entries().find(item_);
     const bool hasEntry = entry != store.entries().end();
@@ -100,9 +100,14 @@ void ConnectorMenu::settled() {
     // The menu is refilled after the action that changed the store has finished: clearing it
     // inside the action's own signal would delete the action while it still runs.
     QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
-    const auto rating = ConnectorStore::shared().rating(item_);
-    button_->setText(rating ? q("🔌 " + rating->name) : QStringLiteral("Anschluss …"));
+    showLabel();
     emit changed();
+}
+
+void ConnectorMenu::showLabel() {
+    const auto rating = ConnectorStore::shared().rating(item_);
+    button_->setText(rating ? q(rating->name) : QStringLiteral("Anschluss …"));
+    setSymbol(button_, rating ? "powerplug" : "");
 }
 
 void ConnectorMenu::openCustom() {

@@ -52,6 +52,7 @@ signals:
 private:
     void rebuild();
     void settled();  // after a change from the menu
+    void showLabel();
     std::string item_;
     double customAmps_ = 100;
     QToolButton* button_;

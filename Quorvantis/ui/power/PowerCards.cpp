@@ -168,7 +168,8 @@ CardFrame* makeMeterCard(DeviceMonitor& monitor) {
     card->content()->addWidget(new PhaseBars(currents, PowerCardRules::meterScale(ratedAmps(key), currents)));
     card->content()->addWidget(new ConnectorLoadBar(key, reading));
     if (alarms >= 1) {
-        auto* line = new QLabel(QStringLiteral("🔔 ") + q(PowerCardRules::alarmLine(alarms)));
+        auto* line = new QLabel(q(PowerCardRules::alarmLine(alarms)));
+        setSymbol(line, "bell.fill");
         line->setStyleSheet(QStringLiteral("color: %1;").arg(powerTintColour(PowerCardRules::Tint::red).name()));
         card->content()->addWidget(line);
     }
@@ -203,7 +204,9 @@ CardFrame* makeRackCard(const TovrelindaxStore::RackState& state) {
     card->content()->addWidget(new PhaseBars(currents, PowerCardRules::rackScale(ratedAmps(key))));
     card->content()->addWidget(new ConnectorLoadBar(key, reading));
     for (const auto& problem : PowerCardRules::shownProblems(problems)) {
-        auto* line = powerCaption("⚠ " + problem);
+        auto* line = powerCaption(problem);
+        line->setText(symbolStandIn("exclamationmark.triangle.fill") + QLatin1Char(' ') + line->text());
+        setSymbol(line, "exclamationmark.triangle.fill");
         line->setWordWrap(true);
         card->content()->addWidget(line);
     }
