@@ -140,6 +140,11 @@ TEST(DesktopProgram, MainWindowShowsEveryPageTheMetersAlarmsAndItsLiveState) {
     EXPECT_NE(start.find(" V\n"), std::string::npos) << start;
     EXPECT_NE(start.find(" Hz\n"), std::string::npos) << start;
     EXPECT_NE(texts["Probleme"].find("bestätigte zeigen"), std::string::npos) << texts["Probleme"];
+    // The power overview: the tiles and a card per meter; the loopback meter carries "SIM".
+    const auto& power = texts["Strom"];
+    EXPECT_NE(power.find("Messgeräte\n"), std::string::npos) << power;
+    EXPECT_NE(power.find("keiner gefunden"), std::string::npos) << power;
+    EXPECT_NE(power.find("Bühne links\nSIM\n"), std::string::npos) << power;
     ASSERT_TRUE(byTitle.count("Einstellungen: Grenzwerte"));
     EXPECT_TRUE(byTitle.count("Einstellungen: Allgemein"));
 

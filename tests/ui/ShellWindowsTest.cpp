@@ -18,6 +18,7 @@
 #include "Quorvantis/ui/limits/LimitsSettingsView.h"
 #include "Quorvantis/ui/meters/MeterLiveBlock.h"
 #include "Quorvantis/ui/power/PowerHub.h"
+#include "Quorvantis/ui/power/PowerOverviewView.h"
 #include "Quorvantis/ui/shell/HomePage.h"
 #include "Quorvantis/ui/shell/NotBuiltPage.h"
 #include "Quorvantis/ui/shell/SettingsWindow.h"
@@ -64,10 +65,11 @@ TEST_F(ShellWindows, PowerAreaKeepsTheChosenTabAndOffersTheUPSTabWithAUPS) {
     UserDefaults::standard().set("power.hub", "Verteiler");
     NetworkMonitor net("shell.test.net", {});
     std::vector<std::string> opened;
-    PowerHub hub(&net, [&](const std::string& id) { opened.push_back(id); });
+    DeviceStore store;
+    PowerHub hub(store, &net, [&](const std::string& id) { opened.push_back(id); });
     EXPECT_EQ(hub.currentTab(), "Übersicht");  // no board known; the choice stays stored
     EXPECT_EQ(UserDefaults::standard().string("power.hub"), "Verteiler");
-    EXPECT_NE(qobject_cast<NotBuiltPage*>(hub.tabView()), nullptr);
+    EXPECT_NE(qobject_cast<PowerOverviewView*>(hub.tabView()), nullptr);
 
     auto config = net.config();
     NetDevice ups;

@@ -11,14 +11,17 @@
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/power/PowerHubTabs.h"
 #include "Quorvantis/power/PowerReading.h"
+#include "Quorvantis/ui/power/ConnectorViews.h"
+#include "Quorvantis/ui/power/PowerOverviewView.h"
 #include "Quorvantis/ui/shell/NotBuiltPage.h"
 #include "Quorvantis/ui/shell/QtText.h"
 #include "platform/UserDefaults.h"
 
 namespace qv {
 
-PowerHub::PowerHub(const NetworkMonitor* net, std::function<void(const std::string&)> select, QWidget* parent)
-    : QWidget(parent), net_(net), select_(std::move(select)), tabRow_(new QHBoxLayout),
+PowerHub::PowerHub(DeviceStore& store, const NetworkMonitor* net, std::function<void(const std::string&)> select,
+                   QWidget* parent)
+    : QWidget(parent), store_(store), net_(net), select_(std::move(select)), tabRow_(new QHBoxLayout),
       tabButtons_(new QButtonGroup(this)), body_(new QVBoxLayout) {
     setWindowTitle(QStringLiteral("Strom"));
     auto* layout = new QVBoxLayout(this);
@@ -43,7 +46,11 @@ PowerHub::PowerHub(const NetworkMonitor* net, std::function<void(const std::stri
         units->addButton(button);
         header->addWidget(button);
         connect(button, &QPushButton::clicked, this,
-                [value = std::string(raw)] { UserDefaults::standard().set(PowerUnit::settingKey, value); });
+                [this, value = std::string(raw)] {
+                    UserDefaults::standard().set(PowerUnit::settingKey, value);
+                    // Every figure of the shown tab follows the unit at once.
+                    if (auto* live = dynamic_cast<LivePage*>(view_)) live->refresh();
+                });
     }
     units->setExclusive(true);
     layout->addLayout(header);
@@ -69,7 +76,10 @@ void PowerHub::refresh() {
     auto tabs = PowerHubTabs::tabs(false, ups);
     const auto current =
         PowerHubTabs::current(UserDefaults::standard().string(PowerHubTabs::settingKey, PowerHubTabs::overview), tabs);
-    if (tabs == tabs_ && current == current_ && view_) return;
+    if (tabs == tabs_ && current == current_ && view_) {
+        if (auto* live = dynamic_cast<LivePage*>(view_)) live->refresh();
+        return;
+    }
     if (tabs != tabs_) {
         for (auto* button : tabButtons_->buttons()) {
             tabButtons_->removeButton(button);
@@ -92,8 +102,15 @@ void PowerHub::refresh() {
         view_->hide();
         view_->deleteLater();
     }
-    const std::string area = current_ == PowerHubTabs::overview ? std::string("Strom-Übersicht") : current_;
-    view_ = new NotBuiltPage(q(area));
+    if (current_ == PowerHubTabs::overview)
+        view_ = new PowerOverviewView(store_, net_, [this](const std::string& id) {
+            // After the tap: the overview that asks may be replaced by the move.
+            QMetaObject::invokeMethod(this, [this, id] { handleSelection(id); }, Qt::QueuedConnection);
+        });
+    else if (current_ == "Anschl\u00FCsse")
+        view_ = new ConnectorsView(store_);
+    else
+        view_ = new NotBuiltPage(q(current_));
     body_->addWidget(view_);
 }
 

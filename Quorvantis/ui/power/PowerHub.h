@@ -1,7 +1,7 @@
 #pragma once
 // The power area: a row of tabs across the top (the chosen one kept under "power.hub"), the power
-// unit picker at the right, and the chosen tab's view below. The tab views belong to parts of the
-// program that are not in this build; each says so.
+// unit picker at the right, and the chosen tab's view below: the overview and the connector page;
+// the other tabs belong to parts of the program that are not in this build and say so.
 #include <QWidget>
 
 #include <functional>
@@ -16,13 +16,14 @@ class QVBoxLayout;
 
 namespace qv {
 
+class DeviceStore;
 class NetworkMonitor;
 
 class PowerHub : public QWidget, public LivePage {
     Q_OBJECT
 public:
     // `select` opens a meter's page.
-    PowerHub(const NetworkMonitor* net, std::function<void(const std::string& meterID)> select,
+    PowerHub(DeviceStore& store, const NetworkMonitor* net, std::function<void(const std::string& meterID)> select,
              QWidget* parent = nullptr);
 
     void refresh() override;
@@ -33,6 +34,7 @@ public:
     void handleSelection(const std::string& id);
 
 private:
+    DeviceStore& store_;
     const NetworkMonitor* net_;
     std::function<void(const std::string&)> select_;
     std::vector<std::string> tabs_;

@@ -289,7 +289,7 @@ QWidget* MainWindow::makePage(const ModernPage& page) {
         return mainEmptyState(QStringLiteral("Messgerät nicht gefunden"));
     case C::home: return new HomePage(store_, net_, go);
     case C::problems: return new ProblemsPage(store_, net_, go);
-    case C::power: return new PowerHub(net_, [go](const std::string& id) { go(ModernPage::meter(id)); });
+    case C::power: return new PowerHub(store_, net_, [go](const std::string& id) { go(ModernPage::meter(id)); });
     case C::simulators:
         if (ClientMode::active())
             return mainEmptyState(QStringLiteral("Im Client-Modus nicht verfügbar"),

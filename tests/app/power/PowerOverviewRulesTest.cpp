@@ -1,0 +1,167 @@
+// The rules of the power overview, its cards and the connector views: bar scales and colours,
+// levels, texts and the key-figure tiles.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "NetCore/snmpdevices/UPSStatus.h"
+#include "Quorvantis/meters/Device.h"
+#include "Quorvantis/meters/MeterStatus.h"
+#include "Quorvantis/power/PowerOverviewRules.h"
+
+namespace qv {
+namespace {
+
+using Tint = PowerCardRules::Tint;
+
+TEST(PowerCardBars, FillAndColourAtTheSteps) {
+    struct Case {
+        double current, scale;
+        bool neutral;
+        double fraction;
+        Tint tint;
+    } cases[] = {
+        {0, 100, false, 0, Tint::accent},       {75, 100, false, 0.75, Tint::accent},
+        {75, 100, true, 0.75, Tint::purple},     {75.1, 100, false, 0.751, Tint::orange},
+        {90, 100, false, 0.9, Tint::orange},     {90.1, 100, true, 0.901, Tint::red},
+        {100, 100, false, 1, Tint::red},         {150, 100, false, 1, Tint::red},
+        {5, 0, false, 1, Tint::red},  // no scale: full and red rather than a division by zero
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(PowerCardRules::phaseFraction(c.current, c.scale), c.fraction) << c.current;
+        EXPECT_EQ(PowerCardRules::phaseTint(c.current, c.scale, c.neutral), c.tint) << c.current;
+    }
+}
+
+TEST(PowerCardBars, ScaleFromRatingOrCurrents) {
+    EXPECT_DOUBLE_EQ(PowerCardRules::meterScale(std::nullopt, {10, 12, 11, 2}), 32);
+    EXPECT_DOUBLE_EQ(PowerCardRules::meterScale(std::nullopt, {40, 12, 11, 2}), 48);
+    EXPECT_DOUBLE_EQ(PowerCardRules::meterScale(63, {40, 12, 11, 2}), 63);
+    EXPECT_DOUBLE_EQ(PowerCardRules::meterScale(std::nullopt, {}), 32);
+    EXPECT_DOUBLE_EQ(PowerCardRules::rackScale(std::nullopt), 400);
+    EXPECT_DOUBLE_EQ(PowerCardRules::rackScale(125), 125);
+}
+
+TEST(PowerCardMeter, BadgeLevelAndLines) {
+    struct Case {
+        ConnectionKind kind;
+        const char* host;
+        bool sim;
+    } hosts[] = {{ConnectionKind::demo, "10.0.0.1", true},
+                 {ConnectionKind::tcp, "127.0.0.1", true},
+                 {ConnectionKind::tcp, "localhost", false},
+                 {ConnectionKind::tcp, "127.0.0.10", false}};
+    for (const auto& c : hosts) {
+        Device device;
+        device.kind = c.kind;
+        device.host = c.host;
+        EXPECT_EQ(PowerCardRules::meterIsSimulated(device), c.sim) << c.host;
+    }
+    EXPECT_EQ(PowerCardRules::meterLevel(MeterStatus::online(), 2), StatusLevel::bad);
+    EXPECT_EQ(PowerCardRules::meterLevel(MeterStatus::online(), 0), StatusLevel::ok);
+    EXPECT_EQ(PowerCardRules::meterLevel(MeterStatus::idle(), 2), std::nullopt);
+    EXPECT_EQ(PowerCardRules::meterStatusLine(MeterStatus::idle()), "getrennt");
+    EXPECT_EQ(PowerCardRules::meterStatusLine(MeterStatus::connecting()), "connecting");
+    EXPECT_EQ(PowerCardRules::meterStatusLine(MeterStatus::error("Zeitüberschreitung")), "error(\"Zeitüberschreitung\")");
+    EXPECT_EQ(PowerCardRules::alarmLine(2), "2 aktive Alarme");
+    EXPECT_EQ(PowerCardRules::alarmLine(0), "");
+    EXPECT_EQ(PowerCardRules::voltageLine(230.4, 231, 0, 49.996), "230/231/0 V · 50.00 Hz");
+}
+
+TEST(PowerCardBoard, AgeProblemsAndLevel) {
+    EXPECT_EQ(PowerCardRules::rackLevel(9.9, 0), StatusLevel::ok);
+    EXPECT_EQ(PowerCardRules::rackLevel(9.9, 1), StatusLevel::warn);
+    EXPECT_EQ(PowerCardRules::rackLevel(10, 0), StatusLevel::bad);
+    const std::vector<std::string> five{"a", "b", "c", "d", "e"};
+    EXPECT_EQ(PowerCardRules::shownProblems(five), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(PowerCardRules::moreProblemsLine(5), "+ 2 weitere");
+    EXPECT_EQ(PowerCardRules::moreProblemsLine(3), "");
+    EXPECT_EQ(PowerCardRules::shownProblems({"a"}).size(), 1u);
+}
+
+TEST(PowerCardUPS, SourceAndValues) {
+    UPSStatus battery;
+    battery.source = UPSStatus::Source::battery;
+    battery.charge = 87.9;
+    battery.runtimeMinutes = 41.2;
+    battery.load = {12, 23.7, 5};
+    EXPECT_EQ(PowerCardRules::upsLevel(battery), StatusLevel::bad);
+    EXPECT_EQ(PowerCardRules::upsSourceText(battery), "AKKU");
+    EXPECT_EQ(PowerCardRules::upsValues(battery), (std::vector<std::string>{"87 %", "41 min", "Last 23 %"}));
+    UPSStatus bypass;
+    bypass.source = UPSStatus::Source::bypass;
+    bypass.charge = std::nan("");
+    EXPECT_EQ(PowerCardRules::upsLevel(bypass), StatusLevel::ok);
+    EXPECT_EQ(PowerCardRules::upsSourceText(bypass), "Netz");
+    EXPECT_TRUE(PowerCardRules::upsValues(bypass).empty());  // a charge that is no number is left out
+    EXPECT_EQ(PowerCardRules::frameTint(StatusLevel::bad), Tint::red);
+    EXPECT_EQ(PowerCardRules::frameTint(StatusLevel::warn), Tint::orange);
+    EXPECT_EQ(PowerCardRules::frameTint(StatusLevel::ok), Tint::clear);
+    EXPECT_EQ(PowerCardRules::frameTint(std::nullopt), Tint::clear);
+}
+
+TEST(ConnectorLoadBar, PercentAndColour) {
+    struct Case {
+        std::optional<PowerReading> reading;
+        double rating;
+        std::string text;
+        Tint tint;
+    } cases[] = {
+        {PowerReading{std::nullopt, {10, 62, 5}, false}, 63, "98 %", Tint::orange},
+        {PowerReading{std::nullopt, {63, 62, 5}, false}, 63, "100 %", Tint::red},
+        {PowerReading{std::nullopt, {70, 62, 5}, false}, 63, "111 %", Tint::red},
+        {PowerReading{std::nullopt, {50.4, 0, 0}, false}, 63, "80 %", Tint::orange},
+        {PowerReading{std::nullopt, {}, false}, 63, "0 %", Tint::green},
+        {std::nullopt, 63, "0 %", Tint::green},
+    };
+    for (const auto& c : cases) {
+        const double percent = ConnectorLoad::percent(c.reading, c.rating);
+        EXPECT_EQ(ConnectorLoad::percentText(percent), c.text);
+        EXPECT_EQ(ConnectorLoad::tint(percent), c.tint) << c.text;
+    }
+}
+
+TEST(PowerOverviewTotals, PowerAndCurrentsAddUp) {
+    const PowerReading a{3000, {10, 20, 30}, false}, b{std::nullopt, {1, 2, 3}, true};
+    EXPECT_EQ(PowerOverviewRules::total({a, b}), (PowerReading{3000, {11, 22, 33}, true}));
+    EXPECT_EQ(PowerOverviewRules::total({b, a}), (PowerReading{3000, {11, 22, 33}, true}));
+    EXPECT_EQ(PowerOverviewRules::total({b, b}).watts, std::nullopt);
+    EXPECT_EQ(PowerOverviewRules::total({std::nullopt}), (PowerReading{std::nullopt, {0, 0, 0}, false}));
+}
+
+TEST(PowerOverviewTiles, NoSourcesAndMixedSources) {
+    using Tile = PowerOverviewRules::Tile;
+    PowerOverviewRules::Inputs none;
+    none.meterTotal = PowerOverviewRules::total({});
+    none.boardTotal = none.meterTotal;
+    const auto empty = PowerOverviewRules::tiles(none, PowerUnitMode::kw);
+    ASSERT_EQ(empty.size(), 4u);
+    EXPECT_EQ(empty[0].value, "–");
+    EXPECT_EQ(empty[0].caption.rfind("0 von 0 online · ", 0), 0u);
+    EXPECT_EQ(empty[1], (Tile{"Verteiler (Tovrelindax)", "bolt.horizontal.circle", std::nullopt, "–", "keiner gefunden"}));
+    EXPECT_EQ(empty[2], (Tile{"Meldungen", "bell", StatusLevel::ok, "0", ""}));
+    EXPECT_EQ(empty[3], (Tile{"USV", "minus.plus.batteryblock", std::nullopt, "–", "keine"}));
+
+    PowerOverviewRules::Inputs mixed;
+    mixed.meters = 2;
+    mixed.onlineMeters = 1;
+    mixed.meterTotal = PowerReading{std::nullopt, {60, 62, 58}, false};
+    mixed.boards = 1;
+    mixed.boardTotal = PowerOverviewRules::total({});
+    mixed.boardIssues = 1;  // the one board is stale
+    mixed.activeAlarms = 2;
+    mixed.anyMeterAlarm = true;
+    mixed.ups = 3;
+    mixed.upsOnBattery = 1;
+    const auto shown = PowerOverviewRules::tiles(mixed, PowerUnitMode::kw);
+    EXPECT_EQ(shown[0].value, "62 A");
+    EXPECT_EQ(shown[0].caption, "1 von 2 online · max. 62 A je Phase");
+    EXPECT_EQ(shown[1].value, "–");
+    EXPECT_EQ(shown[1].caption.rfind("0/1 online · ", 0), 0u);
+    EXPECT_EQ(shown[1].level, StatusLevel::warn);
+    EXPECT_EQ(shown[2], (Tile{"Meldungen", "bell", StatusLevel::bad, "3", ""}));
+    EXPECT_EQ(shown[3], (Tile{"USV", "minus.plus.batteryblock", StatusLevel::bad, "2 / 3", "am Netz"}));
+}
+
+}  // namespace
+}  // namespace qv
