@@ -364,6 +364,7 @@ void NetHealth::tick() {
     recheckCauses(now);
     closeOrphanedAbsorbed(now);
     refreshTopology(now);
+    closeMinute(now);
 }
 
 void NetHealth::recheckCauses(Time now) {

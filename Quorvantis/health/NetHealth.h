@@ -18,6 +18,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <memory>
@@ -32,6 +33,7 @@
 #include "Quorvantis/health/HealthStateFile.h"
 #include "Quorvantis/health/NetProblem.h"
 #include "Quorvantis/health/ProblemCall.h"
+#include "Quorvantis/network/DeviceState.h"
 #include "Quorvantis/network/NetConfig.h"
 #include "Quorvantis/network/NetEvent.h"
 #include "platform/Clock.h"
@@ -159,6 +161,44 @@ public:
     // The housekeeping at the end of every ping round.
     void tick();
 
+    // One ping round of the network monitor: outages, missing ping replies, latency, loss and
+    // jitter over the last minute, runs of missed pings and dropouts; ends with the housekeeping.
+    void observePings(const std::vector<NetDevice>& devices, const std::map<std::string, double>& replies,
+                      const std::map<std::string, DeviceState>& states, const std::set<std::string>& passive);
+    // One run of missed pings of one device.
+    struct MissRun {
+        Time since;      // the last reply before the run
+        Time firstMiss;  // the round of the first miss
+        int count = 0;
+        int bridged = 0;  // misses while passive traffic kept the address alive
+        bool traffic = false;
+    };
+    struct PingEntry {
+        Time at;
+        std::optional<double> ms;  // none: a miss
+    };
+    // The samples of the current minute of one series.
+    struct Bucket {
+        double sum = 0;
+        int count = 0;
+        double maximum = -std::numeric_limits<double>::infinity();
+    };
+    const std::map<std::string, std::vector<PingEntry>>& pingLog() const { return pingLog_; }
+    const std::map<std::string, MissRun>& missRuns() const { return missRun_; }
+    const std::map<std::string, std::vector<Time>>& massMiss() const { return massMiss_; }
+    const std::map<std::string, Bucket>& bucket() const { return bucket_; }
+    // Minute values by series key: the first slot (minutes since 1970) and one value per minute.
+    struct MinuteSeries {
+        long long start = 0;
+        std::vector<float> values;
+    };
+    const std::map<std::string, MinuteSeries>& minuteSeries() const { return minuteSeries_; }
+    // Adds one sample to the current minute of a series.
+    void record(const std::string& key, double value);
+    // A device left the configuration: its open problems, round state, port tables, temperature
+    // baselines and series go (resolved problems stay).
+    void forget(const std::string& deviceID);
+
     // Causes and offline severity.
     std::optional<std::string> cause(const std::string& key, const std::optional<std::string>& deviceID) const;
     std::optional<std::string> failedAncestor(const std::string& deviceID) const;
@@ -262,6 +302,10 @@ private:
     void postNotice(const std::vector<NetProblem>& problems, const std::map<std::string, std::vector<std::string>>& behind,
                     bool cleared);
     bool foreignDropout(const NetDevice& device, Time start, Time end) const;
+    void noteMassMiss(const std::vector<NetDevice>& devices, const std::map<std::string, double>& replies,
+                      const std::map<std::string, DeviceState>& states, Time now);
+    void trackDropouts(const NetDevice& device, const std::optional<MissRun>& ended, const DeviceState* st, Time now);
+    void closeMinute(Time now);
     const NetDevice* configured(const std::string& deviceID) const;
     std::optional<bool> online(const std::string& deviceID) const;
     void recheckCauses(Time now);
@@ -298,6 +342,13 @@ private:
     std::map<std::string, std::vector<Run>> dropouts_;
     std::map<std::string, PendingReturn> returning_;
     Observations observations_;
+    std::map<std::string, std::vector<PingEntry>> pingLog_;
+    std::map<std::string, MissRun> missRun_;
+    std::map<std::string, std::vector<Time>> massMiss_;
+    Time lastShowScan_ = Time::min();
+    std::map<std::string, Bucket> bucket_;
+    long long bucketMinute_ = 0;
+    std::map<std::string, MinuteSeries> minuteSeries_;
     std::map<std::string, NetInterface> knownAdapters_;
     std::map<std::string, std::string> downAdapters_;
     std::vector<std::string> missingAdapters_;
