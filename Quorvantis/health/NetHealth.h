@@ -195,6 +195,10 @@ public:
     const std::map<std::string, MinuteSeries>& minuteSeries() const { return minuteSeries_; }
     // Adds one sample to the current minute of a series.
     void record(const std::string& key, double value);
+    // One good SNMP poll of a switch, access point or host: its components, temperatures, radio
+    // bands, CPU, memory and PoE, with their series.
+    void observeSwitch(const NetDevice& device, const SwitchStatus& status, const std::optional<SwitchStatus>& previous,
+                       const DeviceState::RateMap& rates);
     // A device left the configuration: its open problems, round state, port tables, temperature
     // baselines and series go (resolved problems stay).
     void forget(const std::string& deviceID);
@@ -349,6 +353,7 @@ private:
     std::map<std::string, Bucket> bucket_;
     long long bucketMinute_ = 0;
     std::map<std::string, MinuteSeries> minuteSeries_;
+    std::map<std::string, std::set<std::string>> wlanBands_;  // device id -> every band it ever sent on
     std::map<std::string, NetInterface> knownAdapters_;
     std::map<std::string, std::string> downAdapters_;
     std::vector<std::string> missingAdapters_;

@@ -275,6 +275,7 @@ void NetHealth::forget(const std::string& deviceID) {
     dropRuns_.erase(deviceID);
     observations_.offlineFrozen.erase(deviceID);
     observations_.showActive.erase(deviceID);
+    wlanBands_.erase(deviceID);
     dropKeys(observations_.portDevices);
     dropKeys(observations_.portDownTarget);
     dropKeys(portLast_);

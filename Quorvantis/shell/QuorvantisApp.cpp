@@ -121,6 +121,10 @@ void QuorvantisApp::attachHealth() {
                                   const std::set<std::string>& passive) {
         health().observePings(devices, replies, states, passive);
     };
+    handoff.observeSwitch = [this](const NetDevice& device, const SwitchStatus& status,
+                                   const std::optional<SwitchStatus>& previous, const DeviceState::RateMap& rates) {
+        health().observeSwitch(device, status, previous, rates);
+    };
     handoff.forget = [this](const std::string& deviceID) { health().forget(deviceID); };
     handoff.openProblemKeys = [this] {
         std::vector<std::string> keys;
