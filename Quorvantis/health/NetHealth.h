@@ -199,6 +199,10 @@ public:
     // bands, CPU, memory and PoE, with their series.
     void observeSwitch(const NetDevice& device, const SwitchStatus& status, const std::optional<SwitchStatus>& previous,
                        const DeviceState::RateMap& rates);
+    // The id of the device whose name the LLDP neighbour text holds as a whole word (the longest
+    // such name wins), or none.
+    static std::optional<std::string> neighborMatch(const std::string& neighbor,
+                                                    const std::vector<std::pair<std::string, std::string>>& devices);
     // A device left the configuration: its open problems, round state, port tables, temperature
     // baselines and series go (resolved problems stay).
     void forget(const std::string& deviceID);
@@ -310,6 +314,8 @@ private:
                       const std::map<std::string, DeviceState>& states, Time now);
     void trackDropouts(const NetDevice& device, const std::optional<MissRun>& ended, const DeviceState* st, Time now);
     void closeMinute(Time now);
+    void observePorts(const NetDevice& device, const SwitchStatus& status, const std::optional<SwitchStatus>& previous,
+                      const DeviceState::RateMap& rates);
     const NetDevice* configured(const std::string& deviceID) const;
     std::optional<bool> online(const std::string& deviceID) const;
     void recheckCauses(Time now);
@@ -353,7 +359,11 @@ private:
     std::map<std::string, Bucket> bucket_;
     long long bucketMinute_ = 0;
     std::map<std::string, MinuteSeries> minuteSeries_;
-    std::map<std::string, std::set<std::string>> wlanBands_;  // device id -> every band it ever sent on
+    std::map<std::string, std::set<std::string>> wlanBands_;
+    std::map<std::string, std::vector<Time>> portFlaps_;      // port key -> link changes
+    std::map<std::string, Time> portActiveAt_;                // port key -> last real traffic
+    std::map<std::string, std::string> portDownWatch_;        // port key -> label of the watched link
+    std::map<std::string, NetSeverity> portDownFrozen_;       // port key -> level fixed when it went down  // device id -> every band it ever sent on
     std::map<std::string, NetInterface> knownAdapters_;
     std::map<std::string, std::string> downAdapters_;
     std::vector<std::string> missingAdapters_;

@@ -279,6 +279,10 @@ void NetHealth::forget(const std::string& deviceID) {
     dropKeys(observations_.portDevices);
     dropKeys(observations_.portDownTarget);
     dropKeys(portLast_);
+    dropKeys(portFlaps_);
+    dropKeys(portActiveAt_);
+    dropKeys(portDownWatch_);
+    dropKeys(portDownFrozen_);
     dropKeys(bucket_);
     dropKeys(minuteSeries_);
     const auto baselines = tempBase_.size();

@@ -20,8 +20,6 @@ bool switchSensorReads(const SwitchStatus::Sensor& sensor) {
 
 void NetHealth::observeSwitch(const NetDevice& device, const SwitchStatus& status,
                               const std::optional<SwitchStatus>& previous, const DeviceState::RateMap& rates) {
-    (void)previous;
-    (void)rates;
     const ProblemDevice subject{device.id, device.name, device.monitored};
     const std::string& id = device.id;
     const double generalLimit = net_ ? net_->config().tempLimit : 70.0;
@@ -90,6 +88,8 @@ void NetHealth::observeSwitch(const NetDevice& device, const SwitchStatus& statu
         set(SwitchProblems::poe(subject, *status.poeUsedW, *status.poeBudgetW, config_.poePercent));
         record("poe/" + id, *status.poeUsedW);
     }
+
+    if (config_.portChecks) observePorts(device, status, previous, rates);
 
     // What the device stopped reporting cannot stay a problem.
     std::vector<std::string> gone;

@@ -94,5 +94,71 @@ TEST_F(SwitchPollTest, ABandThatFallsSilentAndLoadsOpenAfterTheirDelays) {
     EXPECT_NE(health->problem("cpu/" + sw.id), nullptr);
 }
 
+// A switch with one port whose link and speed change between polls 5 s apart.
+class SwitchPortTest : public SwitchPollTest {
+protected:
+    std::optional<SwitchStatus> last;
+
+    void portPoll(bool up, int speed = 1000, const std::string& alias = "Bühne links") {
+        SwitchStatus status;
+        SwitchStatus::Port port;
+        port.index = 7;
+        port.name = "7";
+        port.alias = alias;
+        port.up = up;
+        port.speedMbit = speed;
+        status.ports.push_back(port);
+        health->observeSwitch(sw, status, last, {});
+        last = status;
+        wait(5);
+    }
+
+    const NetProblem* port(const std::string& check) const { return health->problem("port/" + sw.id + "/7/" + check); }
+};
+
+TEST_F(SwitchPortTest, ALinkThatGoesDownOpensAfterItsDelayAndClosesWhenItIsBack) {
+    portPoll(false);  // a first poll watches nothing
+    portPoll(false);
+    EXPECT_EQ(health->pending().count("port/" + sw.id + "/7/down"), 0u);
+    portPoll(true);
+    portPoll(false);
+    portPoll(false);
+    portPoll(false);
+    EXPECT_EQ(port("down"), nullptr);  // held back 15 s
+    portPoll(false);
+    ASSERT_NE(port("down"), nullptr);
+    EXPECT_EQ(port("down")->text, "Port 7 (Bühne links): Link down");
+    portPoll(true);
+    EXPECT_EQ(port("down"), nullptr);
+}
+
+TEST_F(SwitchPortTest, ThreeLinkChangesInFiveMinutesFlap) {
+    portPoll(true);
+    portPoll(false);
+    portPoll(true);
+    EXPECT_EQ(port("flap"), nullptr);
+    portPoll(false);
+    ASSERT_NE(port("flap"), nullptr);
+    EXPECT_EQ(port("flap")->text, "Port 7 flattert (3× Link-Wechsel in 5 min) – Kabel/Stecker prüfen");
+}
+
+TEST_F(SwitchPortTest, ASpeedBelowTheHighestSeenOpensAfterTwentySeconds) {
+    portPoll(true, 1000);
+    for (int i = 0; i < 4; ++i) portPoll(true, 100);
+    EXPECT_EQ(port("speed"), nullptr);
+    portPoll(true, 100);
+    ASSERT_NE(port("speed"), nullptr);
+    EXPECT_NE(port("speed")->text.find("Kabel prüfen oder bestätigen"), std::string::npos);
+}
+
+TEST(NeighborMatch, TheLongestWholeWordNameWins) {
+    const std::vector<std::pair<std::string, std::string>> devices = {
+        {"Core", "A"}, {"Core Switch", "B"}, {"Sw", "C"}, {"", "D"}};
+    EXPECT_EQ(NetHealth::neighborMatch("core switch (port 5)", devices), std::optional<std::string>("B"));
+    EXPECT_EQ(NetHealth::neighborMatch("Core-Rack", devices), std::nullopt);
+    EXPECT_EQ(NetHealth::neighborMatch("Switch sw:", devices), std::optional<std::string>("C"));
+    EXPECT_EQ(NetHealth::neighborMatch("xcore sw2", devices), std::nullopt);
+}
+
 }  // namespace
 }  // namespace qv::test
