@@ -199,6 +199,8 @@ public:
     // bands, CPU, memory and PoE, with their series.
     void observeSwitch(const NetDevice& device, const SwitchStatus& status, const std::optional<SwitchStatus>& previous,
                        const DeviceState::RateMap& rates);
+    // The multicast rates of one SNMP poll: ports that flood multicast (missing IGMP snooping).
+    void observeMulticast(const NetDevice& device, const SwitchStatus& status, const DeviceState::RateMap& rates);
     // The id of the device whose name the LLDP neighbour text holds as a whole word (the longest
     // such name wins), or none.
     static std::optional<std::string> neighborMatch(const std::string& neighbor,

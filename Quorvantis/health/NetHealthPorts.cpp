@@ -162,4 +162,22 @@ void NetHealth::observePorts(const NetDevice& device, const SwitchStatus& status
     }
 }
 
+void NetHealth::observeMulticast(const NetDevice& device, const SwitchStatus& status, const DeviceState::RateMap& rates) {
+    const ProblemDevice subject{device.id, device.name, device.monitored};
+    for (const auto& port : status.ports) {
+        const auto rate = rates.find(static_cast<int>(port.index));
+        if (rate == rates.end()) continue;  // no rate: its problem stays as it is
+        const std::string pk = SwitchProblems::portKey(subject, static_cast<long>(port.index));
+        const double outPps = rate->second.second;
+        record("mc/" + pk, outPps);
+        auto call = ProblemCall::forDevice("port/" + pk + "/mcast", subject,
+                                           port.up && outPps >= config_.multicastPPS, NetSeverity::warning, 30, 60);
+        call.text = [name = port.name, outPps] {
+            return "Port " + name + " sendet " + ProblemNumbers::fixed(outPps, 0) +
+                   " Multicast-Pakete/s – IGMP-Snooping/Querier prüfen";
+        };
+        set(call);
+    }
+}
+
 }  // namespace qv

@@ -125,6 +125,10 @@ void QuorvantisApp::attachHealth() {
                                    const std::optional<SwitchStatus>& previous, const DeviceState::RateMap& rates) {
         health().observeSwitch(device, status, previous, rates);
     };
+    handoff.observeMulticast = [this](const NetDevice& device, const SwitchStatus& status,
+                                      const DeviceState::RateMap& rates) {
+        health().observeMulticast(device, status, rates);
+    };
     handoff.forget = [this](const std::string& deviceID) { health().forget(deviceID); };
     handoff.openProblemKeys = [this] {
         std::vector<std::string> keys;

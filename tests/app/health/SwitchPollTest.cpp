@@ -151,6 +151,30 @@ TEST_F(SwitchPortTest, ASpeedBelowTheHighestSeenOpensAfterTwentySeconds) {
     EXPECT_NE(port("speed")->text.find("Kabel prüfen oder bestätigen"), std::string::npos);
 }
 
+TEST_F(SwitchPortTest, APortFloodingMulticastOpensAfterThirtySecondsOnlyWhileUp) {
+    SwitchStatus status;
+    SwitchStatus::Port flooding;
+    flooding.index = 7;
+    flooding.name = "7";
+    flooding.up = true;
+    SwitchStatus::Port down = flooding;
+    down.index = 8;
+    down.name = "8";
+    down.up = false;
+    status.ports = {flooding, down};
+    const DeviceState::RateMap rates = {{7, {0, 20000}}, {8, {0, 50000}}};
+    for (int i = 0; i < 6; ++i) {
+        health->observeMulticast(sw, status, rates);
+        wait(5);
+    }
+    EXPECT_EQ(port("mcast"), nullptr);
+    health->observeMulticast(sw, status, rates);
+    ASSERT_NE(port("mcast"), nullptr);
+    EXPECT_EQ(port("mcast")->text, "Port 7 sendet 20000 Multicast-Pakete/s – IGMP-Snooping/Querier prüfen");
+    EXPECT_EQ(health->problem("port/" + sw.id + "/8/mcast"), nullptr);
+    EXPECT_EQ(health->pending().count("port/" + sw.id + "/8/mcast"), 0u);
+}
+
 TEST(NeighborMatch, TheLongestWholeWordNameWins) {
     const std::vector<std::pair<std::string, std::string>> devices = {
         {"Core", "A"}, {"Core Switch", "B"}, {"Sw", "C"}, {"", "D"}};
