@@ -36,6 +36,7 @@
 #include "Quorvantis/health/HealthStateFile.h"
 #include "Quorvantis/health/NetProblem.h"
 #include "Quorvantis/health/ProblemCall.h"
+#include "Quorvantis/network/DeviceState.h"
 #include "Quorvantis/network/NetConfig.h"
 #include "Quorvantis/network/NetEvent.h"
 #include "platform/Clock.h"
@@ -163,6 +164,39 @@ public:
     // The housekeeping at the end of every ping round.
     void tick();
 
+    // One ping round of the network monitor: outages, missing ping replies, latency, loss and
+    // jitter over the last minute, runs of missed pings and dropouts; ends with the housekeeping.
+    void observePings(const std::vector<NetDevice>& devices, const std::map<std::string, double>& replies,
+                      const std::map<std::string, DeviceState>& states, const std::set<std::string>& passive);
+    // One run of missed pings of one device.
+    struct MissRun {
+        Time since;      // the last reply before the run
+        Time firstMiss;  // the round of the first miss
+        int count = 0;
+        int bridged = 0;  // misses while passive traffic kept the address alive
+        bool traffic = false;
+    };
+    struct PingEntry {
+        Time at;
+        std::optional<double> ms;  // none: a miss
+    };
+    const std::map<std::string, std::vector<PingEntry>>& pingLog() const { return pingLog_; }
+    const std::map<std::string, MissRun>& missRuns() const { return missRun_; }
+    const std::map<std::string, std::vector<Time>>& massMiss() const { return massMiss_; }
+    // One good SNMP poll of a switch, access point or host: its components, temperatures, radio
+    // bands, CPU, memory and PoE, with their series.
+    void observeSwitch(const NetDevice& device, const SwitchStatus& status, const std::optional<SwitchStatus>& previous,
+                       const DeviceState::RateMap& rates);
+    // The multicast rates of one SNMP poll: ports that flood multicast (missing IGMP snooping).
+    void observeMulticast(const NetDevice& device, const SwitchStatus& status, const DeviceState::RateMap& rates);
+    // The id of the device whose name the LLDP neighbour text holds as a whole word (the longest
+    // such name wins), or none.
+    static std::optional<std::string> neighborMatch(const std::string& neighbor,
+                                                    const std::vector<std::pair<std::string, std::string>>& devices);
+    // A device left the configuration: its open problems, round state, port tables, temperature
+    // baselines and series go (resolved problems stay).
+    void forget(const std::string& deviceID);
+
     // Causes and offline severity.
     std::optional<std::string> cause(const std::string& key, const std::optional<std::string>& deviceID) const;
     std::optional<std::string> failedAncestor(const std::string& deviceID) const;
@@ -286,6 +320,8 @@ public:
     static constexpr double historySaveInterval = 600.0;
     void record(const std::string& key, double value);
     void seriesStep(Time now);
+    // The samples a series holds in the minute not closed yet.
+    int openSamples(const std::string& key) const;
     // Writes the changed groups and trims the store to its budget on the history queue; `wait`
     // (at quit and in tests) blocks until the files are written and the result is taken over.
     // False when nothing was started (dry run, client, stored history not loaded yet).
@@ -322,6 +358,12 @@ private:
     void postNotice(const std::vector<NetProblem>& problems, const std::map<std::string, std::vector<std::string>>& behind,
                     bool cleared);
     bool foreignDropout(const NetDevice& device, Time start, Time end) const;
+    void noteMassMiss(const std::vector<NetDevice>& devices, const std::map<std::string, double>& replies,
+                      const std::map<std::string, DeviceState>& states, Time now);
+    void trackDropouts(const NetDevice& device, const std::optional<MissRun>& ended, const DeviceState* st, Time now);
+    void closeMinute(Time now);
+    void observePorts(const NetDevice& device, const SwitchStatus& status, const std::optional<SwitchStatus>& previous,
+                      const DeviceState::RateMap& rates);
     const NetDevice* configured(const std::string& deviceID) const;
     std::optional<bool> online(const std::string& deviceID) const;
     void recheckCauses(Time now);
@@ -357,7 +399,7 @@ private:
         double low = std::numeric_limits<double>::infinity();
         double high = -std::numeric_limits<double>::infinity();
     };
-    std::map<std::string, SeriesBucket> bucket_;
+    std::map<std::string, SeriesBucket> bucket_;  // the samples of the open minute
     std::int64_t bucketMinute_ = 0;
     std::map<std::string, QuarterBucket> quarterBucket_;
     std::int64_t quarterIndex_ = 0;
@@ -402,6 +444,15 @@ private:
     std::map<std::string, std::vector<Run>> dropouts_;
     std::map<std::string, PendingReturn> returning_;
     Observations observations_;
+    std::map<std::string, std::vector<PingEntry>> pingLog_;
+    std::map<std::string, MissRun> missRun_;
+    std::map<std::string, std::vector<Time>> massMiss_;
+    Time lastShowScan_ = Time::min();
+    std::map<std::string, std::set<std::string>> wlanBands_;
+    std::map<std::string, std::vector<Time>> portFlaps_;      // port key -> link changes
+    std::map<std::string, Time> portActiveAt_;                // port key -> last real traffic
+    std::map<std::string, std::string> portDownWatch_;        // port key -> label of the watched link
+    std::map<std::string, NetSeverity> portDownFrozen_;       // port key -> level fixed when it went down  // device id -> every band it ever sent on
     std::map<std::string, NetInterface> knownAdapters_;
     std::map<std::string, std::string> downAdapters_;
     std::vector<std::string> missingAdapters_;

@@ -42,6 +42,11 @@ void NetHealth::record(const std::string& key, double value) {
     entry.max = std::max(entry.max, value);
 }
 
+int NetHealth::openSamples(const std::string& key) const {
+    const auto it = bucket_.find(key);
+    return it == bucket_.end() ? 0 : it->second.n;
+}
+
 void NetHealth::seriesStep(Time now) {
     adoptHistoryWork();
     const auto minute = static_cast<std::int64_t>(std::floor(toUnixSeconds(now) / 60.0));

@@ -121,6 +121,20 @@ void QuorvantisApp::attachHealth() {
     };
     handoff.silence = [this](const std::set<std::string>& ids) { health().silence(ids); };
     handoff.raise = [this](const ProblemCall& call) { health().set(call); };
+    handoff.observePings = [this](const std::vector<NetDevice>& devices, const std::map<std::string, double>& replies,
+                                  const std::map<std::string, DeviceState>& states,
+                                  const std::set<std::string>& passive) {
+        health().observePings(devices, replies, states, passive);
+    };
+    handoff.observeSwitch = [this](const NetDevice& device, const SwitchStatus& status,
+                                   const std::optional<SwitchStatus>& previous, const DeviceState::RateMap& rates) {
+        health().observeSwitch(device, status, previous, rates);
+    };
+    handoff.observeMulticast = [this](const NetDevice& device, const SwitchStatus& status,
+                                      const DeviceState::RateMap& rates) {
+        health().observeMulticast(device, status, rates);
+    };
+    handoff.forget = [this](const std::string& deviceID) { health().forget(deviceID); };
     handoff.openProblemKeys = [this] {
         std::vector<std::string> keys;
         for (const auto& problem : health().problems()) keys.push_back(problem.id);
