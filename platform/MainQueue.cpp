@@ -2,6 +2,9 @@
 
 #include "platform/RunLoopMainQueue.h"
 
+#include <mutex>
+#include <set>
+
 namespace qv {
 
 TimerHandle TimerHandle::make() {
@@ -27,6 +30,43 @@ MainQueue& builtInQueue() {
 }
 
 }  // namespace
+
+namespace {
+
+// The queues that exist. Never destroyed: workers may still post while the process exits.
+struct LiveQueues {
+    std::mutex mutex;
+    std::set<const MainQueue*> queues;
+};
+
+LiveQueues& liveQueues() {
+    static auto* live = new LiveQueues();
+    return *live;
+}
+
+}  // namespace
+
+MainQueue::MainQueue() {
+    auto& live = liveQueues();
+    std::lock_guard lock(live.mutex);
+    live.queues.insert(this);
+}
+
+MainQueue::~MainQueue() { retire(); }
+
+void MainQueue::retire() {
+    auto& live = liveQueues();
+    std::lock_guard lock(live.mutex);  // waits for a postIfAlive that is under way
+    live.queues.erase(this);
+}
+
+bool postIfAlive(MainQueue& queue, std::function<void()> work) {
+    auto& live = liveQueues();
+    std::lock_guard lock(live.mutex);
+    if (!live.queues.contains(&queue)) return false;
+    queue.post(std::move(work));
+    return true;
+}
 
 MainQueue& mainQueue() {
     MainQueue* queue = installed.load(std::memory_order_acquire);

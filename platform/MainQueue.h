@@ -35,7 +35,10 @@ private:
 
 class MainQueue {
 public:
-    virtual ~MainQueue() = default;
+    MainQueue();
+    virtual ~MainQueue();
+    MainQueue(const MainQueue&) = delete;
+    MainQueue& operator=(const MainQueue&) = delete;
 
     // Runs `work` on the main queue later, after everything posted before it. Any thread.
     virtual void post(std::function<void()> work) = 0;
@@ -43,7 +46,17 @@ public:
     virtual TimerHandle postAfter(Clock::Duration delay, std::function<void()> work) = 0;
     // True when called on the thread that runs this queue's work.
     virtual bool isCurrent() const = 0;
+
+protected:
+    // Implementations call this first in their destructor: from then on postIfAlive() drops work
+    // for this queue instead of reaching a queue that is being torn down.
+    void retire();
 };
+
+// Posts `work` to `queue` unless the queue has been destroyed (or is being destroyed) meanwhile;
+// false then, and the work is dropped. For results that come back from other threads, which may
+// outlive the queue they were started from (a worker still busy while the program ends).
+bool postIfAlive(MainQueue& queue, std::function<void()> work);
 
 // The process-wide main queue. Until setMainQueue() installs one, a built-in RunLoopMainQueue is
 // used; whoever runs the program (or a test) must then run it, e.g. with drain() or run().

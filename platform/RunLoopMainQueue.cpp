@@ -21,6 +21,7 @@ Clock::Duration boundedWait(Clock::Duration wait) { return std::min<Clock::Durat
 RunLoopMainQueue::RunLoopMainQueue() : owner_(std::this_thread::get_id()) {}
 
 RunLoopMainQueue::~RunLoopMainQueue() {
+    retire();
     std::lock_guard lock(mutex_);  // waits for a post that is still on its way out
 }
 

@@ -43,6 +43,7 @@ WorkerPool& globalQueue();
 // Runs `work()` on the global pool, then `completion(result)` (or `completion()` when `work`
 // returns nothing) on `queue`. Work that can fail should return its failure inside its result:
 // when `work` throws anyway, the exception is written to stderr and `completion` is not called.
+// Nor is it when `queue` is gone by the time `work` ends (the program is ending).
 template <class Work, class Completion>
 void runInBackground(Work work, Completion completion, MainQueue& queue = mainQueue());
 
@@ -65,10 +66,10 @@ void runInBackground(Work work, Completion completion, MainQueue& queue) {
         try {
             if constexpr (std::is_void_v<Result>) {
                 job->work();
-                queue.post([job] { job->completion(); });
+                postIfAlive(queue, [job] { job->completion(); });
             } else {
                 auto result = std::make_shared<Result>(job->work());
-                queue.post([job, result] { job->completion(std::move(*result)); });
+                postIfAlive(queue, [job, result] { job->completion(std::move(*result)); });
             }
         } catch (...) {
             detail::reportBackgroundFailure("runInBackground");

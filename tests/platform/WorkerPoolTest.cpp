@@ -17,6 +17,34 @@ using namespace std::chrono_literals;
 namespace qv {
 namespace {
 
+// A result that comes back after its queue is gone (the program ends while a worker is busy) is
+// dropped instead of being posted into a destroyed queue.
+TEST(WorkerPool, AResultForAQueueThatIsGoneIsDropped) {
+    auto queue = std::make_unique<RunLoopMainQueue>();
+    EXPECT_TRUE(postIfAlive(*queue, [] {}));
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto finished = std::make_shared<std::promise<void>>();
+    auto workDone = finished->get_future();
+    auto completed = std::make_shared<std::atomic<bool>>(false);
+    runInBackground(
+        [released, finished] {
+            released.wait();
+            finished->set_value();
+            return 7;
+        },
+        [completed](int) { completed->store(true); }, *queue);
+    MainQueue* gone = queue.get();
+    queue.reset();
+    release.set_value();
+    ASSERT_EQ(workDone.wait_for(10s), std::future_status::ready);
+    // The completion would have been posted right after the work returned.
+    RunLoopMainQueue other;
+    for (int i = 0; i < 20 && !completed->load(); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(completed->load());
+    if (gone != &other) EXPECT_FALSE(postIfAlive(*gone, [] {}));
+}
+
 TEST(WorkerPool, RunsEveryItemOnItsOwnThreads) {
     WorkerPool pool(3, "test.pool");
     EXPECT_EQ(pool.threadCount(), 3u);

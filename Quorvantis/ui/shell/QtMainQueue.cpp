@@ -11,7 +11,10 @@ namespace qv {
 
 QtMainQueue::QtMainQueue() : context_(new QObject) {}
 
-QtMainQueue::~QtMainQueue() { delete context_; }
+QtMainQueue::~QtMainQueue() {
+    retire();
+    delete context_;
+}
 
 void QtMainQueue::post(std::function<void()> work) {
     QMetaObject::invokeMethod(context_, [work = std::move(work)] { work(); }, Qt::QueuedConnection);
