@@ -68,7 +68,12 @@ void collectCutTexts(const QWidget* window, const std::string& name, std::ofstre
 
 void snapshotWindow(QWidget* window, const QWidget* page, const std::string& title,
                     const std::filesystem::path& folder, int number, std::ofstream& cut) {
-    QApplication::processEvents();
+    // A page just opened lays itself out in steps (show, layout requests, scroll area contents),
+    // each posting the next: a few passes let a busy machine finish them before the capture.
+    for (int pass = 0; pass < 5; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+    }
     const auto name = fmt::format("{:02}", number);
     window->grab().save(QString::fromStdString((folder / (name + ".png")).string()));
     std::ofstream text(folder / (name + ".txt"));
