@@ -6,6 +6,7 @@
 #include "core/identity/QVClock.h"
 #include "platform/Clock.h"
 #include "platform/Keychain.h"
+#include "platform/UserDefaults.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -67,21 +69,13 @@ void accountSyncFolder(const std::filesystem::path& folder) {
 AdminAccount::AdminAccount(std::filesystem::path url, std::optional<std::string> startPassword)
     : url_(std::move(url)), startPassword_(startPassword ? *startPassword : installationStartPassword()) {}
 
+// The start password is a setting whose default is the one every installation ships with; an
+// operator can give the device another (five lower-case letters) before it is set up.
 std::string AdminAccount::installationStartPassword() {
-    static std::mutex drawing;
-    std::lock_guard<std::mutex> hold(drawing);
-    constexpr const char* service = "quorvantis.admin";
-    constexpr const char* account = "startpasswort";
-    if (auto stored = Keychain::getText(service, account); stored && stored->size() == 5) return *stored;
-    std::string drawn;
-    for (std::uint8_t byte : secureRandomBytes(16)) {
-        if (byte >= 26 * 9) continue;  // keeps the letters evenly likely
-        drawn.push_back(static_cast<char>('a' + byte % 26));
-        if (drawn.size() == 5) break;
-    }
-    while (drawn.size() < 5) drawn.push_back(static_cast<char>('a' + secureRandomBytes(1)[0] % 26));
-    Keychain::setText(service, account, drawn);
-    return drawn;
+    const std::string configured = UserDefaults::standard().string(startPasswordKey, defaultStartPassword);
+    const bool usable = configured.size() == 5 &&
+                        std::all_of(configured.begin(), configured.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    return usable ? configured : std::string(defaultStartPassword);
 }
 
 std::string AdminAccount::stamp() const {

@@ -59,6 +59,9 @@ public:
     explicit AdminAccount(std::filesystem::path url, std::optional<std::string> startPassword = std::nullopt);
 
     // The start password of this installation, drawn and stored in the keychain on first use.
+    static constexpr const char* startPasswordKey = "admin.startPassword";
+    static constexpr const char* defaultStartPassword = "pelor";
+    // The setting "admin.startPassword" when it holds five lower-case letters, else the default.
     static std::string installationStartPassword();
     const std::string& startPassword() const { return startPassword_; }
     const std::filesystem::path& url() const { return url_; }

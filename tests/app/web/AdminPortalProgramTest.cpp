@@ -11,18 +11,17 @@
 namespace qvtest {
 namespace {
 
-// The start password the program drew for its installation, from its keychain folder.
-std::string adminStartPassword(const std::string& dataFolder) {
-    const auto root = std::filesystem::path(dataFolder).parent_path();
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-        if (entry.path().filename() == "startpasswort") {
-            std::ifstream in(entry.path());
-            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        }
-    return "";
-}
-
 nlohmann::json adminBody(const ProgramAnswer& answer) { return nlohmann::json::parse(answer.body, nullptr, false); }
+
+// The start password is a setting: another one given there replaces the default.
+TEST(AdminPortalProgram, TheStartPasswordComesFromItsSetting) {
+    TestServerProgram server(nlohmann::json{{"admin.startPassword", "kiwis"}});
+    ASSERT_TRUE(server.started()) << server.output();
+    EXPECT_EQ(server.post("/api/admin/login", R"({"login":"admin","password":"pelor"})").status, 401);
+    const auto login = server.post("/api/admin/login", R"({"login":"admin","password":"kiwis"})");
+    EXPECT_EQ(login.status, 200) << login.body;
+    EXPECT_EQ(adminBody(login)["mustChange"], true);
+}
 
 TEST(AdminPortalProgram, LoginWithTheStartPasswordThenAnOwnPassword) {
     TestServerProgram server;
@@ -34,8 +33,7 @@ TEST(AdminPortalProgram, LoginWithTheStartPasswordThenAnOwnPassword) {
     EXPECT_EQ(status["start"], true);
     EXPECT_EQ(status["authed"], false);
 
-    const std::string start = adminStartPassword(server.dataFolder());
-    ASSERT_EQ(start.size(), 5u);
+    const std::string start = "pelor";  // the start password's default
     const auto wrong = server.post("/api/admin/login", R"({"login":"admin","password":"falsch"})");
     EXPECT_EQ(wrong.status, 401);
     EXPECT_EQ(adminBody(wrong)["error"], "Benutzer oder Passwort falsch");
