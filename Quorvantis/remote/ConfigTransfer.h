@@ -10,12 +10,16 @@
 // name marks a secret (token, key, password, PIN, push credentials), no member of that kind inside
 // a stored JSON value, no client flag or pairing; symbolic links in the folders are not followed.
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qv {
+
+struct NetInterface;
 
 class ConfigTransfer {
 public:
@@ -38,6 +42,24 @@ public:
     };
     // Writes the bundle atomically; throws std::runtime_error with the German reason.
     static Counts exportTo(const std::filesystem::path& target);
+
+    // Adapter names differ between machines, so the network configuration's adapter selection
+    // ("network.v1": `interfaces`, `interfaceRoles`) is cleared or fitted to the taking machine.
+    // Neither fails: data that is no network configuration is stripped of the two keys as a plain
+    // JSON object; data that is no JSON object passes unchanged.
+    static std::string withoutAdapters(const std::string& data);
+
+    struct AdaptedAdapters {
+        std::string data;
+        std::optional<std::string> note;  // German, for the user
+    };
+    // Whether an adapter has a "wireless" entry below /sys/class/net.
+    using WirelessCheck = std::function<bool(const std::string& adapter)>;
+    static bool hasWirelessEntry(const std::string& adapter);
+    // Keeps the configured adapters present here; when none is left on the Linux server, watches its
+    // wired adapters (else every usable one) instead.
+    static AdaptedAdapters adaptedAdapters(const std::string& data, const std::vector<NetInterface>& present,
+                                           bool linuxServer, const WirelessCheck& isWireless = hasWirelessEntry);
 };
 
 }  // namespace qv
