@@ -67,8 +67,10 @@ TEST(DistroTreeView, RowsHintAndMenus) {
     for (const auto& t : distroTreeTexts(&view)) EXPECT_FALSE(t.startsWith(QStringLiteral("Nur bei Lampen")));
 
     QToolButton* addChild = nullptr;
-    for (auto* b : view.findChildren<QToolButton*>())
-        if (b->toolTip() == QStringLiteral("Unterverteiler anh\u00E4ngen") && !addChild) addChild = b;
+    auto* feedRow = view.findChild<QWidget*>(QString::fromStdString("distro:" + feed.id));
+    ASSERT_NE(feedRow, nullptr);
+    for (auto* b : feedRow->findChildren<QToolButton*>())
+        if (b->toolTip() == QStringLiteral("Unterverteiler anh\u00E4ngen")) addChild = b;
     ASSERT_NE(addChild, nullptr);
     ASSERT_FALSE(addChild->menu()->actions().isEmpty());
     addChild->menu()->actions().front()->trigger();
