@@ -1,5 +1,6 @@
 #include "Quorvantis/ui/power/DistroTreeView.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,6 +71,8 @@ DistroTreeView::DistroTreeView(PatchStore& patch, DeviceStore* meters, QWidget* 
 }
 
 void DistroTreeView::refresh() {
+    // Live values redraw the rows often; an open add menu belongs to a row and would go with it.
+    if (QApplication::activePopupWidget()) return;
     while (auto* item = body_->takeAt(0)) {
         if (auto* w = item->widget()) w->deleteLater();
         delete item;
@@ -206,7 +209,8 @@ QMenu* DistroTreeView::addMenu(const Distro* parent, QWidget* owner) {
             distros.push_back(made);
             patch_.setDistros(std::move(distros));
             editing_ = made;
-            refresh();
+            // After the menu has closed: its row is replaced by the redraw.
+            QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
         });
     }
     return menu;
