@@ -7,6 +7,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Quorvantis/patch/PatchFixture.h"
 #include "Quorvantis/patch/PatchStore.h"
 #include "Quorvantis/ui/power/DistroTreeView.h"
@@ -81,6 +83,17 @@ TEST(DistroTreeView, RowsHintAndMenus) {
     EXPECT_EQ(store.distros().back().parentID, feed.id);
     EXPECT_EQ(store.distros().back().typeID, DistroType::library().front().id);
     EXPECT_EQ(view.findChildren<QLabel*>(QStringLiteral("indentArrow")).size(), 2);
+}
+
+TEST(DistroTreeView, AnEmptyPlanShowsItsTextAndTheHint) {
+    PatchFixture spot;
+    spot.distributor = "UV 1";
+    PatchStore store({spot}, {});
+    DistroTreeView view(store, nullptr);
+    const auto texts = distroTreeTexts(&view);
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [](const QString& t) { return t.startsWith(QStringLiteral("Noch keine Verteiler.")); }));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Nur bei Lampen eingetragen: UV 1")));
 }
 
 }  // namespace
