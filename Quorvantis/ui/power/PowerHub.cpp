@@ -9,9 +9,11 @@
 #include <algorithm>
 
 #include "Quorvantis/network/NetworkMonitor.h"
+#include "Quorvantis/patch/PatchStore.h"
 #include "Quorvantis/power/PowerHubTabs.h"
 #include "Quorvantis/power/PowerReading.h"
 #include "Quorvantis/ui/power/ConnectorViews.h"
+#include "Quorvantis/ui/power/DistroTreeView.h"
 #include "Quorvantis/ui/power/PowerOverviewView.h"
 #include "Quorvantis/ui/shell/NotBuiltPage.h"
 #include "Quorvantis/ui/shell/QtText.h"
@@ -109,6 +111,8 @@ void PowerHub::refresh() {
         });
     else if (current_ == "Anschl\u00FCsse")
         view_ = new ConnectorsView(store_);
+    else if (current_ == "Stromplan")
+        view_ = new DistroTreeView(PatchStore::shared(), &store_);
     else
         view_ = new NotBuiltPage(q(current_));
     body_->addWidget(view_);
