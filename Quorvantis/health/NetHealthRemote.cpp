@@ -98,8 +98,13 @@ std::vector<HealthPoint> NetHealth::remoteHistory(const std::string& key, bool w
 }
 
 void NetHealth::resetTempBase() {
+    // A client's baselines are the server's: the reset happens there.
+    if (ClientMode::active()) {
+        RemoteActions::send("health.resetTempBase", nlohmann::json::object());
+        return;
+    }
     tempBase_.clear();
-    if (!dryRun && !ClientMode::active()) UserDefaults::standard().remove(tempBaseKey);
+    if (!dryRun) UserDefaults::standard().remove(tempBaseKey);
 }
 
 void NetHealth::registerRemote(NetHealth& health) {
