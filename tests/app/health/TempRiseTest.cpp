@@ -43,37 +43,37 @@ protected:
 
 TEST_F(TempRiseTest, TwentyPollsLearnThenAClearRiseRaisesAfterItsDelayAndClosesBelowTheBand) {
     poll(consoleReading(50), 19);
-    // Nineteen samples are not yet a baseline: the next one is learned, not compared.
-    poll(consoleReading(70));
+    // Nineteen samples are not yet a baseline: the 20th is learned (at 2 %), not compared.
+    poll(consoleReading(60));
     EXPECT_EQ(base().n[0], 20);
-    EXPECT_DOUBLE_EQ(base().mean[0], 51.0);  // (19 × 50 + 70) / 20
+    EXPECT_DOUBLE_EQ(base().mean[0], 50.2);
 
-    poll(consoleReading(62.95));  // rise 11.95: nothing while no problem is open, and not learned
+    poll(consoleReading(62.1));  // rise 11.9: nothing while no problem is open, and not learned
     EXPECT_EQ(base().n[0], 20);
     wait(200);
-    poll(consoleReading(62.95));
+    poll(consoleReading(62.1));
     EXPECT_EQ(health->problem(key), nullptr);
 
-    poll(consoleReading(63.9));  // rise 12.9
+    poll(consoleReading(63));  // rise 12.8
     wait(179);
-    poll(consoleReading(63.9));
+    poll(consoleReading(63));
     EXPECT_EQ(health->problem(key), nullptr);
     wait(1);
-    poll(consoleReading(63.9));
+    poll(consoleReading(63));
     ASSERT_NE(health->problem(key), nullptr);
     EXPECT_EQ(health->problem(key)->severity, NetSeverity::high);
-    EXPECT_EQ(health->problem(key)->text, "Kühlung prüfen: CPU 63 °C, sonst 51 °C (+12 °C) – Pult ohne Lüftermessung");
+    EXPECT_EQ(health->problem(key)->text, "Kühlung prüfen: CPU 63 °C, sonst 50 °C (+12 °C) – Pult ohne Lüftermessung");
     EXPECT_EQ(base().n[0], 20);
 
-    poll(consoleReading(59.1));  // rise 8.1 keeps it open
+    poll(consoleReading(58.3));  // rise 8.1 keeps it open
     EXPECT_NE(health->problem(key), nullptr);
-    poll(consoleReading(59.0));  // rise 8.0 closes it at once
+    poll(consoleReading(58.2));  // rise 8.0 closes it at once
     EXPECT_EQ(health->problem(key), nullptr);
     EXPECT_EQ(base().n[0], 20);  // 8 °C above normal is never learned
 
-    poll(consoleReading(52));  // from the 20th sample on each one moves the mean by 2 %
+    poll(consoleReading(52));  // each further sample moves the mean by 2 %
     EXPECT_EQ(base().n[0], 21);
-    EXPECT_DOUBLE_EQ(base().mean[0], 51.02);
+    EXPECT_DOUBLE_EQ(base().mean[0], 50.236);
 }
 
 TEST_F(TempRiseTest, AReadingIsComparedWithTheNearestLearnedLevelTheLowerOneOnATie) {
