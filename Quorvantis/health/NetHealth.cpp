@@ -20,6 +20,7 @@ namespace qv {
 
 bool NetHealth::dryRun = false;
 bool NetHealth::discoveryRunning = false;
+double NetHealth::tempRiseDelay = 180.0;
 
 namespace {
 

@@ -283,6 +283,11 @@ public:
     // After the temperature check updated the baselines: stores them when 600 s have passed since
     // they were last stored (never in a dry run).
     void tempBaseUpdated();
+    // Consoles that report temperatures but no fan speeds: raises "Kühlung prüfen" when a CPU or
+    // graphics-chip sensor runs clearly hotter than learned at comparable CPU load, and learns.
+    void observeTempRise(const NetDevice& device, const SwitchStatus& status);
+    // Delay of the cooling problem, seconds.
+    static double tempRiseDelay;
 
     // Console sessions: the session watcher publishes its sessions through `publishMASessions`
     // (at once when they changed, else at most every 5 s) and keeps its bookkeeping in the maps

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Quorvantis/alarms/RemoteActionSender.h"
 #include "Quorvantis/alarms/UUIDText.h"
 #include "Quorvantis/health/RemoteHistoryCache.h"
 #include "Quorvantis/remote/ClientMode.h"
@@ -98,8 +99,13 @@ std::vector<HealthPoint> NetHealth::remoteHistory(const std::string& key, bool w
 }
 
 void NetHealth::resetTempBase() {
+    // A client's baselines are the server's: the reset happens there.
+    if (ClientMode::active()) {
+        if (auto* sender = RemoteActionSender::installed()) sender->send("health.resetTempBase", nlohmann::json::object());
+        return;
+    }
     tempBase_.clear();
-    if (!dryRun && !ClientMode::active()) UserDefaults::standard().remove(tempBaseKey);
+    if (!dryRun) UserDefaults::standard().remove(tempBaseKey);
 }
 
 void NetHealth::registerRemote(NetHealth& health) {

@@ -90,6 +90,7 @@ void NetHealth::observeSwitch(const NetDevice& device, const SwitchStatus& statu
     }
 
     if (config_.portChecks) observePorts(device, status, previous, rates);
+    observeTempRise(device, status);
 
     // What the device stopped reporting cannot stay a problem.
     std::vector<std::string> gone;

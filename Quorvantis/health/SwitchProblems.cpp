@@ -1,5 +1,7 @@
 #include "Quorvantis/health/SwitchProblems.h"
 
+#include <cmath>
+
 #include "Quorvantis/health/ProblemNumbers.h"
 
 namespace qv {
@@ -20,6 +22,18 @@ ProblemCall SwitchProblems::temperature(const ProblemDevice& device, const std::
         return "Temperatur " + sensor + " " + ProblemNumbers::whole(celsius) + " °C (" +
                (isHigh ? "Grenze " + ProblemNumbers::whole(high) : "Warnung ab " + ProblemNumbers::whole(warn)) +
                " °C)";
+    };
+    return call;
+}
+
+ProblemCall SwitchProblems::tempRise(const ProblemDevice& device, const std::string& sensor, double celsius,
+                                     double learned, bool active, double delay) {
+    auto call = ProblemCall::forDevice("temprise/" + device.id + "/" + sensor, device, active, NetSeverity::high,
+                                       delay, 0);
+    call.text = [sensor, celsius, learned] {
+        const auto whole = [](double v) { return std::to_string(static_cast<long long>(std::trunc(v))); };
+        return "Kühlung prüfen: " + sensor + " " + whole(celsius) + " °C, sonst " + whole(learned) + " °C (+" +
+               whole(celsius - learned) + " °C) – Pult ohne Lüftermessung";
     };
     return call;
 }

@@ -26,6 +26,9 @@ public:
     // "temp/" + id + "/" + sensor; high when `isHigh`, else warning.
     static ProblemCall temperature(const ProblemDevice& device, const std::string& sensor, double celsius,
                                    bool active, bool isHigh, double warn, double high);
+    // "temprise/" + id + "/" + sensor: a console without fan readings running hotter than learned.
+    static ProblemCall tempRise(const ProblemDevice& device, const std::string& sensor, double celsius,
+                                double learned, bool active, double delay);
     // "cpu/" + id, from 90 %.
     static ProblemCall cpu(const ProblemDevice& device, double cpuPercent);
     // "mem/" + id, from 92 %.
