@@ -5,7 +5,6 @@
 #include "core/identity/Ed25519.h"
 #include "core/identity/QVClock.h"
 #include "platform/Clock.h"
-#include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
 
 #include <fcntl.h>
