@@ -88,10 +88,10 @@ std::map<std::string, std::string> cookies(const HTTPRequest& request) {
     for (const auto& piece : webSplitDroppingEmpty(webHeaderValue(request, "cookie"), ';')) {
         const auto eq = piece.find('=');
         if (eq == std::string::npos) continue;
-        const std::string name = piece.substr(0, eq), value = piece.substr(eq + 1);
-        // An empty part is dropped, so such a piece has one part only and is ignored.
+        const std::string name = trimmedWebText(piece.substr(0, eq)), value = trimmedWebText(piece.substr(eq + 1));
+        // An empty part (blank counts as empty) is dropped, so such a piece has one part only and is ignored.
         if (name.empty() || value.empty()) continue;
-        table[trimmedWebText(name)] = trimmedWebText(value);
+        table[name] = value;
     }
     return table;
 }

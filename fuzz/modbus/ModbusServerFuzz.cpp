@@ -51,6 +51,13 @@ std::uint16_t serverPort() {
 qv::fuzz::Bytes exchange(std::span<const std::uint8_t> input, bool& reset) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     require(fd >= 0, "Modbus-Server: Socket");
+    // Thousands of short connections a second leave their pairs of ports waiting after the close;
+    // taking the next loopback source address each time keeps the runs from using up the ports.
+    static std::uint32_t nextSource = 0;
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    source.sin_addr.s_addr = htonl(0x7F000001u + (nextSource++ % 0xFFFF00u));
+    require(::bind(fd, reinterpret_cast<const sockaddr*>(&source), sizeof source) == 0, "Modbus-Server: Quelladresse");
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(serverPort());

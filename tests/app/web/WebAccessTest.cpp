@@ -55,7 +55,7 @@ TEST(WebAccess, TokenHashIsLowerCaseSHA256) {
 
 TEST(WebAccess, Cookies) {
     HTTPRequest request;
-    request.headers["cookie"] = "a=1; kaputt; b = zwei ;; c==x;=leer; d=; a=3";
+    request.headers["cookie"] = "a=1; kaputt; b = zwei ;; c==x;=leer; d=; e= ;  =f; a=3";
     const auto table = WebAccess::cookies(request);
     const std::map<std::string, std::string> expected{{"a", "3"}, {"b", "zwei"}, {"c", "=x"}};
     EXPECT_EQ(table, expected);
