@@ -147,14 +147,14 @@ bool ClientStartSelfTest::child(const std::vector<std::string>& args, RunLoopMai
         own = NetConfig::fromJSON(nlohmann::json::parse(data->begin(), data->end(), nullptr, false));
     const auto map = defaults.get(TovrelindaxStore::distributorMapKey);
     bool all = printer.check(own && own->devices.size() == 2 && map && map->is_object() && map->size() == 1,
-                             "eigene Mac-Konfiguration vorhanden (2 Geräte, 1 Verteiler-Zuordnung)");
+                             "eigene Rechner-Konfiguration vorhanden (2 Geräte, 1 Verteiler-Zuordnung)");
 
     NetworkMonitor monitor;
-    all &= printer.check(monitor.config().devices.empty(), "Netzwerk: startet leer statt mit der Mac-Konfiguration");
+    all &= printer.check(monitor.config().devices.empty(), "Netzwerk: startet leer statt mit der Rechner-Konfiguration");
     auto& boards = TovrelindaxStore::shared();
     all &= printer.check(boards.distributorMap().empty(), "Tovrelindax: Verteiler-Zuordnung leer");
     NetHealth health(AppFolders::data());
-    all &= printer.check(health.config() == HealthConfig{}, "Netzwerk-Zustand: Grundeinstellungen statt der Datei des Macs");
+    all &= printer.check(health.config() == HealthConfig{}, "Netzwerk-Zustand: Grundeinstellungen statt der Datei des Rechners");
     all &= printer.check(!RemoteSync::synced(), "noch kein Abgleich mit dem Server");
 
     // Local changes as a user would make them.

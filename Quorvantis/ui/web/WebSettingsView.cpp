@@ -265,7 +265,7 @@ QWidget* WebSettingsView::loginSection() {
     layout->addWidget(operatorsPublic_);
     layout->addWidget(webHint(QStringLiteral(
         "Leaderboard, MA-Protokoll und Befehls-Statistik zeigen MA-Benutzer mit ihren Befehlen und Zeiten. Aus "
-        "(Standard): nur nach PIN-Anmeldung bzw. am gekoppelten Mac. Am Server auch: sudo quorvantis --bedienerdaten on|off")));
+        "(Standard): nur nach PIN-Anmeldung bzw. am gekoppelten Rechner. Am Server auch: sudo quorvantis --bedienerdaten on|off")));
     auto* logoutAll = new QPushButton(QStringLiteral("Alle Geräte abmelden"));
     connect(logoutAll, &QPushButton::clicked, this, [] {
         if (ClientMode::active()) {
@@ -472,7 +472,7 @@ void WebSettingsView::fillPush() {
     deviceCount_->setText(QStringLiteral(
         "%1 Gerät(e) angemeldet. Anmeldung in der Web-App unter „Mehr → Benachrichtigungen“ (nur über HTTPS und wenn "
         "die Web-App auf dem Home-Bildschirm liegt, iOS 16.4+). „Behoben“ wie unter „Push-Benachrichtigungen“. Zeigt ein "
-        "Mac-Client die Meldungen schon als Mitteilung, bekommt die Web-App auf demselben Mac keinen Web-Push dazu.")
+        "Rechner-Client die Meldungen schon als Mitteilung, bekommt die Web-App auf demselben Rechner keinen Web-Push dazu.")
                               .arg(list.size()));
     webClear(deviceLines_);
     for (const auto& subscription : list) {

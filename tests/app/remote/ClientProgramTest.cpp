@@ -23,10 +23,10 @@ TEST(ClientProgram, ClientStartSelfTestPassesInParentAndChild) {
     const std::string out = program.output();
     EXPECT_EQ(program.terminate(SIGTERM, 1s), 0) << out;
     for (const char* line : {"OK   Client-Modus aktiv (nur über die Argument-Domäne)",
-                             "OK   eigene Mac-Konfiguration vorhanden (2 Geräte, 1 Verteiler-Zuordnung)",
-                             "OK   Netzwerk: startet leer statt mit der Mac-Konfiguration",
+                             "OK   eigene Rechner-Konfiguration vorhanden (2 Geräte, 1 Verteiler-Zuordnung)",
+                             "OK   Netzwerk: startet leer statt mit der Rechner-Konfiguration",
                              "OK   Tovrelindax: Verteiler-Zuordnung leer",
-                             "OK   Netzwerk-Zustand: Grundeinstellungen statt der Datei des Macs",
+                             "OK   Netzwerk-Zustand: Grundeinstellungen statt der Datei des Rechners",
                              "OK   noch kein Abgleich mit dem Server",
                              "OK   nichts an den Server vor dem ersten Abgleich",
                              "OK   Gegenprobe: Sendeversuch wird erkannt", "ALLES OK"})
