@@ -42,7 +42,9 @@ TEST(WorkerPool, AResultForAQueueThatIsGoneIsDropped) {
     RunLoopMainQueue other;
     for (int i = 0; i < 20 && !completed->load(); ++i) std::this_thread::sleep_for(10ms);
     EXPECT_FALSE(completed->load());
-    if (gone != &other) EXPECT_FALSE(postIfAlive(*gone, [] {}));
+    if (gone != &other) {
+        EXPECT_FALSE(postIfAlive(*gone, [] {}));
+    }
 }
 
 TEST(WorkerPool, RunsEveryItemOnItsOwnThreads) {
