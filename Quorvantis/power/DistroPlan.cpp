@@ -84,11 +84,13 @@ DistroPlan::DistroPlan(const std::vector<Distro>& distros, const std::vector<Pat
     }
 }
 
-std::string DistroPlan::nameKey(std::string_view name) {
+std::string DistroPlan::nameKey(std::string_view name) { return lowerName(trimmedName(name)); }
+
+std::string DistroPlan::trimmedName(std::string_view name) {
     if (isDistroASCII(name)) {
         const auto begin = name.find_first_not_of(" \t");
         if (begin == std::string_view::npos) return {};
-        return distroLower(name.substr(begin, name.find_last_not_of(" \t") - begin + 1));
+        return std::string(name.substr(begin, name.find_last_not_of(" \t") - begin + 1));
     }
     const icu::UnicodeString u =
         icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
@@ -97,8 +99,10 @@ std::string DistroPlan::nameKey(std::string_view name) {
     while (end > begin && isDistroBlank(u.char32At(end - 1))) end -= U16_LENGTH(u.char32At(end - 1));
     std::string trimmed;
     u.tempSubStringBetween(begin, end).toUTF8String(trimmed);
-    return distroLower(trimmed);
+    return trimmed;
 }
+
+std::string DistroPlan::lowerName(std::string_view name) { return distroLower(name); }
 
 std::vector<const Distro*> DistroPlan::children(const std::optional<std::string>& parent) const {
     std::vector<const Distro*> result;

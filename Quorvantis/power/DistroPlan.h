@@ -37,6 +37,10 @@ public:
 
     // The key a distributor name is compared by: trimmed of blanks and tabs, lower-cased.
     static std::string nameKey(std::string_view name);
+    // The name without blanks (space separators and tabs, not line breaks) at both ends.
+    static std::string trimmedName(std::string_view name);
+    // The name in lower case (the locale's rules), not trimmed.
+    static std::string lowerName(std::string_view name);
 
     // Distributors fed by `parent` (none: those at the top), sorted by name as a file browser
     // does (case-insensitive, digit runs by value), stable.

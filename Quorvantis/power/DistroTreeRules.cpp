@@ -20,12 +20,6 @@ std::string treeRulesFixed(double value, int digits) {
     return text;
 }
 
-std::string treeRulesLower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 bool treeRulesAbove(const PhaseAmps& amps, double limit) {
     return std::any_of(amps.begin(), amps.end(), [limit](double a) { return a > limit; });
 }
@@ -62,10 +56,10 @@ Badge badge(const DistroLoad& load) {
 }
 
 std::vector<const PatchFixture*> fixturesOf(const Distro& distro, const std::vector<PatchFixture>& fixtures) {
-    const auto key = treeRulesLower(distro.name);
+    const auto key = DistroPlan::lowerName(distro.name);
     std::vector<const PatchFixture*> out;
     for (const auto& f : fixtures)
-        if (treeRulesLower(f.distributor) == key) out.push_back(&f);
+        if (DistroPlan::lowerName(f.distributor) == key) out.push_back(&f);
     return out;
 }
 

@@ -1,7 +1,8 @@
 // The real desktop program in a virtual display: every page of the main window and of the settings
 // window is drawn without blank pages or cut texts, the start page shows the meter's live state, a
 // stored meter's page shows its alarms and live state (checked on the window's own pictures and
-// texts), and a stop signal ends it cleanly.
+// texts), a stored power plan shows in the "Stromplan" tab and on the patch page, and a stop signal
+// ends it cleanly.
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "Quorvantis/meters/Device.h"
 #include "core/modbus/DemoDevice.h"
 #include "core/modbus/ModbusTCPServer.h"
+#include "support/PlanFixture.h"
 #include "support/ProgramProcess.h"
 
 using namespace std::chrono_literals;
@@ -69,6 +71,36 @@ std::string fileText(const fs::path& file) {
 }
 
 // The share of pixels in the window's right part (the page) that differ between two pictures.
+// The snapshots of one run: the title (first line) of each text mapped to its file stem and its text.
+struct Snapshots {
+    std::map<std::string, std::string> byTitle, texts;
+};
+
+Snapshots readSnapshots(const fs::path& shots) {
+    Snapshots out;
+    for (const auto& entry : fs::directory_iterator(shots)) {
+        if (entry.path().extension() != ".txt") continue;
+        const auto text = fileText(entry.path());
+        const auto title = text.substr(0, text.find('\n'));
+        out.byTitle[title] = entry.path().stem().string();
+        out.texts[title] = text;
+    }
+    return out;
+}
+
+// Every picture has more than a blank page, and every page more text than its title.
+void expectNoBlankPage(const fs::path& shots, const Snapshots& snapshots) {
+    for (const auto& [title, stem] : snapshots.byTitle) {
+        const QImage shot((shots / (stem + ".png")).c_str());
+        ASSERT_FALSE(shot.isNull()) << title;
+        std::set<QRgb> colours;
+        for (int y = shot.height() / 8; y < shot.height(); y += 3)
+            for (int x = shot.width() / 4; x < shot.width(); x += 3) colours.insert(shot.pixel(x, y));
+        EXPECT_GT(colours.size(), 2u) << title;
+        EXPECT_GT(snapshots.texts.at(title).size(), title.size() + 1) << title;
+    }
+}
+
 double pageDifference(const QImage& a, const QImage& b) {
     if (a.size() != b.size()) return 1;
     const int left = a.width() / 3;
@@ -110,38 +142,33 @@ TEST(DesktopProgram, MainWindowShowsEveryPageTheMetersAlarmsAndItsLiveState) {
     ASSERT_TRUE(waitFor([&] { return fs::exists(shots / "fertig"); }, 90s)) << program.output();
 
     // One picture and text per sidebar entry; find the meter's and a page that is not built yet.
-    std::map<std::string, std::string> byTitle;  // first line -> file stem
-    std::map<std::string, std::string> texts;
-    for (const auto& entry : fs::directory_iterator(shots)) {
-        if (entry.path().extension() != ".txt") continue;
-        const auto text = fileText(entry.path());
-        const auto title = text.substr(0, text.find('\n'));
-        byTitle[title] = entry.path().stem().string();
-        texts[title] = text;
-    }
+    const auto [byTitle, texts] = readSnapshots(shots);
     ASSERT_TRUE(byTitle.count("Bühne links")) << program.output();
     ASSERT_TRUE(byTitle.count("Patch"));
-    const auto& page = texts["Bühne links"];
+    const auto& page = texts.at("Bühne links");
     EXPECT_NE(page.find("Kommunikationsausfall melden nach"), std::string::npos) << page;
     EXPECT_NE(page.find("Alarme"), std::string::npos) << page;
     EXPECT_NE(page.find("Online · Intervall 0,5 s"), std::string::npos) << page;
     EXPECT_NE(page.find("OK "), std::string::npos) << page;
     EXPECT_EQ(page.find("noch nicht verfügbar"), std::string::npos) << page;
     ASSERT_TRUE(byTitle.count("Dimmer-Rack"));
-    EXPECT_NE(texts["Dimmer-Rack"].find("Verbindung fehlgeschlagen: /dev/ttyQVnichtvorhanden: Schnittstelle nicht vorhanden"),
+    EXPECT_NE(texts.at("Dimmer-Rack").find("Verbindung fehlgeschlagen: /dev/ttyQVnichtvorhanden: Schnittstelle nicht vorhanden"),
               std::string::npos)
-        << texts["Dimmer-Rack"];
-    EXPECT_NE(texts["Patch"].find("„Patch“ ist in dieser Version noch nicht verfügbar."), std::string::npos);
+        << texts.at("Dimmer-Rack");
+    ASSERT_TRUE(byTitle.count("Licht"));
+    EXPECT_NE(texts.at("Licht").find("„Licht“ ist in dieser Version noch nicht verfügbar."), std::string::npos);
+    // The patch page: its header with the library button (no fixtures: disabled), no table yet.
+    EXPECT_NE(texts.at("Patch").find("0 Geräte\nLeistung aus Bibliothek …\n"), std::string::npos) << texts.at("Patch");
 
     // The start page shows the meter's live state.
-    const auto& start = texts["Übersicht"];
+    const auto& start = texts.at("Übersicht");
     EXPECT_NE(start.find("Gesamt"), std::string::npos) << start;
     EXPECT_NE(start.find("Bühne links\nTrennen\nP Σ\n"), std::string::npos) << start;
     EXPECT_NE(start.find(" V\n"), std::string::npos) << start;
     EXPECT_NE(start.find(" Hz\n"), std::string::npos) << start;
-    EXPECT_NE(texts["Probleme"].find("bestätigte zeigen"), std::string::npos) << texts["Probleme"];
+    EXPECT_NE(texts.at("Probleme").find("bestätigte zeigen"), std::string::npos) << texts.at("Probleme");
     // The power overview: the tiles and a card per meter; the loopback meter carries "SIM".
-    const auto& power = texts["Strom"];
+    const auto& power = texts.at("Strom");
     EXPECT_NE(power.find("Messgeräte\n"), std::string::npos) << power;
     EXPECT_NE(power.find("keiner gefunden"), std::string::npos) << power;
     EXPECT_NE(power.find("Bühne links\nSIM\n"), std::string::npos) << power;
@@ -150,18 +177,10 @@ TEST(DesktopProgram, MainWindowShowsEveryPageTheMetersAlarmsAndItsLiveState) {
 
     // No page is blank and no one-line text is cut.
     EXPECT_EQ(fileText(shots / "abgeschnitten"), "");
-    for (const auto& [title, stem] : byTitle) {
-        const QImage shot((shots / (stem + ".png")).c_str());
-        ASSERT_FALSE(shot.isNull()) << title;
-        std::set<QRgb> colours;
-        for (int y = shot.height() / 8; y < shot.height(); y += 3)
-            for (int x = shot.width() / 4; x < shot.width(); x += 3) colours.insert(shot.pixel(x, y));
-        EXPECT_GT(colours.size(), 2u) << title;
-        EXPECT_GT(texts[title].size(), title.size() + 1) << title;
-    }
+    expectNoBlankPage(shots, {byTitle, texts});
 
-    const QImage meterShot((shots / (byTitle["Bühne links"] + ".png")).c_str());
-    const QImage placeholderShot((shots / (byTitle["Patch"] + ".png")).c_str());
+    const QImage meterShot((shots / (byTitle.at("Bühne links") + ".png")).c_str());
+    const QImage placeholderShot((shots / (byTitle.at("Licht") + ".png")).c_str());
     ASSERT_FALSE(meterShot.isNull());
     ASSERT_FALSE(placeholderShot.isNull());
     EXPECT_GE(meterShot.width(), 1200);
@@ -173,6 +192,36 @@ TEST(DesktopProgram, MainWindowShowsEveryPageTheMetersAlarmsAndItsLiveState) {
     const auto settings = home.readSettings();
     ASSERT_TRUE(settings.has_value());
     EXPECT_TRUE(settings->contains("legacy.migrated"));
+}
+
+// The power plan of a stored patch: the "Stromplan" tab (the stored tab of the power area) draws the
+// distribution tree, and the patch page counts the fixtures and offers the library sheet.
+TEST(DesktopProgram, ThePowerPlanTabAndThePatchPageShowAStoredPlan) {
+    VirtualDisplay display;
+    if (display.name().empty()) GTEST_SKIP() << "no virtual display (Xvfb) available here";
+    ProgramHome home;
+    home.writeSettings({{"power.hub", "Stromplan"}});
+    const fs::path patchFolder = home.root() / "data" / "Quorvantis" / "Patch";
+    fs::create_directories(patchFolder);
+    std::ofstream(patchFolder / "patch.json") << qvtest::planFixtureText();
+    const fs::path shots = home.root() / "bilder";
+    ProgramProcess program(home, {"DISPLAY=" + display.name(), "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=xcb",
+                                  "QUORVANTIS_SNAPSHOTS=" + shots.string(), "QUORVANTIS_SNAPSHOT_DELAY=1"});
+    ASSERT_TRUE(waitFor([&] { return fs::exists(shots / "fertig"); }, 90s)) << program.output();
+    EXPECT_EQ(program.terminate(SIGTERM, 3s), std::optional<int>(0)) << program.output();
+
+    const auto snapshots = readSnapshots(shots);
+    ASSERT_TRUE(snapshots.texts.count("Strom"));
+    const auto& tree = snapshots.texts.at("Strom");
+    for (const char* shown : {"Verteilung\n", "Verteiler hinzufügen\n", "Powerlock\nPowerlock 400 A → 4× CEE 125 A\n",
+                              "UV 1.1\n", "2 von 24 Kreisen belegt · 2 Lampen\n", "4 ohne Leistung\n", "/ 63 A\n",
+                              "Nur bei Lampen eingetragen: Bühne\n", "Als Verteiler anlegen\n"})
+        EXPECT_NE(tree.find(shown), std::string::npos) << shown << "\n" << tree;
+    ASSERT_TRUE(snapshots.texts.count("Patch"));
+    const auto& patch = snapshots.texts.at("Patch");
+    EXPECT_NE(patch.find("7 Geräte · Probeshow\nLeistung aus Bibliothek …\n"), std::string::npos) << patch;
+    EXPECT_EQ(fileText(shots / "abgeschnitten"), "");
+    expectNoBlankPage(shots, snapshots);
 }
 
 TEST(DesktopProgram, QuitWritesTheHealthState) {

@@ -15,6 +15,7 @@
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/ui/meters/DeviceDetailView.h"
 #include "Quorvantis/ui/meters/DeviceRow.h"
+#include "Quorvantis/ui/patch/PatchView.h"
 #include "Quorvantis/ui/power/PowerHub.h"
 #include "Quorvantis/ui/problems/ProblemsPage.h"
 #include "Quorvantis/ui/shell/HomePage.h"
@@ -219,6 +220,7 @@ TEST_F(MainWindowFixture, EachEntryOpensItsPage) {
         case ModernPage::Case::home: EXPECT_NE(dynamic_cast<HomePage*>(window.currentPage()), nullptr); break;
         case ModernPage::Case::problems: EXPECT_NE(dynamic_cast<ProblemsPage*>(window.currentPage()), nullptr); break;
         case ModernPage::Case::power: EXPECT_NE(dynamic_cast<PowerHub*>(window.currentPage()), nullptr); break;
+        case ModernPage::Case::patch: EXPECT_NE(qobject_cast<PatchView*>(window.currentPage()), nullptr); break;
         case ModernPage::Case::meter:
             EXPECT_NE(qobject_cast<DeviceDetailView*>(window.currentPage()), nullptr);
             EXPECT_NE(qobject_cast<DeviceRow*>(window.sidebar()->itemWidget(item)), nullptr);

@@ -15,6 +15,7 @@
 #include "Quorvantis/power/DistroMeasurement.h"
 #include "Quorvantis/power/DistroPlan.h"
 #include "Quorvantis/power/DistroTreeRules.h"
+#include "Quorvantis/ui/power/DistroEditor.h"
 #include "Quorvantis/ui/shell/QtText.h"
 
 namespace qv {
@@ -63,6 +64,8 @@ DistroTreeView::DistroTreeView(PatchStore& patch, DeviceStore* meters, QWidget* 
     auto* content = new QWidget;
     body_ = new QVBoxLayout(content);
     body_->setSpacing(6);
+    // The rows use the whole width: the group box already insets them.
+    body_->setContentsMargins(0, 4, 0, 0);
     body_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     scroll->setWidget(content);
     boxLayout->addWidget(scroll, 1);
@@ -149,8 +152,10 @@ QWidget* DistroTreeView::row(const Distro& distro, int depth, const DistroLoad& 
     column->addLayout(info);
     for (const auto& extra : {R::childrenText(load), R::planText(load)})
         if (!extra.empty()) column->addWidget(distroTreeLabel(extra));
+    // At least 280 wide, and never narrower than its lines: a minimum set on the widget itself would
+    // replace the layout's and let a long information line be cut.
+    column->addSpacerItem(new QSpacerItem(280, 0, QSizePolicy::Minimum, QSizePolicy::Fixed));
     auto* texts = new QWidget;
-    texts->setMinimumWidth(280);
     texts->setLayout(column);
     column->setContentsMargins(0, 0, 0, 0);
     line->addWidget(texts, 0, Qt::AlignTop);
@@ -187,7 +192,7 @@ QWidget* DistroTreeView::row(const Distro& distro, int depth, const DistroLoad& 
     edit->setText(QStringLiteral("\u270E"));
     edit->setAutoRaise(true);
     edit->setToolTip(QStringLiteral("Bearbeiten"));
-    connect(edit, &QToolButton::clicked, this, [this, distro] { editing_ = distro; });
+    connect(edit, &QToolButton::clicked, this, [this, distro] { openEditor(distro); });
     line->addWidget(edit, 0, Qt::AlignTop);
     return rowWidget;
 }
@@ -208,12 +213,26 @@ QMenu* DistroTreeView::addMenu(const Distro* parent, QWidget* owner) {
             auto distros = patch_.distros();
             distros.push_back(made);
             patch_.setDistros(std::move(distros));
-            editing_ = made;
             // After the menu has closed: its row is replaced by the redraw.
             QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+            openEditor(made);
         });
     }
     return menu;
+}
+
+void DistroTreeView::openEditor(const Distro& distro) {
+    if (editor_) return;  // one sheet at a time
+    editing_ = distro;
+    editor_ = new DistroEditor(*editing_, patch_, meters_, this);
+    editor_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(editor_, &QDialog::finished, this, [this] {
+        editor_ = nullptr;
+        editing_.reset();
+        // After the sheet has gone: the plan it changed is drawn anew.
+        QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+    });
+    editor_->open();
 }
 
 QWidget* DistroTreeView::unplannedHint() {

@@ -15,6 +15,7 @@ class QVBoxLayout;
 namespace qv {
 
 class DeviceStore;
+class DistroEditor;
 class PatchStore;
 
 class DistroTreeView : public QWidget, public LivePage {
@@ -24,17 +25,22 @@ public:
     void refresh() override;
     // The distributor whose editor is asked for (edit button or a freshly added one), else none.
     const std::optional<Distro>& editing() const { return editing_; }
+    // The editor sheet of `editing()` while it is open.
+    DistroEditor* editor() const { return editor_; }
 
 private:
     QWidget* row(const Distro& distro, int depth, const DistroLoad& load);
     // Owned by its button, so that a redraw takes the row's menu with it.
     QMenu* addMenu(const Distro* parent, QWidget* owner);
     QWidget* unplannedHint();
+    // Sets `editing_` and opens its editor sheet; closing the sheet clears it and redraws the tree.
+    void openEditor(const Distro& distro);
 
     PatchStore& patch_;
     DeviceStore* meters_;
     QVBoxLayout* body_;
     std::optional<Distro> editing_;
+    DistroEditor* editor_ = nullptr;
 };
 
 }  // namespace qv

@@ -22,6 +22,9 @@
 #include "Quorvantis/remote/ClientMode.h"
 #include "Quorvantis/ui/meters/DeviceDetailView.h"
 #include "Quorvantis/ui/meters/DeviceRow.h"
+#include "Quorvantis/patch/PatchStore.h"
+#include "Quorvantis/power/PowerLibrary.h"
+#include "Quorvantis/ui/patch/PatchView.h"
 #include "Quorvantis/ui/power/PowerHub.h"
 #include "Quorvantis/ui/problems/ProblemsPage.h"
 #include "Quorvantis/ui/shell/HomePage.h"
@@ -290,6 +293,7 @@ QWidget* MainWindow::makePage(const ModernPage& page) {
     case C::home: return new HomePage(store_, net_, go);
     case C::problems: return new ProblemsPage(store_, net_, go);
     case C::power: return new PowerHub(store_, net_, [go](const std::string& id) { go(ModernPage::meter(id)); });
+    case C::patch: return new PatchView(PatchStore::shared(), PowerLibrary::shared());
     case C::simulators:
         if (ClientMode::active())
             return mainEmptyState(QStringLiteral("Im Client-Modus nicht verfügbar"),

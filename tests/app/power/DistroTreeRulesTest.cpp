@@ -94,6 +94,8 @@ TEST(DistroTreeRules, FixturesOfARowAreMatchedUntrimmed) {
     EXPECT_EQ(R::usedCircuits(mine), (std::set<std::int64_t>{1}));
     // The spaced name is the plan's distributor for the lookup, so the hint leaves it out.
     EXPECT_TRUE(R::unplannedNames({uv}, fixtures, qv::PatchSettings{}).empty());
+    // Letter case beyond ASCII counts the same, as in the lookup and the editor's renaming.
+    EXPECT_EQ(R::fixturesOf(distro("BÜHNE", 0), {fixture("bühne", "1", 100), fixture("Bühne", "2", 100)}).size(), 2u);
 }
 
 TEST(DistroTreeRules, NamesOnlyOnFixturesBecomeDistributors) {
