@@ -75,6 +75,13 @@ std::optional<std::string> serverAdminFileBytes(const nlohmann::json& value) {
     return std::nullopt;
 }
 
+// Here the Web Push signing key and the subscriptions live in the keychain, not in the settings: a
+// reset that clears their settings keys clears these items too.
+void serverAdminForgetWebPushSecrets() {
+    Keychain::remove(WebPush::keychainService, WebPush::vapidItem);
+    Keychain::remove(WebPush::keychainService, WebPush::subscriptionsItem);
+}
+
 }  // namespace
 
 bool ServerAdmin::keptOnRestore(const std::string& key) {
@@ -97,12 +104,11 @@ void ServerAdmin::applyPendingReset() {
         defaults.set("legacy.migrated", true);
         for (const char* name : {"Patch", "Einsätze", "Profile", "Hallenplan", ".gdtf-share-login"})
             std::filesystem::remove_all(AppFolders::data() / name, ignored);
+        serverAdminForgetWebPushSecrets();
     } else if (*content == "web") {
         for (const char* key : {"web.v1", "web.sessions", "web.sessions.v2", "web.push", "web.vapid", "push.v1"})
             defaults.remove(key);
-        // Here the signing key and the subscriptions live in the keychain, not in the settings.
-        Keychain::remove(WebPush::keychainService, WebPush::vapidItem);
-        Keychain::remove(WebPush::keychainService, WebPush::subscriptionsItem);
+        serverAdminForgetWebPushSecrets();
         std::printf("Web-App & Push zurückgesetzt\n");
     } else {
         std::printf("Unbekannter Zurücksetz-Auftrag – ignoriert\n");

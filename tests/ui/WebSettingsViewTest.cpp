@@ -116,6 +116,7 @@ TEST_F(WebSettingsPage, PushSwitchesAndTheTestAlarm) {
     warnings->click();
     on->click();
     loop.drain();
+    view.refresh();
     EXPECT_FALSE(PushService::shared().config().webPushWarnings);
     EXPECT_FALSE(PushService::shared().config().webPushOn);
     EXPECT_FALSE(warnings->isEnabled());
@@ -127,6 +128,7 @@ TEST_F(WebSettingsPage, PushSwitchesAndTheTestAlarm) {
     EXPECT_FALSE(buttonWith(view, QStringLiteral("Testmeldung an alle"))->isEnabled());
     testAlarm->click();
     loop.drain();
+    view.refresh();
     EXPECT_TRUE(labelWith(view, QStringLiteral("Web-Push an die Web-App: ausgeschaltet")));
     EXPECT_TRUE(labelWith(view, QStringLiteral("Push-Dienste (ntfy, Pushover, Telegram, Webhook): nicht eingeschaltet")));
     PushService::shared().setConfig(PushConfig{});

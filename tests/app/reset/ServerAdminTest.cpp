@@ -1,11 +1,13 @@
 // What a server carries out at its start: a staged reset, and a staged restore of one backup with
 // its safety backup first, its kept settings, its folders and the files the bundle may write.
+#include "Quorvantis/push/WebPush.h"
 #include "Quorvantis/remote/PropertyListJSON.h"
 #include "Quorvantis/reset/ServerAdmin.h"
 #include "Quorvantis/reset/ServerBackups.h"
 #include "core/foundation/AppFolders.h"
 #include "platform/AtomicFile.h"
 #include "platform/Base64.h"
+#include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +140,7 @@ TEST_F(ServerAdminTest, StagedResetsRunBeforeTheRestore) {
         defaults.set("push.v1", "p");
         defaults.set("limits.v1", "l");
         defaults.set("client.pairings.v1", "c");
+        Keychain::setText(WebPush::keychainService, WebPush::vapidItem, "schluessel");
         write(data / "Patch" / "a.csv", "a");
         write(data / ServerAdmin::resetMarker, what);
     };
@@ -146,6 +149,7 @@ TEST_F(ServerAdminTest, StagedResetsRunBeforeTheRestore) {
     EXPECT_FALSE(defaults.get("web.v1"));
     EXPECT_FALSE(defaults.get("push.v1"));
     EXPECT_EQ(defaults.string("limits.v1"), "l");
+    EXPECT_FALSE(Keychain::contains(WebPush::keychainService, WebPush::vapidItem));  // kept there, not in the settings
     EXPECT_FALSE(fs::exists(data / ServerAdmin::resetMarker));
 
     stage("all");
@@ -153,11 +157,13 @@ TEST_F(ServerAdminTest, StagedResetsRunBeforeTheRestore) {
     EXPECT_FALSE(defaults.get("limits.v1"));
     EXPECT_EQ(defaults.string("client.pairings.v1"), "c");
     EXPECT_TRUE(defaults.boolValue("legacy.migrated"));
+    EXPECT_FALSE(Keychain::contains(WebPush::keychainService, WebPush::vapidItem));
     EXPECT_FALSE(fs::exists(data / "Patch"));
 
     stage("alles");
     EXPECT_EQ(restoredOutput(), "Unbekannter Zurücksetz-Auftrag – ignoriert\n");
     EXPECT_EQ(defaults.string("limits.v1"), "l");
+    EXPECT_TRUE(Keychain::contains(WebPush::keychainService, WebPush::vapidItem));
 }
 
 }  // namespace
