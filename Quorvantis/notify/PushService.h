@@ -2,7 +2,10 @@
 // The one entry of the push channels (Web Push, ntfy, Pushover, Telegram, webhook). Every message
 // for people passes through post(); the installed channels alone decide from their configuration
 // whether and where it goes. Until channels are installed, post() delivers nothing. Main queue only.
+#include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "platform/Clock.h"
@@ -26,9 +29,48 @@ struct ChannelResult {
     bool operator==(const ChannelResult&) const = default;
 };
 
+// The push settings ("push.v1"). This build edits the Web Push switches; the other channels' fields
+// are read for the test alarm, and every stored member is kept as it was (`stored`), so a save
+// never loses what a fuller version wrote.
+struct PushConfig {
+    bool enabled = false;  // master switch of the outside services; Web Push does not depend on it
+    bool webPushOn = true;
+    bool webPushWarnings = true;
+    bool includeCleared = true;
+    bool ntfyOn = false;
+    bool pushoverOn = false;
+    bool telegramOn = false;
+    bool webhookOn = false;
+    nlohmann::json stored = nlohmann::json::object();
+
+    static constexpr const char* defaultsKey = "push.v1";
+    // Lenient: a missing member or one of another type keeps its default.
+    static PushConfig decode(const nlohmann::json& json);
+    nlohmann::json encode() const;
+    // Web Push wants the level: alarms always, cleared with includeCleared, the rest with warnings.
+    bool webPushWants(NoticeLevel level) const;
+};
+
 class PushService {
 public:
     static PushService& shared();
+
+    // Loaded from "push.v1" on first use (defaults in client mode, where the server's state rules).
+    const PushConfig& config();
+    // Publishes and stores the record through the settings store (in client mode: to the server).
+    void setConfig(PushConfig config);
+    // Called after each change of config() or channelResults().
+    std::function<void()> onChange;
+
+    // The browsers' push, installed by the web server's push feature: the decorated title and body
+    // to every subscription, and whether any subscription exists.
+    std::function<void(const std::string& title, const std::string& body)> webBroadcast;
+    std::function<bool()> webSubscriptionsPresent;
+
+    // A test alarm over every way: in client mode the server's action "push.testAlarm"; otherwise
+    // the results start afresh, each way that cannot deliver gets its reason, and an alarm
+    // "Test-Alarm <time> – bitte ignorieren" of "Quorvantis" takes the whole alarm path.
+    void sendTestAlarm();
 
     // Hands one message to the channels; no result and no error for the caller.
     void post(const std::string& title, const std::string& body, NoticeLevel level);
@@ -41,9 +83,11 @@ public:
     const std::map<std::string, ChannelResult>& channelResults() const { return channelResults_; }
     void recordChannelResult(const std::string& channel, ChannelResult result) {
         channelResults_[channel] = std::move(result);
+        if (onChange) onChange();
     }
 
 private:
+    std::optional<PushConfig> config_;
     std::map<std::string, ChannelResult> channelResults_;
     PushChannels* channels_ = nullptr;
 };

@@ -53,6 +53,12 @@ void WebPush::start(NetworkMonitor* network) {
     loadKey();
     loadSubscriptions();
     WebPushRemote::registerActions();
+    // The push service hands alarms to the browsers through this feature.
+    auto& service = PushService::shared();
+    service.webBroadcast = [](const std::string& title, const std::string& body) {
+        WebPush::shared().broadcastPush(title, body, std::nullopt, std::nullopt);
+    };
+    service.webSubscriptionsPresent = [] { return !WebPush::shared().pushSubscriptions().empty(); };
 }
 
 void WebPush::resetForTests() {

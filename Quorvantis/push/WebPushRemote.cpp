@@ -1,5 +1,6 @@
 #include "Quorvantis/push/WebPushRemote.h"
 
+#include "Quorvantis/notify/PushService.h"
 #include "Quorvantis/push/WebPush.h"
 #include "Quorvantis/remote/RemoteActions.h"
 
@@ -13,6 +14,10 @@ void registerActions() {
     auto& actions = RemoteActions::handlers();
     actions["web.push.test"] = [](const std::string&, RemoteActions::Answer answer) {
         WebPush::shared().sendTestPush();
+        answer(std::string(R"({"ok":true})"), nullptr);
+    };
+    actions["push.testAlarm"] = [](const std::string&, RemoteActions::Answer answer) {
+        PushService::shared().sendTestAlarm();
         answer(std::string(R"({"ok":true})"), nullptr);
     };
     actions["web.push.remove"] = [](const std::string& bytes, RemoteActions::Answer answer) {

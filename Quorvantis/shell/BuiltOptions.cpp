@@ -12,6 +12,7 @@
 #include "Quorvantis/selftests/MeterStartSelfTest.h"
 #include "Quorvantis/selftests/MigrationSelfTest.h"
 #include "Quorvantis/selftests/NodeSelfTest.h"
+#include "Quorvantis/shell/AdminReset.h"
 #include "Quorvantis/shell/TestServer.h"
 #include "Quorvantis/selftests/SNMPRoundSelfTest.h"
 #include "Quorvantis/selftests/SNMPSimServe.h"
@@ -73,6 +74,7 @@ void registerBuiltOptions() {
         auto* loop = dynamic_cast<RunLoopMainQueue*>(&mainQueue());
         return loop ? TestServer::run(values.at(0), *loop) : 1;
     });
+    registerOperation("--admin-reset", ExitRule::ownStatus, [](const Args&) { return AdminReset::run(); });
     registerOperation("--selftest-snmp", ExitRule::done, [](const Args&) {
         SNMPRoundSelfTest::run();
         return 0;

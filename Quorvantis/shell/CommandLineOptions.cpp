@@ -109,6 +109,7 @@ std::vector<Option>& table() {
         add("--update-push", [](const Args& a) -> std::optional<Args> { return a; });
         t.back().alias = "--koppeln";
         add("--render-network", oneValue("--render-network"));
+        add("--admin-reset", noValues());
         return t;
     }();
     return options;

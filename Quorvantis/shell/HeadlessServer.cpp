@@ -5,7 +5,9 @@
 
 #include "Quorvantis/shell/QuorvantisApp.h"
 #include "Quorvantis/shell/StopSignals.h"
+#include "Quorvantis/reset/ServerAdmin.h"
 #include "Quorvantis/web/AdminRoutes.h"
+#include "Quorvantis/web/AdminWeb.h"
 #include "platform/RunLoopMainQueue.h"
 
 namespace qv {
@@ -15,7 +17,10 @@ int HeadlessServer::run(RunLoopMainQueue& loop) {
         std::perror("pipe");
         return 1;
     }
+    // A staged reset or restore is carried out before any store loads its settings.
+    ServerAdmin::restoreIfRequested();
     AdminRoutes::mountOnServer();  // the admin portal belongs to the server alone
+    AdminWeb::start();
     QuorvantisApp app;
     // Without windows the start of the services is the moment the main window would appear.
     app.mainWindowShown();

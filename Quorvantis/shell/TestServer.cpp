@@ -4,7 +4,11 @@
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/push/WebPush.h"
 #include "Quorvantis/push/WebPushSubscriptions.h"
+#include "Quorvantis/remote/RemoteServer.h"
+#include "Quorvantis/reset/ServerAdmin.h"
+#include "Quorvantis/simulators/MeterSimulator.h"
 #include "Quorvantis/web/AdminRoutes.h"
+#include "Quorvantis/web/AdminWeb.h"
 #include "Quorvantis/web/WebRemote.h"
 #include "Quorvantis/web/WebServer.h"
 #include "platform/RepeatingTimer.h"
@@ -16,6 +20,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 
 namespace qv::TestServer {
@@ -66,6 +71,7 @@ int run(const std::string& portText, RunLoopMainQueue& loop) {
     }
     const long port = testServerPortNumber(portText);
     WebServer::setLoopbackOnly(true);
+    ServerAdmin::restoreIfRequested();
     auto& web = WebServer::shared();
     WebConfig config = web.config();
     config.port = port;
@@ -74,12 +80,19 @@ int run(const std::string& portText, RunLoopMainQueue& loop) {
     testServerNetwork() = std::make_unique<NetworkMonitor>();
     WebRemote::registerRemote();
     AdminRoutes::mountOnServer();
+    AdminWeb::start();
     WebPush::shared().start(testServerNetwork().get());
     static WebPushSubscriptions pushForAPI(WebPush::shared());
     web.attach(testServerStore().get(), testServerNetwork().get());
+    MeterSimulator::setMeter(true, *testServerStore());
+    std::string code = "–";
+    try {
+        code = RemoteServer::newPairingCode();
+    } catch (const std::exception&) {
+        // Serving goes on; the line shows that there is no code.
+    }
     std::printf("Test-Server: http://127.0.0.1:%ld · Datenordner %s\n", port, dataFolder);
-    // Pairing codes come with the client/server protocol's server side; until then there is none.
-    std::printf("Kopplungscode: –\n");
+    std::printf("Kopplungscode: %s\n", code.c_str());
     RepeatingTimer sync(std::chrono::seconds(10), [] { UserDefaults::standard().flush(); });
     loop.run();
     return 0;

@@ -1,5 +1,7 @@
 #include "Quorvantis/web/AdminRoutes.h"
 
+#include "Quorvantis/web/AdminWeb.h"
+#include "Quorvantis/web/MainQueueCall.h"
 #include "core/admin/AdminPortal.h"
 #include "core/foundation/AppFolders.h"
 
@@ -22,6 +24,31 @@ std::shared_ptr<AdminPortal>& adminRoutesPortal() {
 }
 
 constexpr std::string_view kAdminPrefix = "/api/admin";
+
+// The device administration behind a logged-in admin session: "net/pair/clients" (GET),
+// "net/pair/code" and "net/pair/remove" (POST). None for every other action.
+std::optional<HTTPResponse> adminRoutesDevice(AdminPortal& portal, const AdminPortal::Request& call) {
+    const bool get = call.method == "GET" && call.action == "net/pair/clients";
+    const bool post = call.method == "POST" && (call.action == "net/pair/code" || call.action == "net/pair/remove");
+    if (!get && !post) return std::nullopt;
+    if (const auto refused = portal.authorize(call, false)) return HTTPResponse::json(refused->json, refused->status);
+    const std::string origin = "Web-Admin " + call.remoteIP;
+    const auto answer = onMainQueue([call, get, origin]() -> HTTPResponse {
+        try {
+            if (get) return HTTPResponse::json(AdminWeb::pairedClients());
+            if (call.action == "net/pair/code") return HTTPResponse::json(AdminWeb::pairCode(call.remoteIP, origin, std::nullopt));
+            const auto id = call.body.contains("id") && call.body["id"].is_string() ? call.body["id"].get<std::string>() : "";
+            AdminWeb::unpair(id, origin);
+            return HTTPResponse::json({{"ok", true}});
+        } catch (const AdminError& error) {
+            const int status = error.text().rfind("Zu viele", 0) == 0 ? 429 : error.text() == "Kopplung nicht gefunden" ? 404 : 409;
+            return HTTPResponse::error(status, error.text());
+        } catch (const std::exception& error) {
+            return HTTPResponse::error(500, error.what());
+        }
+    });
+    return answer ? *answer : HTTPResponse::error(503, "Server beschäftigt");
+}
 
 }  // namespace
 
@@ -59,6 +86,7 @@ std::optional<HTTPResponse> route(const HTTPRequest& request) {
             call.body = std::move(body);
         }
     }
+    if (auto device = adminRoutesDevice(*mounted, call)) return device;
     // Signed requests of paired clients are checked by the client/server protocol; none arrive here.
     const auto reply = mounted->handleAccount(call, false);
     if (!reply) return HTTPResponse::error(404, "unbekannt");

@@ -5,6 +5,7 @@
 #include "core/identity/Ed25519.h"
 #include "core/identity/QVClock.h"
 #include "platform/Clock.h"
+#include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
 
 #include <fcntl.h>
@@ -66,15 +67,17 @@ void accountSyncFolder(const std::filesystem::path& folder) {
 }  // namespace
 
 AdminAccount::AdminAccount(std::filesystem::path url, std::optional<std::string> startPassword)
-    : url_(std::move(url)), startPassword_(startPassword ? *startPassword : installationStartPassword()) {}
+    : url_(std::move(url)), givenStartPassword_(std::move(startPassword)) {}
 
 // The start password is a setting whose default is the one every installation ships with; an
 // operator can give the device another (five lower-case letters) before it is set up.
 std::string AdminAccount::installationStartPassword() {
+    const auto usable = [](const std::string& text) {
+        return text.size() == 5 && std::all_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    };
+    if (const auto drawn = Keychain::getText(startPasswordService, startPasswordItem); drawn && usable(*drawn)) return *drawn;
     const std::string configured = UserDefaults::standard().string(startPasswordKey, defaultStartPassword);
-    const bool usable = configured.size() == 5 &&
-                        std::all_of(configured.begin(), configured.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-    return usable ? configured : std::string(defaultStartPassword);
+    return usable(configured) ? configured : std::string(defaultStartPassword);
 }
 
 std::string AdminAccount::stamp() const {
@@ -120,7 +123,7 @@ AdminAccount::LoginResult AdminAccount::check(const std::string& login, const st
         const auto derived = PBKDF2::sha256(accountBytes(password), usable->salt, usable->iterations, usable->hash.size());
         return (nameOK && equal(derived, usable->hash)) ? LoginResult{Kind::ok, false} : LoginResult{Kind::wrong, false};
     }
-    if (name != user || !equal(accountBytes(password), accountBytes(startPassword_))) return {Kind::wrong, false};
+    if (name != user || !equal(accountBytes(password), accountBytes(startPassword()))) return {Kind::wrong, false};
     return local ? LoginResult{Kind::ok, true} : LoginResult{Kind::startOnlyLocal, false};
 }
 
@@ -160,7 +163,7 @@ void AdminAccount::reset() {
 
 std::optional<std::string> AdminAccount::policyError(const std::string& password, const std::string& hostname,
                                                      const std::optional<std::string>& email) const {
-    return AdminPasswordPolicy::error(password, hostname, email, startPassword_);
+    return AdminPasswordPolicy::error(password, hostname, email, startPassword());
 }
 
 std::optional<std::string> AdminAccount::emailError(const std::string& email) {

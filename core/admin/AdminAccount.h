@@ -55,15 +55,21 @@ public:
         bool operator==(const LoginResult&) const = default;
     };
 
-    // startPassword: the installation's (installationStartPassword()) unless a test gives one.
+    // startPassword: the installation's (installationStartPassword(), read afresh at every use, so
+    // that an "--admin-reset" of another process counts at once) unless a test gives one.
     explicit AdminAccount(std::filesystem::path url, std::optional<std::string> startPassword = std::nullopt);
 
     // The start password of this installation, drawn and stored in the keychain on first use.
     static constexpr const char* startPasswordKey = "admin.startPassword";
     static constexpr const char* defaultStartPassword = "pelor";
-    // The setting "admin.startPassword" when it holds five lower-case letters, else the default.
+    // Where "--admin-reset" keeps the new start password it drew: a keychain item (mode 0600, read
+    // from disk at every use; a running server would write its own settings over a setting).
+    static constexpr const char* startPasswordService = "quorvantis.admin";
+    static constexpr const char* startPasswordItem = "startpasswort";
+    // The keychain item, else the setting "admin.startPassword", when it holds five lower-case
+    // letters; else the default.
     static std::string installationStartPassword();
-    const std::string& startPassword() const { return startPassword_; }
+    std::string startPassword() const { return givenStartPassword_ ? *givenStartPassword_ : installationStartPassword(); }
     const std::filesystem::path& url() const { return url_; }
 
     std::optional<Stored> current() const;
@@ -92,7 +98,7 @@ private:
     void write(const Stored& stored);
 
     std::filesystem::path url_;
-    std::string startPassword_;
+    std::optional<std::string> givenStartPassword_;
     mutable std::mutex lock_;
     mutable std::optional<std::pair<std::string, std::optional<Stored>>> cache_;
 };

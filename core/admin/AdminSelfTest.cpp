@@ -272,7 +272,16 @@ void selfOriginChecks(const Check& check) {
 
 }  // namespace
 
-void run(const Check& check) {
+const std::vector<std::string>& unavailableGroups() {
+    static const std::vector<std::string> lines = {
+        "Aufträge: nicht verfügbar – die Prüfung der Netzwerk-Aufträge für den Root-Helfer fehlt in diesem Build",
+        "Internet: nicht verfügbar – die Internet-Prüfung der Adapter fehlt in diesem Build",
+        "Ablage: nicht verfügbar – die Übergabe von Aufträgen an den Root-Helfer fehlt in diesem Build",
+    };
+    return lines;
+}
+
+void run(const Check& check, const Note& note) {
     const auto folder = std::filesystem::temp_directory_path() / ("qv-admin-" + QVClock::randomHex(4));
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
@@ -282,6 +291,8 @@ void run(const Check& check) {
     selfGuardChecks(check);
     selfSessionChecks(check);
     selfOriginChecks(check);
+    if (note)
+        for (const auto& line : unavailableGroups()) note(line);
     std::filesystem::remove_all(folder, ignored);
 }
 

@@ -7,11 +7,20 @@
 //   AdminSelfTest::run([&](bool ok, const std::string& text) { printer.check(ok, text); });
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qv::AdminSelfTest {
 
 using Check = std::function<void(bool passed, const std::string& text)>;
+// A line that is neither a pass nor a failure: a group of checks this build cannot run.
+using Note = std::function<void(const std::string& text)>;
 
-void run(const Check& check);
+// The network jobs for the root helper, the internet check's parsers and the spool hand-over need
+// the server's host administration, which this build does not have: each group is reported through
+// `note` as not available instead of being checked.
+void run(const Check& check, const Note& note = {});
+
+// The lines `run` reports through `note`, in order.
+const std::vector<std::string>& unavailableGroups();
 
 }  // namespace qv::AdminSelfTest

@@ -3,12 +3,14 @@
 #include "Quorvantis/ui/web/WebSettingsView.h"
 #include "Quorvantis/ui/web/WebQRCode.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
 #include "NetCore/webpush/WebPushCrypto.h"
+#include "Quorvantis/notify/PushService.h"
 #include "Quorvantis/push/WebPush.h"
 #include "Quorvantis/remote/ClientMode.h"
 #include "Quorvantis/web/WebServer.h"
@@ -21,6 +23,12 @@ namespace {
 QLabel* labelWith(QWidget& root, const QString& text) {
     for (auto* label : root.findChildren<QLabel*>())
         if (label->text().contains(text)) return label;
+    return nullptr;
+}
+
+QCheckBox* toggleWith(QWidget& root, const QString& text) {
+    for (auto* toggle : root.findChildren<QCheckBox*>())
+        if (toggle->text() == text) return toggle;
     return nullptr;
 }
 
@@ -91,6 +99,39 @@ TEST_F(WebSettingsPage, ShowsTheQRCodeDevicesAndPinHints) {
 
     config.publicURL = "";
     WebServer::shared().setConfig(config);
+}
+
+// The Web Push switches edit the push settings; the warnings switch keeps its value while Web Push is
+// off. The test alarm stays available without devices and reports each way that cannot deliver.
+TEST_F(WebSettingsPage, PushSwitchesAndTheTestAlarm) {
+    PushService::shared().setConfig(PushConfig{});
+    WebSettingsView view;
+    view.show();
+    auto* on = toggleWith(view, QStringLiteral("Alarme als Web-Push senden"));
+    auto* warnings = toggleWith(view, QStringLiteral("Auch Warnungen (nicht nur Alarme)"));
+    ASSERT_TRUE(on && warnings);
+    EXPECT_TRUE(on->isChecked());
+    EXPECT_TRUE(warnings->isEnabled());
+
+    warnings->click();
+    on->click();
+    loop.drain();
+    view.refresh();
+    EXPECT_FALSE(PushService::shared().config().webPushWarnings);
+    EXPECT_FALSE(PushService::shared().config().webPushOn);
+    EXPECT_FALSE(warnings->isEnabled());
+    EXPECT_FALSE(warnings->isChecked());
+
+    auto* testAlarm = buttonWith(view, QStringLiteral("Test-Alarm über alle Wege"));
+    ASSERT_TRUE(testAlarm);
+    EXPECT_TRUE(testAlarm->isEnabled());
+    EXPECT_FALSE(buttonWith(view, QStringLiteral("Testmeldung an alle"))->isEnabled());
+    testAlarm->click();
+    loop.drain();
+    view.refresh();
+    EXPECT_TRUE(labelWith(view, QStringLiteral("Web-Push an die Web-App: ausgeschaltet")));
+    EXPECT_TRUE(labelWith(view, QStringLiteral("Push-Dienste (ntfy, Pushover, Telegram, Webhook): nicht eingeschaltet")));
+    PushService::shared().setConfig(PushConfig{});
 }
 
 }  // namespace

@@ -112,6 +112,7 @@ WebSettingsView::WebSettingsView(QWidget* parent) : QWidget(parent) {
     };
     WebServer::shared().setChangeHandler(later);
     WebPush::shared().setChangeHandler(later);
+    PushService::shared().onChange = later;
     if (!ClientMode::active()) WebServer::shared().refreshTailscale();
     refresh();
 }
@@ -119,6 +120,7 @@ WebSettingsView::WebSettingsView(QWidget* parent) : QWidget(parent) {
 WebSettingsView::~WebSettingsView() {
     WebServer::shared().setChangeHandler({});
     WebPush::shared().setChangeHandler({});
+    PushService::shared().onChange = {};
 }
 
 QWidget* WebSettingsView::serverSection() {
@@ -281,6 +283,20 @@ QWidget* WebSettingsView::loginSection() {
 QWidget* WebSettingsView::pushSection() {
     auto* box = new QGroupBox(QStringLiteral("Push aufs iPhone (Web-App)"));
     auto* layout = new QVBoxLayout(box);
+    webPushOn_ = new QCheckBox(QStringLiteral("Alarme als Web-Push senden"));
+    connect(webPushOn_, &QCheckBox::toggled, this, [](bool on) {
+        auto config = PushService::shared().config();
+        config.webPushOn = on;
+        PushService::shared().setConfig(config);
+    });
+    layout->addWidget(webPushOn_);
+    webPushWarnings_ = new QCheckBox(QStringLiteral("Auch Warnungen (nicht nur Alarme)"));
+    connect(webPushWarnings_, &QCheckBox::toggled, this, [](bool on) {
+        auto config = PushService::shared().config();
+        config.webPushWarnings = on;
+        PushService::shared().setConfig(config);
+    });
+    layout->addWidget(webPushWarnings_);
     deviceCount_ = webHint(QString());
     layout->addWidget(deviceCount_);
     deviceLines_ = new QVBoxLayout;
@@ -289,6 +305,9 @@ QWidget* WebSettingsView::pushSection() {
     testPush_ = new QPushButton(QStringLiteral("Testmeldung an alle"));
     connect(testPush_, &QPushButton::clicked, this, [] { WebPush::shared().sendTestPush(); });
     buttons->addWidget(testPush_);
+    testAlarm_ = new QPushButton(QStringLiteral("Test-Alarm über alle Wege"));
+    connect(testAlarm_, &QPushButton::clicked, this, [] { PushService::shared().sendTestAlarm(); });
+    buttons->addWidget(testAlarm_);
     buttons->addStretch();
     layout->addLayout(buttons);
     resultLines_ = new QVBoxLayout;
@@ -468,6 +487,15 @@ void WebSettingsView::fillAddresses() {
 }
 
 void WebSettingsView::fillPush() {
+    const auto& push = PushService::shared().config();
+    {
+        const QSignalBlocker quietOn(webPushOn_);
+        const QSignalBlocker quietWarnings(webPushWarnings_);
+        webPushOn_->setChecked(push.webPushOn);
+        // Off keeps the stored choice for warnings; it only cannot be changed then.
+        webPushWarnings_->setChecked(push.webPushWarnings);
+        webPushWarnings_->setEnabled(push.webPushOn);
+    }
     const auto& list = WebPush::shared().pushSubscriptions();
     deviceCount_->setText(QStringLiteral(
         "%1 Gerät(e) angemeldet. Anmeldung in der Web-App unter „Mehr → Benachrichtigungen“ (nur über HTTPS und wenn "

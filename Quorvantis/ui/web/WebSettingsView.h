@@ -52,9 +52,12 @@ private:
     QLabel* shortPin_ = nullptr;
     QCheckBox* viewRequiresLogin_ = nullptr;
     QCheckBox* operatorsPublic_ = nullptr;
+    QCheckBox* webPushOn_ = nullptr;
+    QCheckBox* webPushWarnings_ = nullptr;
     QLabel* deviceCount_ = nullptr;
     QVBoxLayout* deviceLines_ = nullptr;
     QPushButton* testPush_ = nullptr;
+    QPushButton* testAlarm_ = nullptr;
     QVBoxLayout* resultLines_ = nullptr;
     QLabel* httpsWarning_ = nullptr;
     bool refreshPosted_ = false;

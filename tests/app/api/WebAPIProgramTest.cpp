@@ -159,17 +159,20 @@ TEST(WebAPIProgram, LiveAnswersWithTheDemoMeter) {
     TestServerProgram server(settings);
     ASSERT_TRUE(server.started()) << server.output();
 
-    // The demo meter comes online and delivers its power.
+    // The demo meter comes online and delivers its power (beside the test server's simulated meter).
     nlohmann::json power;
+    nlohmann::json device;
     ASSERT_TRUE(waitFor(
         [&] {
             power = nlohmann::json::parse(server.get("/api/power").body, nullptr, false);
-            return power.is_object() && power["devices"].size() == 1 && power["devices"][0]["status"] == "online" &&
-                   power["devices"][0]["p"].is_number();
+            if (!power.is_object() || !power["devices"].is_array()) return false;
+            for (const auto& entry : power["devices"])
+                if (entry["id"] == meter.id) device = entry;
+            return power["devices"].size() == 2 && device.is_object() && device["status"] == "online" &&
+                   device["p"].is_number();
         },
         30s))
         << power.dump();
-    const auto& device = power["devices"][0];
     EXPECT_EQ(device["id"], meter.id);
     EXPECT_EQ(device["name"], "Demo FOH");
     EXPECT_EQ(device.size(), 29u) << device.dump();

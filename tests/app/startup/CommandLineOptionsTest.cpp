@@ -27,10 +27,10 @@ Dispatched runDispatch(const Args& args) {
 
 TEST(CommandLineOptions, DispatchOrderHoldsEveryOptionOnce) {
     const auto& names = dispatchOrder();
-    EXPECT_EQ(names.size(), 57u);
+    EXPECT_EQ(names.size(), 58u);
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
     EXPECT_EQ(names.front(), "--gdtf-analyse");
-    EXPECT_EQ(names.back(), "--render-network");
+    EXPECT_EQ(names.back(), "--admin-reset");
     EXPECT_FALSE(registerOperation("--gibt-es-nicht", ExitRule::done, [](const Args&) { return 0; }));
 }
 

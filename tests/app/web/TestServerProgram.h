@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -36,8 +37,13 @@ struct ProgramAnswer {
 class TestServerProgram {
 public:
     // `settings` become the copy's settings before it starts.
-    explicit TestServerProgram(const nlohmann::json& settings = nlohmann::json::object()) {
+    // `prepare` runs on the data folder before the start (markers, backups).
+    explicit TestServerProgram(const nlohmann::json& settings = nlohmann::json::object(),
+                               const std::function<void(const std::filesystem::path&)>& prepare = {}) {
         port_ = freeLoopbackPort();
+        // The simulated meter's fixed port would collide between suites running side by side.
+        meterPort_ = freeLoopbackPort();
+        for (int tries = 0; tries < 10 && meterPort_ == port_; ++tries) meterPort_ = freeLoopbackPort();
         copy_ = std::string(QV_BINARY_DIR) + "/quorvantis-webtest-" + std::to_string(::getpid()) + "-" +
                 std::to_string(port_);
         std::error_code ec;
@@ -47,9 +53,12 @@ public:
         std::filesystem::permissions(copy_, std::filesystem::perms(0755), ec);
         dataFolder_ = (home_.root() / "testdaten").string();
         std::filesystem::create_directories(dataFolder_);
+        if (prepare) prepare(dataFolder_);
         std::ofstream(settingsFile()) << settings.dump();
         process_ = std::make_unique<ProgramProcess>(
-            home_, std::vector<std::string>{"DISPLAY=", "WAYLAND_DISPLAY=", "QUORVANTIS_DATA=" + dataFolder_},
+            home_,
+            std::vector<std::string>{"DISPLAY=", "WAYLAND_DISPLAY=", "QUORVANTIS_DATA=" + dataFolder_,
+                                     "QUORVANTIS_SIM_METER_PORT=" + std::to_string(meterPort_)},
             std::vector<std::string>{"--test-server", std::to_string(port_)}, copy_);
         started_ = waitFor([this] { return ask("GET /sw.js HTTP/1.1\r\nHost: localhost\r\n\r\n").status == 200; },
                            std::chrono::seconds(30));
@@ -62,6 +71,7 @@ public:
 
     bool started() const { return started_; }
     std::uint16_t port() const { return port_; }
+    std::uint16_t meterPort() const { return meterPort_; }
     const std::string& dataFolder() const { return dataFolder_; }
     std::string output() const { return process_->output(); }
     std::filesystem::path settingsFile() const {
@@ -141,6 +151,7 @@ private:
 
     ProgramHome home_;
     std::uint16_t port_ = 0;
+    std::uint16_t meterPort_ = 0;
     std::string copy_;
     std::string dataFolder_;
     std::unique_ptr<ProgramProcess> process_;
