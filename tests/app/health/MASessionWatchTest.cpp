@@ -209,5 +209,107 @@ TEST_F(MASessionWatch, SessionNamesWithSlashesKeepTheirKeysWhole) {
     EXPECT_FALSE(health->maMembers().count(session));
 }
 
+TEST_F(MASessionWatch, MasterAndPriorityChangesAreLoggedAndTheMasterChangeNotified) {
+    auto a = ma2("10.0.0.1", "Pult A", "10.0.0.1", 5, "Show");
+    auto b = ma2("10.0.0.2", "Pult B", "10.0.0.1", 5, "Show");
+    a.info.masterPriority = b.info.masterPriority = 2;
+    pass({a, b});
+    EXPECT_TRUE(events().empty());  // first announcements log nothing
+    wait(1);
+    a.info.masterIP = b.info.masterIP = "10.0.0.2";
+    b.info.masterPriority = 3;
+    a.lastSeen = b.lastSeen = fake.now();
+    pass({a, b});
+    const std::string label = "MA-Net2-Session \u201EShow\u201C (ID 5)";
+    std::vector<std::string> lines;
+    for (const auto& e : events()) lines.push_back(e.text);
+    EXPECT_EQ(lines, (std::vector<std::string>{label + ": Master gewechselt von Pult A zu Pult B",
+                                               "Master-Priorit\u00E4t: Pult B " + MANet::masterPriorityLabel(2) +
+                                                   " \u2192 " + MANet::masterPriorityLabel(3)}));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, label);
+    EXPECT_EQ(notices[0].text, "Master gewechselt: Pult A \u2192 Pult B");
+    EXPECT_EQ(notices[0].severity, AlarmSeverity::warning);
+}
+
+TEST_F(MASessionWatch, ASessionLeftWithOnlyItsNodeIsGoneAndFoldsItsMemberProblems) {
+    auto console = ma2("10.0.0.1", "Pult", "10.0.0.1", 5, "Show");
+    auto node = ma2("10.0.0.30", "Node", "", std::nullopt, "", 6);
+    node.info.joinedSession = 5;
+    const auto run = [&](int seconds, bool consoleHeard) {
+        for (int i = 0; i < seconds; ++i) {
+            wait(1);
+            node.lastSeen = fake.now();
+            if (consoleHeard) console.lastSeen = fake.now();
+            pass({console, node});
+        }
+    };
+    run(2, true);
+    run(24, false);
+    EXPECT_FALSE(health->problem("ma/ma2/id/5/gone"));
+    run(1, false);
+    const NetProblem* gone = health->problem("ma/ma2/id/5/gone");
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->text, "nicht mehr sichtbar");
+    EXPECT_EQ(gone->device, "MA-Net2-Session \u201EShow\u201C (ID 5)");
+    EXPECT_FALSE(health->problem("ma/ma2/id/5/10.0.0.1"));  // folded into the gone problem
+    run(6, true);
+    EXPECT_FALSE(health->problem("ma/ma2/id/5/gone"));
+    EXPECT_EQ(health->resolved().front().clearedText, std::optional<std::string>("wieder da"));
+}
+
+TEST_F(MASessionWatch, AMemberOfAVanishedSessionFoundInAnotherClosesNamingBoth) {
+    auto a = ma2("10.0.0.1", "Pult A", "10.0.0.1", 5, "Show");
+    auto b = ma2("10.0.0.2", "Pult B", "10.0.0.1", 5, "Show");
+    for (int i = 0; i < 27; ++i) {
+        wait(1);
+        a.lastSeen = fake.now();
+        if (i < 2) b.lastSeen = fake.now();
+        pass({a, b});
+    }
+    ASSERT_TRUE(health->problem("ma/ma2/id/5/10.0.0.2"));
+    // Both consoles now run session 6 "Neu": session 5 is gone from sight.
+    for (auto* s : {&a, &b}) {
+        s->info.sessionNumber = 6;
+        s->info.sessionName = "Neu";
+        s->lastSeen = fake.now();
+    }
+    wait(1);
+    pass({a, b});
+    EXPECT_FALSE(health->problem("ma/ma2/id/5/10.0.0.2"));
+    const auto& closed = health->resolved().front();
+    EXPECT_EQ(closed.id, "ma/ma2/id/5/10.0.0.2");
+    EXPECT_EQ(closed.clearedKey, std::optional<std::string>("ma.session.moved"));
+    EXPECT_NE(closed.clearedText.value_or("").find("nach "), std::string::npos);
+    EXPECT_NE(closed.clearedText.value_or("").find(" in der MA-Net2-Session \u201ENeu\u201C (ID 6) ("), std::string::npos)
+        << closed.clearedText.value_or("");
+}
+
+TEST_F(MASessionWatch, JoinTimesDistinguishTheStartOfWatchingAndSkipOfflineDevices) {
+    const auto offline = addDevice(1, "Pult aus", "10.0.0.4");
+    setOnline(offline, false);
+    devices = monitor->config().devices;
+    std::vector<MANetStation> heard{ma2("10.0.0.1", "A", "10.0.0.1", 5, "Show"), ma2("10.0.0.4", "D", "10.0.0.1", 5, "Show")};
+    const auto start = fake.now();
+    const auto runTo = [&](int second) {
+        while (fake.now() < start + std::chrono::seconds(second)) {
+            wait(1);
+            for (auto& s : heard) s.lastSeen = fake.now();
+            pass(heard);
+        }
+    };
+    pass(heard);
+    runTo(20);
+    heard.push_back(ma2("10.0.0.2", "B", "10.0.0.1", 5, "Show"));
+    runTo(40);
+    heard.push_back(ma2("10.0.0.3", "C", "10.0.0.1", 5, "Show"));
+    runTo(41);
+    const auto& session = health->maSessions().at(0);
+    ASSERT_TRUE(session.sessionSince && session.sinceStart);
+    EXPECT_EQ(*session.sessionSince, (std::map<std::string, Clock::WallTime>{
+                                         {"10.0.0.1", start}, {"10.0.0.2", start}, {"10.0.0.3", start + std::chrono::seconds(41)}}));
+    EXPECT_EQ(*session.sinceStart, (std::vector<std::string>{"10.0.0.1", "10.0.0.2"}));
+}
+
 }  // namespace
 }  // namespace qv::test
