@@ -311,5 +311,35 @@ TEST_F(MASessionWatch, JoinTimesDistinguishTheStartOfWatchingAndSkipOfflineDevic
     EXPECT_EQ(*session.sinceStart, (std::vector<std::string>{"10.0.0.1", "10.0.0.2"}));
 }
 
+// A session problem carried over a restart waits while no session is visible at all; from the
+// first pass that sees any session it closes quietly 300 s later unless its own session is back.
+TEST_F(MASessionWatch, ARestoredProblemClosesQuietly300SecondsAfterSessionsAreVisibleAgain) {
+    NetProblem saved;
+    saved.id = "ma/ma2/id/9/gone";
+    saved.device = "MA-Net2-Session \u201EAlt\u201C (ID 9)";
+    saved.text = "nicht mehr sichtbar";
+    saved.severity = NetSeverity::high;
+    saved.start = fake.now();
+    saved.notified = true;
+    health->restoreMA(MASaved{{saved}, {{"ma2/id/9", {{"10.0.0.9", "Pult"}}}}, {}});
+    for (int i = 0; i < 400; ++i) {
+        wait(1);
+        pass({});
+    }
+    ASSERT_TRUE(health->problem(saved.id));
+    auto other = ma2("10.0.0.1", "Pult A", "10.0.0.1", 5, "Show");
+    for (int i = 0; i <= 300; ++i) {
+        EXPECT_TRUE(health->problem(saved.id)) << i;
+        other.lastSeen = fake.now();
+        pass({other});
+        wait(1);
+    }
+    EXPECT_FALSE(health->problem(saved.id));
+    EXPECT_TRUE(health->maRestored().empty());
+    EXPECT_NE(log().back().find("nicht mehr sichtbar \u2013 Abschluss nach Neustart, Session nicht mehr zu sehen"),
+              std::string::npos)
+        << log().back();
+}
+
 }  // namespace
 }  // namespace qv::test
