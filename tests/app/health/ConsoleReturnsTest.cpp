@@ -7,7 +7,7 @@
 namespace qv::test {
 namespace {
 
-constexpr const char* showLabel = "MA-Net2-Session \u201EShow A\u201C (ID 5)";
+constexpr const char* returnsShowLabel = "MA-Net2-Session \u201EShow A\u201C (ID 5)";
 
 class ConsoleReturns : public HealthFixture {
 protected:
@@ -69,7 +69,7 @@ TEST_F(ConsoleReturns, BackInItsSessionAfterFortySecondsTheOutageClosesNamingThe
     const auto noticesBefore = notices.size();
 
     seconds(1, true);
-    const std::string text = std::string("wieder erreichbar (10.0.0.5), in der ") + showLabel;
+    const std::string text = std::string("wieder erreichbar (10.0.0.5), in der ") + returnsShowLabel;
     EXPECT_TRUE(health->returning().empty());
     EXPECT_TRUE(logHas("Pult 2: " + text));
     const auto outage = std::find_if(health->resolved().begin(), health->resolved().end(),
@@ -93,7 +93,7 @@ TEST_F(ConsoleReturns, StillMissingAfter120SecondsTurnsIntoAWarningAndNoClearedN
     EXPECT_TRUE(health->returning().empty());
     const NetProblem* p = health->problem(key);
     ASSERT_TRUE(p);
-    EXPECT_EQ(p->text, std::string("wieder erreichbar (10.0.0.5), aber nicht in der ") + showLabel);
+    EXPECT_EQ(p->text, std::string("wieder erreichbar (10.0.0.5), aber nicht in der ") + returnsShowLabel);
     EXPECT_EQ(p->severity, NetSeverity::warning);
     EXPECT_TRUE(health->afterReturn().count(key));
     wait(11);

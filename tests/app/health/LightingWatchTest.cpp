@@ -8,24 +8,24 @@
 namespace qv::test {
 namespace {
 
-using Universes = LightingWatch::Universes;
+using WatchUniverses = LightingWatch::Universes;
 
-UniverseKey sacn(int n) { return {NetProtocol::sacn, n}; }
+UniverseKey watchSACN(int n) { return {NetProtocol::sacn, n}; }
 
 TEST(LightingWatchTexts, CompactListsAndTexts) {
     struct Case {
-        Universes universes;
+        WatchUniverses universes;
         std::string list;
     };
     const std::vector<Case> cases{
-        {{sacn(1), sacn(2), sacn(3), sacn(5), {NetProtocol::artnet, 17}}, "Art-Net 17 (0:1:1) \u00B7 sACN 1\u20133, 5"},
+        {{watchSACN(1), watchSACN(2), watchSACN(3), watchSACN(5), {NetProtocol::artnet, 17}}, "Art-Net 17 (0:1:1) \u00B7 sACN 1\u20133, 5"},
         {{{NetProtocol::manet2, 4}}, "MA-Net2 4"},
-        {{sacn(1), sacn(3), sacn(5), sacn(7), sacn(9), sacn(11), sacn(13), sacn(15), sacn(17)},
+        {{watchSACN(1), watchSACN(3), watchSACN(5), watchSACN(7), watchSACN(9), watchSACN(11), watchSACN(13), watchSACN(15), watchSACN(17)},
          "sACN 1, 3, 5, 7, 9, 11, 13, 15 \u2026"},
     };
     for (const auto& c : cases) EXPECT_EQ(LightingWatch::list(c.universes), c.list);
-    EXPECT_EQ(LightingWatch::lossText({sacn(5)}), "sACN-Universum 5: keine Daten mehr (lief vorher)");
-    EXPECT_EQ(LightingWatch::backText({sacn(1), sacn(2), sacn(3), {NetProtocol::artnet, 17}}),
+    EXPECT_EQ(LightingWatch::lossText({watchSACN(5)}), "sACN-Universum 5: keine Daten mehr (lief vorher)");
+    EXPECT_EQ(LightingWatch::backText({watchSACN(1), watchSACN(2), watchSACN(3), {NetProtocol::artnet, 17}}),
               "4 Universen: wieder Daten \u2013 Art-Net 17 (0:1:1) \u00B7 sACN 1\u20133");
 }
 
@@ -66,7 +66,7 @@ protected:
 };
 
 TEST_F(LightingWatchRun, LostUniversesOpenAsOneGroupAndCloseWithEveryUniverseOfTheIncident) {
-    for (int n = 1; n <= 3; ++n) feeding[sacn(n)] = {{"10.0.0.9", "Pult"}};
+    for (int n = 1; n <= 3; ++n) feeding[watchSACN(n)] = {{"10.0.0.9", "Pult"}};
     seconds(10);
     feeding.clear();
     seconds(5);
@@ -79,10 +79,10 @@ TEST_F(LightingWatchRun, LostUniversesOpenAsOneGroupAndCloseWithEveryUniverseOfT
     EXPECT_EQ(p->severity, NetSeverity::high);
 
     // One universe back: the text shrinks; all back: closed 5 s later naming all three.
-    feeding[sacn(2)] = {{"10.0.0.9", "Pult"}};
+    feeding[watchSACN(2)] = {{"10.0.0.9", "Pult"}};
     seconds(1);
     EXPECT_EQ(health->problem("dmx/lost/10.0.0.9")->text, "2 Universen: keine Daten mehr (lief vorher) \u2013 sACN 1, 3");
-    for (int n = 1; n <= 3; ++n) feeding[sacn(n)] = {{"10.0.0.9", "Pult"}};
+    for (int n = 1; n <= 3; ++n) feeding[watchSACN(n)] = {{"10.0.0.9", "Pult"}};
     seconds(5);
     EXPECT_TRUE(health->problem("dmx/lost/10.0.0.9"));
     seconds(1);
@@ -92,7 +92,7 @@ TEST_F(LightingWatchRun, LostUniversesOpenAsOneGroupAndCloseWithEveryUniverseOfT
 }
 
 TEST_F(LightingWatchRun, AUniverseThatRanNineSecondsLeavesNoTrace) {
-    feeding[sacn(7)] = {{"10.0.0.9", "Pult"}};
+    feeding[watchSACN(7)] = {{"10.0.0.9", "Pult"}};
     watch.evaluate(universes(), {}, fake.now());
     seconds(8);  // heard for 9 s in all
     feeding.clear();
@@ -112,9 +112,9 @@ TEST_F(LightingWatchRun, AVanishedSenderWhoseUniversesRunOnIsItsOwnProblem) {
     };
     for (const auto& c : cases) {
         feeding.clear();
-        for (int n : c.universes) feeding[sacn(n)] = {{"10.0.0.9", "Pult"}, {"10.0.0.8", "Backup"}};
+        for (int n : c.universes) feeding[watchSACN(n)] = {{"10.0.0.9", "Pult"}, {"10.0.0.8", "Backup"}};
         seconds(11);
-        for (int n : c.universes) feeding[sacn(n)] = {{"10.0.0.8", "Backup"}};
+        for (int n : c.universes) feeding[watchSACN(n)] = {{"10.0.0.8", "Backup"}};
         seconds(6);
         const NetProblem* p = health->problem("dmx/src/10.0.0.9");
         ASSERT_TRUE(p);
@@ -127,7 +127,7 @@ TEST_F(LightingWatchRun, AVanishedSenderWhoseUniversesRunOnIsItsOwnProblem) {
 }
 
 TEST_F(LightingWatchRun, OutsideSessionSendersDoNotCountAndResetEndsIncidentsAtOnce) {
-    feeding[sacn(1)] = {{"10.0.0.9", "Pult"}};
+    feeding[watchSACN(1)] = {{"10.0.0.9", "Pult"}};
     seconds(11);
     // The sender is still heard but outside the session: the universe counts as lost.
     auto list = universes();

@@ -10,8 +10,8 @@
 namespace qv::test {
 namespace {
 
-constexpr const char* simSession = "ma/ma2/name/SIM-Show/";
-constexpr const char* simLabel = "MA-Net2-Session \u201ESIM-Show\u201C";
+constexpr const char* watchSimSession = "ma/ma2/name/SIM-Show/";
+constexpr const char* watchSimLabel = "MA-Net2-Session \u201ESIM-Show\u201C";
 
 class MASessionWatch : public HealthFixture {
 protected:
@@ -86,7 +86,7 @@ TEST_F(MASessionWatch, SimulatorSessionsAreGroupedAndPublishedByKey) {
 }
 
 TEST_F(MASessionWatch, ASilentMemberOpensTenSecondsAfterCountingAsAbsentDatedFromItsLastAnnouncement) {
-    const std::string key = std::string(simSession) + "127.0.0.104";
+    const std::string key = std::string(watchSimSession) + "127.0.0.104";
     runSim(3);
     // Silent for 20 s: absent from 15 s on, but back before the 10 s delay ran out.
     sim.faults.backupOffline = true;
@@ -104,7 +104,7 @@ TEST_F(MASessionWatch, ASilentMemberOpensTenSecondsAfterCountingAsAbsentDatedFro
     ASSERT_TRUE(p);
     EXPECT_EQ(p->start, lastHeard);
     EXPECT_EQ(p->device, "SIM MA2 Backup");
-    EXPECT_EQ(p->text, std::string("nicht mehr in der ") + simLabel);
+    EXPECT_EQ(p->text, std::string("nicht mehr in der ") + watchSimLabel);
     EXPECT_EQ(p->severity, NetSeverity::high);
 
     // Back: closed 5 s after it is heard again, with the return text.
@@ -116,7 +116,7 @@ TEST_F(MASessionWatch, ASilentMemberOpensTenSecondsAfterCountingAsAbsentDatedFro
     ASSERT_FALSE(health->resolved().empty());
     const auto& closed = health->resolved().front();
     EXPECT_EQ(closed.id, key);
-    EXPECT_EQ(closed.clearedText.value_or("").rfind(std::string("hatte die ") + simLabel + " verlassen \u2013 nach ", 0), 0u)
+    EXPECT_EQ(closed.clearedText.value_or("").rfind(std::string("hatte die ") + watchSimLabel + " verlassen \u2013 nach ", 0), 0u)
         << closed.clearedText.value_or("");
 }
 
