@@ -1,12 +1,14 @@
 // The running program watches the console sessions: started headless in a network namespace of
 // the test's own, with the MA-Net simulator sending on loopback, it logs that the configured main
 // console no longer leads its session when the backup takes over, and that the backup is missing
-// from the session once it falls silent.
+// from the session once it falls silent; with the lighting simulator beside it, a universe that
+// stops after running is logged by the lighting watch.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "NetCore/simulators/lighting/LightingSimulator.h"
 #include "NetCore/simulators/lighting/MASimulator.h"
 #include "support/IsolatedNetwork.h"
 #include "support/ProgramProcess.h"
@@ -31,8 +33,9 @@ bool sessionLogHas(const std::filesystem::path& file, const std::string& part) {
 
 }  // namespace
 
-TEST(MASessionProgram, RoleTakeoverAndASilentBackupAreLogged) {
-    if (const auto reason = qvtest::isolateNetwork({qv::MASimulator::ma2Port, qv::MASimulator::ma3Port});
+TEST(MASessionProgram, RoleTakeoverASilentBackupAndALostUniverseAreLogged) {
+    if (const auto reason = qvtest::isolateNetwork({qv::MASimulator::ma2Port, qv::MASimulator::ma3Port,
+                                                    qv::LightingSimulator::artnetPort, qv::LightingSimulator::sacnPort});
         !reason.empty())
         GTEST_SKIP() << reason;
     ProgramHome home;
@@ -46,6 +49,8 @@ TEST(MASessionProgram, RoleTakeoverAndASilentBackupAreLogged) {
     config.faults.backupTakeover = true;
     sim.setConfig(config);
     sim.run();
+    qv::LightingSimulator lighting;
+    lighting.run();
     ProgramProcess program(home, {"DISPLAY=", "WAYLAND_DISPLAY="});
     const auto log = home.root() / "data" / "Quorvantis" / "Netzwerk-Protokoll.jsonl";
 
@@ -62,6 +67,15 @@ TEST(MASessionProgram, RoleTakeoverAndASilentBackupAreLogged) {
     EXPECT_TRUE(waitFor(
         [&] { return sessionLogHas(log, "SIM MA2 Backup: nicht mehr in der MA-Net2-Session \u201ESIM-Show\u201C"); }, 60s))
         << program.output();
+
+    // By now the first Art-Net universe has run for more than 10 s; it stops.
+    auto lightingConfig = lighting.config();
+    lightingConfig.faults.artnetDropout = true;
+    lighting.setConfig(lightingConfig);
+    EXPECT_TRUE(waitFor(
+        [&] { return sessionLogHas(log, "Art-Net-Universum 1792 (7:0:0): keine Daten mehr (lief vorher)"); }, 30s))
+        << program.output();
+    lighting.stop();
     sim.stop();
     EXPECT_EQ(program.terminate(SIGTERM, 5s), std::optional<int>(0)) << program.output();
 }
