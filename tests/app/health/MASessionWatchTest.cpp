@@ -232,6 +232,23 @@ TEST_F(MASessionWatch, MasterAndPriorityChangesAreLoggedAndTheMasterChangeNotifi
     EXPECT_EQ(notices[0].severity, AlarmSeverity::warning);
 }
 
+TEST_F(MASessionWatch, ANodeJoinIsLoggedOnceWithItsHandshakePeers) {
+    auto console = ma2("10.0.0.1", "Pult", "10.0.0.1", 5, "Show");
+    console.info.mac = "E4:4F:29:51:4D:01";
+    auto node = ma2("10.0.0.30", "Node", "", std::nullopt, "", 6);
+    node.info.joinedSession = 5;
+    node.info.joinedAt = fake.now();
+    node.info.joinedPeers = {"e4:4f:29:51:4d:01", "e4:4f:29:51:4d:99"};  // the second one is not heard
+    for (int i = 0; i < 3; ++i) {
+        pass({console, node});
+        wait(1);
+    }
+    std::vector<std::string> lines;
+    for (const auto& e : events()) lines.push_back(e.source + " " + e.text);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "MA-Net Node: in MA-Net2-Session \u201EShow\u201C (ID 5) aufgenommen (Handschlag mit Pult)"}));
+}
+
 TEST_F(MASessionWatch, ASessionLeftWithOnlyItsNodeIsGoneAndFoldsItsMemberProblems) {
     auto console = ma2("10.0.0.1", "Pult", "10.0.0.1", 5, "Show");
     auto node = ma2("10.0.0.30", "Node", "", std::nullopt, "", 6);
