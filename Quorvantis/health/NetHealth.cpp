@@ -366,6 +366,7 @@ void NetHealth::tick() {
     for (const auto& [key, entry] : clearing_)
         if (healthSecondsBetween(entry.since, now) >= entry.recovery) due.push_back(key);
     for (const auto& key : due) resolve(key, now);
+    checkReturns(now);
     recheckCauses(now);
     closeOrphanedAbsorbed(now);
     refreshTopology(now);

@@ -353,6 +353,44 @@ public:
     // The state file's text of the current state; none when a number in it is not finite.
     std::optional<std::string> encodeState() const;
 
+    // The console-session watch, once a second with the MA-Net stations heard: groups them into
+    // sessions, raises the session problems (collisions, sessions gone, members missing, versions,
+    // show files), logs master and priority changes and node joins, and ends with the re-check of
+    // returned devices and the main/backup role check. The two checks run on their own as well.
+    void observeMA(const std::vector<MANetStation>& stations, const std::vector<NetDevice>& devices);
+    void endVanishedSessions(const std::set<std::string>& visible, Time now);
+    void resolveMA(const std::string& key, const std::string& text, Time now);
+    void checkReturns(Time now);
+    void observeMARoles(const std::vector<MANetStation>& stations, const std::vector<NetDevice>& devices);
+    struct MAJoin {
+        std::string session;
+        Time at;
+        bool atStart = false;
+    };
+    const std::map<std::string, std::set<std::string>>& maActiveIPs() const { return maActiveIPs_; }
+    const std::map<std::string, MAJoin>& maJoined() const { return maJoined_; }
+    const std::map<std::string, std::string>& maMaster() const { return maMaster_; }
+    const std::set<std::string>& maRoleKeys() const { return maRoleKeys_; }
+
+private:
+    struct MAPass;
+    void maCleanBeforeCollisions(const MAPass& pass);
+    void maCollisions(MAPass& pass);
+    void maSessionChecks(MAPass& pass, const MASession& session, const std::string& label);
+    void maPriorities(const MAPass& pass);
+    void maFallbacks(MAPass& pass);
+    void maJoinTimes(MAPass& pass);
+    void maEndRestored(const std::set<std::string>& visible, Time now);
+    void returnMissing(const std::string& deviceID, const PendingReturn& pending, const std::vector<std::string>& missing);
+    void clearMANow(const std::string& key);
+    std::map<std::string, std::string> maMaster_;
+    std::map<std::string, int> maPriority_;
+    std::map<std::string, MAJoin> maJoined_;
+    std::optional<Time> maObserveStart_;
+    std::map<std::string, std::set<std::string>> maActiveIPs_;
+    std::map<std::string, Time> lastJoinLogged_;
+    std::set<std::string> maRoleKeys_;
+
 private:
     NetProblem* openProblem(const std::string& key);
     void changed();

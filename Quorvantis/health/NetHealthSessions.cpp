@@ -44,7 +44,7 @@ void NetHealth::publishMASessions(std::vector<MASession> sessions, Time now) {
     std::stable_sort(sessions.begin(), sessions.end(), [](const MASession& a, const MASession& b) {
         const auto av = MANet::rawValue(a.version);
         const auto bv = MANet::rawValue(b.version);
-        return av != bv ? av < bv : a.name < b.name;
+        return av != bv ? av < bv : a.id < b.id;
     });
     const std::string signature = maSessionSignature(sessions);
     if (signature == maSessionSignature_ && lastMASessionPublish_ != Time::min() &&

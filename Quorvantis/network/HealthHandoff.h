@@ -7,7 +7,9 @@
 //                                                    auto& passive) { engine.observePings(...); };
 #include "Quorvantis/health/ProblemCall.h"
 #include "Quorvantis/network/DeviceState.h"
+#include "Quorvantis/network/MANetStation.h"
 #include "Quorvantis/network/NetConfig.h"
+#include "Quorvantis/network/UniverseRecords.h"
 
 #include <functional>
 #include <map>
@@ -36,6 +38,14 @@ struct HealthHandoff {
         observeSwitch;
     // One good switch or host reading with the device's multicast rates.
     std::function<void(const NetDevice&, const SwitchStatus&, const DeviceState::RateMap&)> observeMulticast;
+
+    // The once-a-second packet refresh: the MA-Net stations and the universes just built, with the
+    // configured devices (console sessions, roles and the lighting watch).
+    std::function<void(const std::vector<MANetStation>&, const std::vector<UniverseState>&,
+                       const std::vector<NetDevice>&)>
+        observePackets;
+    // The lighting data went away (monitoring stopped, data cleared): the lighting watch starts over.
+    std::function<void(const std::string&)> lightingReset;
 
     // The raise-or-clear operation for one problem key.
     std::function<void(const ProblemCall&)> raise;

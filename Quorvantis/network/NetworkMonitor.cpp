@@ -1,5 +1,6 @@
 // The network monitor's construction, configuration, start, stop and periodic tasks.
 #include "Quorvantis/network/NetworkMonitor.h"
+#include "Quorvantis/network/HealthHandoff.h"
 
 #include "NetCore/lighting/ArtNet.h"
 #include "NetCore/lighting/MANet.h"
@@ -309,6 +310,7 @@ void NetworkMonitor::stop() {
     isRunning_ = false;
     announceChange();
     log(NetEvent::Level::info, "Überwachung gestoppt", "Netzwerk");
+    if (const auto& reset = HealthHandoff::shared().lightingReset) reset("Überwachung gestoppt");
 }
 
 void NetworkMonitor::restart() {

@@ -5,6 +5,7 @@
 #include "Quorvantis/alarms/UUIDText.h"
 #include "Quorvantis/health/NetHealth.h"
 #include "Quorvantis/network/NetworkMonitor.h"
+#include "Quorvantis/network/HealthHandoff.h"
 #include "Quorvantis/netextras/ExtrasAccumulator.h"
 #include "Quorvantis/network/UIThrottle.h"
 #include "Quorvantis/remote/ClientMode.h"
@@ -161,6 +162,7 @@ void NetworkMonitor::clearLightingData() {
         extras_->timecodes.clear();
     }
     announceChange();
+    if (const auto& reset = HealthHandoff::shared().lightingReset) reset("Lichtdaten zurückgesetzt");
 }
 
 void NetworkMonitor::clearNetworkData() {

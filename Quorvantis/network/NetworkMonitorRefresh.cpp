@@ -1,5 +1,6 @@
 // The once-a-second packet refresh: drains the accumulator and rebuilds the universes with their
 // senders and receivers, the sACN discovery list, the traffic table and the published lists.
+#include "Quorvantis/network/HealthHandoff.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/network/UIThrottle.h"
 
@@ -158,6 +159,9 @@ void NetworkMonitor::refreshPackets() {
             noteTraffic(source.ip, source.lastSeen, std::string(rawValue(universe.key.proto)));
     for (const auto& node : artNodes_) noteTraffic(node.ip, node.lastSeen, "Art-Net");
     lastTrafficByIP_ = std::move(traffic);
+
+    // The health checks see every pass, published or not.
+    if (const auto& observe = HealthHandoff::shared().observePackets) observe(stations, list, config().devices);
 
     // 11. Publication on a new signature, else every 3 s.
     const std::string signature = universeSignature(list);

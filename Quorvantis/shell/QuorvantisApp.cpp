@@ -1,5 +1,6 @@
 #include "Quorvantis/shell/QuorvantisApp.h"
 
+#include "Quorvantis/health/LightingWatch.h"
 #include "Quorvantis/health/NetHealth.h"
 #include "Quorvantis/problems/HealthEngineProblems.h"
 #include "Quorvantis/energy/EnergySeries.h"
@@ -40,6 +41,7 @@ QuorvantisApp::QuorvantisApp() = default;
 QuorvantisApp::~QuorvantisApp() {
     willTerminate();
     HealthHandoff::shared() = {};  // its entries point into this object
+    LightingWatch::shared().attach(nullptr);
 }
 
 DeviceStore& QuorvantisApp::store() {
@@ -135,6 +137,16 @@ void QuorvantisApp::attachHealth() {
         health().observeMulticast(device, status, rates);
     };
     handoff.forget = [this](const std::string& deviceID) { health().forget(deviceID); };
+    // Once a second: the console sessions with their roles, then the lighting watch (a client
+    // shows the server's results instead).
+    LightingWatch::shared().attach(&health());
+    handoff.observePackets = [this](const std::vector<MANetStation>& stations, const std::vector<UniverseState>& universes,
+                                    const std::vector<NetDevice>& devices) {
+        if (ClientMode::active()) return;
+        health().observeMA(stations, devices);
+        LightingWatch::shared().evaluate(universes, devices, clock().now());
+    };
+    handoff.lightingReset = [](const std::string& reason) { LightingWatch::shared().reset(reason); };
     handoff.openProblemKeys = [this] {
         std::vector<std::string> keys;
         for (const auto& problem : health().problems()) keys.push_back(problem.id);
