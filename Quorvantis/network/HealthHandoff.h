@@ -7,6 +7,7 @@
 //                                                    auto& passive) { engine.observePings(...); };
 #include "Quorvantis/health/ProblemCall.h"
 #include "Quorvantis/network/DeviceState.h"
+#include "Quorvantis/network/MANetStation.h"
 #include "Quorvantis/network/NetConfig.h"
 
 #include <functional>
@@ -36,6 +37,8 @@ struct HealthHandoff {
         observeSwitch;
     // One good switch or host reading with the device's multicast rates.
     std::function<void(const NetDevice&, const SwitchStatus&, const DeviceState::RateMap&)> observeMulticast;
+    // One packet refresh's MA-Net stations with the configured devices: the lighting nodes' silences.
+    std::function<void(const std::vector<MANetStation>&, const std::vector<NetDevice>&)> observeNodeAnnounces;
 
     // The raise-or-clear operation for one problem key.
     std::function<void(const ProblemCall&)> raise;

@@ -1,5 +1,6 @@
 // The once-a-second packet refresh: drains the accumulator and rebuilds the universes with their
 // senders and receivers, the sACN discovery list, the traffic table and the published lists.
+#include "Quorvantis/network/HealthHandoff.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/network/UIThrottle.h"
 
@@ -171,6 +172,13 @@ void NetworkMonitor::refreshPackets() {
 
     // 12. Sender conflicts and source events.
     logConflictsAndSources();
+
+    // 13. The lighting nodes' MA-Net silences for the health checks.
+    const auto& handoff = HealthHandoff::shared();
+    if (handoff.attach && handoff.observeNodeAnnounces) {
+        handoff.attach(*this);
+        handoff.observeNodeAnnounces(maStations_, config_.devices);
+    }
 }
 
 }  // namespace qv

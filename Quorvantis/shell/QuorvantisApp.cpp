@@ -134,6 +134,10 @@ void QuorvantisApp::attachHealth() {
                                       const DeviceState::RateMap& rates) {
         health().observeMulticast(device, status, rates);
     };
+    handoff.observeNodeAnnounces = [this](const std::vector<MANetStation>& stations,
+                                          const std::vector<NetDevice>& devices) {
+        health().observeNodeAnnounces(stations, devices, clock().now());
+    };
     handoff.forget = [this](const std::string& deviceID) { health().forget(deviceID); };
     handoff.openProblemKeys = [this] {
         std::vector<std::string> keys;
