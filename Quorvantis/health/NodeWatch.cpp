@@ -1,6 +1,7 @@
 #include "Quorvantis/health/NodeWatch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <regex>
 
 #include <fmt/format.h>
@@ -109,16 +110,24 @@ std::map<std::string, NodeWatch::Finding> NodeWatch::evaluate(const std::vector<
         if (nodeWatchSeconds(t.at, now) <= nodeTimeoutCount) ++counted[t.id];
     }
 
-    const auto peerMedian = [&](const std::string& id, bool cpu) -> std::optional<double> {
+    // The values of all recent samples, sorted once; a node's peers are these without its own value.
+    const auto sortedValues = [&](bool cpu) {
         std::vector<double> values;
-        for (const auto& [other, sample] : recent) {
-            if (other == id) continue;
-            if (const auto& v = cpu ? sample->cpu : sample->mem) values.push_back(*v);
-        }
-        if (values.size() < 3) return std::nullopt;
+        for (const auto& [id, sample] : recent)
+            if (const auto& v = cpu ? sample->cpu : sample->mem; v && std::isfinite(*v)) values.push_back(*v);
         std::sort(values.begin(), values.end());
-        const std::size_t mid = values.size() / 2;
-        return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+        return values;
+    };
+    const std::vector<double> allCPU = sortedValues(true);
+    const std::vector<double> allMem = sortedValues(false);
+    const auto peerMedian = [&](double own, bool cpu) -> std::optional<double> {
+        const auto& all = cpu ? allCPU : allMem;
+        if (all.size() < 4) return std::nullopt;
+        const std::size_t skip = std::lower_bound(all.begin(), all.end(), own) - all.begin();
+        const auto peer = [&](std::size_t i) { return i < skip ? all[i] : all[i + 1]; };
+        const std::size_t count = all.size() - 1;
+        const std::size_t mid = count / 2;
+        return count % 2 ? peer(mid) : (peer(mid - 1) + peer(mid)) / 2;
     };
     // Load above the peers for half an hour; returns the reason once it has lasted long enough.
     const auto highLoad = [&](const std::string& id, bool cpu, double margin, std::map<std::string, Time>& since,
@@ -126,8 +135,9 @@ std::map<std::string, NodeWatch::Finding> NodeWatch::evaluate(const std::vector<
         const auto sample = recent.find(id);
         const auto& value = sample == recent.end() ? std::optional<double>() : (cpu ? sample->second->cpu
                                                                                       : sample->second->mem);
-        const auto median = value ? peerMedian(id, cpu) : std::nullopt;
-        if (!value || !median || *value - *median <= margin) {
+        const bool reads = value && std::isfinite(*value);
+        const auto median = reads ? peerMedian(*value, cpu) : std::nullopt;
+        if (!reads || !median || *value - *median <= margin) {
             since.erase(id);
             return std::nullopt;
         }

@@ -157,6 +157,30 @@ TEST(NodeWatchTest, LoadAboveThePeerMedianTakesHalfAnHourAndMemoryOnlyAccompanie
               (std::vector<std::string>{"Pult meldet Zeitüberschreitung", "Speicher 40 % statt 30 %"}));
 }
 
+TEST(NodeWatchTest, ThePeerMedianOfAnEvenCountIsTheMeanOfTheMiddleTwoAndLeavesOutOnlyTheNodeItself) {
+    struct Case {
+        double own;
+        std::vector<double> peers;
+        bool high;  // more than 8 points above the peers' median
+    };
+    const std::vector<Case> cases{
+        {33.1, {10, 20, 30, 40}, true},   // median 25
+        {33.0, {10, 20, 30, 40}, false},
+        {29.0, {20, 20, 29, 50}, false},  // median 24.5, the own value sits among the peers
+        {20.1, {12, 12, 12}, true},
+    };
+    for (const auto& c : cases) {
+        NodeWatch watch;
+        watch.samples["N0"] = {c.own, std::nullopt, at(0)};
+        for (std::size_t i = 0; i < c.peers.size(); ++i)
+            watch.samples["P" + std::to_string(i)] = {c.peers[i], std::nullopt, at(0)};
+        std::vector<std::string> all{"N0"};
+        for (std::size_t i = 0; i < c.peers.size(); ++i) all.push_back("P" + std::to_string(i));
+        watch.evaluate(all, at(0));
+        EXPECT_EQ(watch.cpuHighSince.count("N0") == 1, c.high) << c.own;
+    }
+}
+
 TEST(NodeWatchTest, ANodeOddAgainWithinSixHoursOfItsLastAlarmIsOnlyInfo) {
     NodeWatch watch;
     watch.noteTimeout("N1", at(0));
