@@ -1,5 +1,6 @@
 #include "Quorvantis/health/HealthSelfTest.h"
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -12,8 +13,7 @@ namespace qv {
 
 namespace {
 
-// Checks that need the network health checks (switch readings, ping rounds, host readings, the
-// temperature rule), by their line text.
+// Checks whose rules are not built yet, by their line text.
 void healthSelfTestNotYet(SelfTestPrinter& printer, std::initializer_list<const char*> lines) {
     for (const char* line : lines) printer.info(std::string(line) + " – noch nicht verfügbar (Netzwerk-Prüfungen fehlen)");
 }
@@ -39,6 +39,40 @@ NetProblem healthSelfTestProblem(const std::string& key, const std::string& devi
     return problem;
 }
 
+// One port of a made-up reading: up at a speed, or down (speed 0).
+SwitchStatus::Port healthSelfTestPort(long index, bool up, int speed, std::optional<std::string> neighbor = {},
+                                      std::uint64_t errors = 0, const std::string& name = {},
+                                      const std::string& alias = {}) {
+    SwitchStatus::Port port(index, name.empty() ? std::to_string(index) : name, alias, up, true, up ? speed : 0, 0, 0,
+                            errors);
+    port.neighbor = std::move(neighbor);
+    return port;
+}
+
+SwitchStatus healthSelfTestReading(std::vector<SwitchStatus::Port> ports) {
+    SwitchStatus status;
+    status.ports = std::move(ports);
+    return status;
+}
+
+// A console reading: "CPU" at `celsius`, the load, and a fan when its speed is given.
+SwitchStatus healthSelfTestConsole(double celsius, double load, std::optional<double> fan = {}) {
+    SwitchStatus status;
+    status.maProduct = "GMA3_FS";
+    status.maClass = "console";
+    status.cpuPercent = load;
+    status.temperatures.push_back({"CPU", celsius});
+    if (fan) {
+        SwitchStatus::Component component;
+        component.name = "Lüfter 1";
+        component.ok = true;
+        component.state = std::to_string(static_cast<long>(*fan)) + " U/min";
+        component.rpm = fan;
+        status.fans.push_back(component);
+    }
+    return status;
+}
+
 }  // namespace
 
 bool HealthSelfTest::run() { return run(std::cout, AppFolders::data()); }
@@ -52,21 +86,90 @@ bool HealthSelfTest::run(std::ostream& out, const std::filesystem::path& folder)
     health.setConfig(config);
     config.latencyDelay = 0;
     health.setConfig(config);
+    const double portDownDelay = NetHealth::portDownDelay;
+    NetHealth::portDownDelay = 0;
     const auto now = clock().now();
+    const auto has = [&](const std::string& prefix) -> const NetProblem* {
+        for (const auto& p : health.problems())
+            if (p.id.rfind(prefix, 0) == 0) return &p;
+        return nullptr;
+    };
+    const auto resolvedText = [&](const std::string& key) -> std::optional<std::string> {
+        for (const auto& p : health.resolved())
+            if (p.id == key) return p.clearedText;
+        return std::nullopt;
+    };
 
-    healthSelfTestNotYet(printer, {"Port mit Nachbar (kein Switch) ausgefallen → 🟠 „Port 1 (LumiNode 12): Link down“"});
+    // Ports of a switch.
+    const auto giga = healthSelfTestDevice("GigaCore FOH", "127.0.0.1", NetDeviceRole::networkSwitch, "luminex-gigacore");
+    const std::string gp = "port/" + giga.id;
+    const auto r1 = healthSelfTestReading({healthSelfTestPort(1, true, 1000, "LumiNode 12"), healthSelfTestPort(2, true, 1000)});
+    const auto r2 = healthSelfTestReading({healthSelfTestPort(1, false, 0), healthSelfTestPort(2, true, 1000)});
+    health.observeSwitch(giga, r1, std::nullopt, {});
+    health.observeSwitch(giga, r2, r1, {});
+    const NetProblem* down = has(gp + "/1/down");
+    printer.check(down && down->severity == NetSeverity::average && down->text == "Port 1 (LumiNode 12): Link down",
+                  "Port mit Nachbar (kein Switch) ausgefallen → 🟠 „Port 1 (LumiNode 12): Link down“");
     printer.check(NetHealth::portDownSeverity(std::string("DC4-C300-TOP gi24"), {"dc4-c300-top"}) == NetSeverity::high &&
                       NetHealth::portDownSeverity(std::nullopt, {"dc4-c300-top"}) == NetSeverity::info,
                   "Port zum Switch aus → Hoch, ohne Nachbar → Info");
+    const auto r3 = healthSelfTestReading({healthSelfTestPort(1, true, 100), healthSelfTestPort(2, true, 1000)});
+    health.observeSwitch(giga, r3, r2, {});
+    printer.check(!has(gp + "/1/down"), "Port wieder da → Ausfall behoben");
+    printer.check(!has(gp + "/1/speed"), "Geschwindigkeitsabfall erst nach 20 s");
+    const auto r4 = healthSelfTestReading({healthSelfTestPort(1, true, 100), healthSelfTestPort(2, true, 1000, {}, 50)});
+    health.observeSwitch(giga, r4, r3, {{2, {900'000'000.0, 1'000'000.0}}});
+    printer.check(!has(gp + "/2/util"), "Auslastung 90 % erst nach 60 s");
+
+    const auto oben = healthSelfTestDevice("FOH-oben", "127.0.0.3", NetDeviceRole::networkSwitch);
+    const std::string op = "port/" + oben.id;
+    const auto upReading = healthSelfTestReading({healthSelfTestPort(33, true, 1000, {}, 0, "gi33", "208 RoboCam 1"),
+                                                  healthSelfTestPort(34, true, 1000, {}, 0, "gi34")});
+    const auto downReading = healthSelfTestReading({healthSelfTestPort(33, false, 0, {}, 0, "gi33", "208 RoboCam 1"),
+                                                    healthSelfTestPort(34, false, 0, {}, 0, "gi34")});
+    health.observeSwitch(oben, upReading, std::nullopt, {});
+    health.observeSwitch(oben, downReading, upReading, {});
+    const NetProblem* linkDown = has(op + "/33/down");
+    printer.check(linkDown && linkDown->text == "Port gi33 (208 RoboCam 1): Link down" && !has(op + "/34/down"),
+                  "Link down: Port mit Beschreibung gemeldet („Port gi33 (208 RoboCam 1): Link down“), unbenannter nie "
+                  "aktiver Port nicht");
+    health.observeSwitch(oben, upReading, downReading, {});
+    printer.check(!has(op + "/33/down") &&
+                      resolvedText(op + "/33/down") == std::optional<std::string>("Port gi33 (208 RoboCam 1): Link wieder da"),
+                  "… Link wieder da: ✅ „Port gi33 (208 RoboCam 1): Link wieder da“");
+
     healthSelfTestNotYet(
         printer,
-        {"Port wieder da → Ausfall behoben", "Geschwindigkeitsabfall erst nach 20 s", "Auslastung 90 % erst nach 60 s",
-         "Link down: Port mit Beschreibung gemeldet („Port gi33 (208 RoboCam 1): Link down“), unbenannter nie aktiver Port nicht",
-         "… Link wieder da: ✅ „Port gi33 (208 RoboCam 1): Link wieder da“",
-         "Eingangsfehler 5/s bei Normalwert 0,2/s: erst nach 3 Abfragen in Folge 🟠 „anhaltend Eingangsfehler, 5,0/s (normal 0,2/s)“",
+        {"Eingangsfehler 5/s bei Normalwert 0,2/s: erst nach 3 Abfragen in Folge 🟠 „anhaltend Eingangsfehler, 5,0/s (normal 0,2/s)“",
          "… 3 ruhige Abfragen: ✅ „Eingangsfehler wieder normal“ (kein Auf und Zu dazwischen)",
-         "Grundrauschen 0,4/s mit einzelnen Spitzen: keine Meldung", "3 Link-Wechsel in 5 min → flattert",
-         "Antwortzeit 80 ms → Warnung", "Paketverlust ≈ 33 % → Mittel", "Pult aus, lieferte keine Showdaten → Hoch"});
+         "Grundrauschen 0,4/s mit einzelnen Spitzen: keine Meldung"});
+
+    const auto r5 = healthSelfTestReading({healthSelfTestPort(1, false, 0), healthSelfTestPort(2, true, 1000, {}, 50)});
+    health.observeSwitch(giga, r5, r4, {});
+    health.observeSwitch(giga, r4, r5, {});
+    health.observeSwitch(giga, r5, r4, {});
+    printer.check(has(gp + "/1/flap") != nullptr, "3 Link-Wechsel in 5 min → flattert");
+
+    // Pings of a console.
+    auto console = healthSelfTestDevice("grandMA3 FOH", "127.0.0.2", NetDeviceRole::console);
+    DeviceState state;
+    state.online = true;
+    const auto round = [&](std::optional<double> reply) {
+        std::map<std::string, double> replies;
+        if (reply) replies[console.ip] = *reply;
+        health.observePings({console}, replies, {{console.id, state}}, {});
+    };
+    for (int i = 0; i < 6; ++i) round(0.08);
+    printer.check(has("lat/" + console.id) != nullptr, "Antwortzeit 80 ms → Warnung");
+    for (int k = 0; k < 24; ++k) round(k % 3 == 0 ? std::nullopt : std::optional<double>(0.002));
+    printer.check(has("loss/" + console.id) != nullptr, "Paketverlust ≈ 33 % → Mittel");
+    console.templateID = "ma3-console";
+    health.setMaintenance(console.id, now + std::chrono::seconds(60));
+    state.online = false;
+    round(std::nullopt);
+    const NetProblem* outage = has("off/" + console.id);
+    const std::optional<NetProblem> heldOutage = outage ? std::optional<NetProblem>(*outage) : std::nullopt;
+    printer.check(outage && outage->severity == NetSeverity::high, "Pult aus, lieferte keine Showdaten → Hoch");
 
     // Outage severity.
     auto wifi = healthSelfTestDevice("WiFi", "2.0.0.1", NetDeviceRole::networkSwitch);
@@ -129,11 +232,38 @@ bool HealthSelfTest::run(std::ostream& out, const std::filesystem::path& folder)
                       grouped.text.find("… und 3 weitere") != std::string::npos,
                   "Viele gleichzeitige Meldungen = eine Sammel-Mitteilung, Schlimmstes zuerst");
 
-    healthSelfTestNotYet(printer, {"in Wartung → nur protokolliert", "Bestätigen mit Notiz", "wieder online → behoben und im Verlauf",
-                                   "Einlernen (25 Abfragen um 56 °C) → kein Alarm", "+6 °C → noch normal",
-                                   "+15 °C bei gleicher Last → Kühlung prüfen (Hoch)", "wieder normal → behoben",
-                                   "Pult mit Lüftermessung → kein Temperaturanstieg-Alarm"});
-    return printer.verdict();
+    // Maintenance, acknowledgement and resolving of the console's outage.
+    printer.check(heldOutage && heldOutage->maintenance, "in Wartung → nur protokolliert");
+    health.acknowledge("off/" + console.id, "Pult bewusst aus");
+    const NetProblem* acknowledged = has("off/" + console.id);
+    printer.check(acknowledged && acknowledged->acknowledged, "Bestätigen mit Notiz");
+    state.online = true;
+    round(0.002);
+    printer.check(!has("off/" + console.id) &&
+                      std::any_of(health.resolved().begin(), health.resolved().end(),
+                                  [&](const NetProblem& p) { return p.id == "off/" + console.id; }),
+                  "wieder online → behoben und im Verlauf");
+
+    // Temperature rise of consoles without fan readings.
+    NetHealth::tempRiseDelay = 0;
+    const auto service = healthSelfTestDevice("Service-DC1", "127.0.0.3", NetDeviceRole::console);
+    for (int k = 0; k < 25; ++k) health.observeSwitch(service, healthSelfTestConsole(55 + k % 3, 15), std::nullopt, {});
+    printer.check(!has("temprise/" + service.id), "Einlernen (25 Abfragen um 56 °C) → kein Alarm");
+    health.observeSwitch(service, healthSelfTestConsole(62, 15), std::nullopt, {});
+    printer.check(!has("temprise/" + service.id), "+6 °C → noch normal");
+    health.observeSwitch(service, healthSelfTestConsole(71, 15), std::nullopt, {});
+    const NetProblem* rise = has("temprise/" + service.id);
+    printer.check(rise && rise->severity == NetSeverity::high, "+15 °C bei gleicher Last → Kühlung prüfen (Hoch)");
+    for (int k = 0; k < 3; ++k) health.observeSwitch(service, healthSelfTestConsole(56, 15), std::nullopt, {});
+    printer.check(!has("temprise/" + service.id), "wieder normal → behoben");
+    const auto second = healthSelfTestDevice("Pult 2", "127.0.0.4", NetDeviceRole::console);
+    for (int k = 0; k < 25; ++k) health.observeSwitch(second, healthSelfTestConsole(56, 15, 790), std::nullopt, {});
+    health.observeSwitch(second, healthSelfTestConsole(75, 15, 790), std::nullopt, {});
+    printer.check(!has("temprise/" + second.id), "Pult mit Lüftermessung → kein Temperaturanstieg-Alarm");
+
+    const bool passed = printer.verdict();
+    NetHealth::portDownDelay = portDownDelay;
+    return passed;
 }
 
 }  // namespace qv

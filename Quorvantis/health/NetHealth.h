@@ -35,10 +35,12 @@
 #include "Quorvantis/health/MASession.h"
 #include "Quorvantis/health/HealthStateFile.h"
 #include "Quorvantis/health/NetProblem.h"
+#include "Quorvantis/health/NodeWatch.h"
 #include "Quorvantis/health/ProblemCall.h"
 #include "Quorvantis/network/DeviceState.h"
 #include "Quorvantis/network/NetConfig.h"
 #include "Quorvantis/network/NetEvent.h"
+#include "Quorvantis/sites/SiteStore.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/RepeatingTimer.h"
@@ -347,6 +349,38 @@ public:
     // The warning logged when the store fills 80 % of its budget.
     static std::string historyWarningText(std::int64_t usedBytes, std::int64_t budgetBytes);
 
+    // Lighting nodes (NetHealthNodes.cpp): the behaviour tracker fed by MA-Net announce passes,
+    // node polls and console timeouts, turned into "node/odd/" and "site/nodes/" problems; and
+    // whether a device stayed reachable or a dropout had a cause outside it.
+    NodeWatch& nodeWatch() { return nodeWatch_; }
+    const std::map<std::string, Time>& nodeOfflineAt() const { return nodeOfflineAt_; }
+    Time lastNodeEval() const { return lastNodeEval_; }
+    void observeNodeAnnounces(const std::vector<MANetStation>& stations, const std::vector<NetDevice>& devices,
+                              Time now);
+    void evaluateNodes(Time now);
+    bool reachableThroughout(const std::string& deviceID, Time from, Time to) const;
+    // The name of the host adapter whose subnet holds the address, or empty.
+    std::string adapterKey(const std::string& ip) const;
+    struct NodePort {
+        std::string base;  // port key: switch id + "/" + port index
+        std::string text;  // "Switch A gi5, 1000 Mbit"
+    };
+    std::optional<NodePort> nodePort(const std::string& nodeID) const;
+    std::string siteSwitchText(const Site& site) const;
+    void nodeRebooted(const NetDevice& device);
+    // A console's System Monitor line: a node timeout it reports is noted and evaluated.
+    void noteNodeTimeout(const std::string& body, Time at, Time now);
+    struct NodeSites {
+        std::map<std::string, std::string> siteOf;  // node id -> site id
+        std::map<std::string, Site> sites;          // site id -> site
+    };
+    static NodeSites nodeSites(const std::vector<NetDevice>& devices);
+    // Device names (NetHealthNames.cpp): one hint per name given to several pieces of hardware and
+    // one per device that answers under changing names; runs at the end of the topology refresh.
+    void refreshNames(NetworkMonitor& net);
+    // Seconds a port must stay down before its problem opens (the self-test sets 0).
+    static double portDownDelay;
+
     // Persistence: writes the state file now (nothing as a client or in a dry run).
     void save() const;
     const std::filesystem::path& folder() const { return folder_; }
@@ -512,6 +546,9 @@ private:
     std::vector<NetEvent> unattachedLog_;
     RepeatingTimer housekeeping_;
     std::shared_ptr<NetHealth*> self_;  // delayed work holds it weakly
+    NodeWatch nodeWatch_;
+    Time lastNodeEval_ = Time::min();
+    std::map<std::string, Time> nodeOfflineAt_;
 };
 
 }  // namespace qv

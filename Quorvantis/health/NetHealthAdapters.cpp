@@ -192,6 +192,7 @@ void NetHealth::refreshTopology(Time now) {
         detectedVLAN_ = std::move(detected);
         changed();
     }
+    refreshNames(*net_);
 }
 
 }  // namespace qv

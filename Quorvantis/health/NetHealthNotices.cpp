@@ -219,18 +219,6 @@ void NetHealth::noteShortOutage(const std::string& deviceID, Time start, Time en
     if (!foreignDropout(*device, start, end)) dropouts_[deviceID].push_back({start, end});
 }
 
-// A short outage is explained elsewhere when the device's topology parent is down now or had a
-// short outage of its own at the same time.
-bool NetHealth::foreignDropout(const NetDevice& device, Time start, Time end) const {
-    const auto parentID = parent(device);
-    if (!parentID) return false;
-    if (online(*parentID) == false) return true;
-    const auto runs = dropRuns_.find(*parentID);
-    if (runs == dropRuns_.end()) return false;
-    return std::any_of(runs->second.begin(), runs->second.end(),
-                       [&](const Run& run) { return run.start <= end && start <= run.end; });
-}
-
 void NetHealth::queueClosing(const NetProblem& problem, const std::string& text) {
     if (!notifyOn()) return;
     NetProblem copy = problem;

@@ -251,6 +251,11 @@ void NetHealth::forget(const std::string& deviceID) {
     dropKeys(portDownFrozen_);
     dropKeys(bucket_);
     forgetHistory(deviceID);  // its series in memory and its history file
+    nodeWatch_.reset(deviceID);
+    nodeWatch_.samples.erase(deviceID);
+    nodeWatch_.lastAlarm.erase(deviceID);
+    nodeWatch_.alarmed.erase(deviceID);
+    nodeOfflineAt_.erase(deviceID);
     const auto baselines = tempBase_.size();
     dropKeys(tempBase_);
     if (tempBase_.size() != baselines) {

@@ -22,6 +22,8 @@ std::string portLowered(std::string text) {
 
 }  // namespace
 
+double NetHealth::portDownDelay = 15;
+
 std::optional<std::string> NetHealth::neighborMatch(const std::string& neighbor,
                                                     const std::vector<std::pair<std::string, std::string>>& devices) {
     const std::string n = portLowered(neighbor);
@@ -113,8 +115,11 @@ void NetHealth::observePorts(const NetDevice& device, const SwitchStatus& status
         }
         if (const auto watch = portDownWatch_.find(pk); watch != portDownWatch_.end()) {
             const auto frozen = portDownFrozen_.find(pk);
-            set(SwitchProblems::linkDown(subject, pk, SwitchProblems::portLabel(port.name, watch->second), !port.up,
-                                         frozen == portDownFrozen_.end() ? std::nullopt : std::optional(frozen->second)));
+            auto down = SwitchProblems::linkDown(subject, pk, SwitchProblems::portLabel(port.name, watch->second),
+                                                 !port.up,
+                                                 frozen == portDownFrozen_.end() ? std::nullopt : std::optional(frozen->second));
+            down.delay = portDownDelay;
+            set(down);
             if (port.up) {
                 portDownWatch_.erase(pk);
                 portDownFrozen_.erase(pk);

@@ -91,6 +91,10 @@ void NetHealth::observeSwitch(const NetDevice& device, const SwitchStatus& statu
 
     if (config_.portChecks) observePorts(device, status, previous, rates);
     observeTempRise(device, status);
+    if (device.role == NetDeviceRole::node) {
+        nodeWatch_.samples[id] = {status.cpuPercent, status.memoryPercent, clock().now()};
+        evaluateNodes(clock().now());
+    }
 
     // What the device stopped reporting cannot stay a problem.
     std::vector<std::string> gone;

@@ -38,6 +38,8 @@ struct HealthHandoff {
         observeSwitch;
     // One good switch or host reading with the device's multicast rates.
     std::function<void(const NetDevice&, const SwitchStatus&, const DeviceState::RateMap&)> observeMulticast;
+    // One packet refresh's MA-Net stations with the configured devices: the lighting nodes' silences.
+    std::function<void(const std::vector<MANetStation>&, const std::vector<NetDevice>&)> observeNodeAnnounces;
 
     // The once-a-second packet refresh: the MA-Net stations and the universes just built, with the
     // configured devices (console sessions, roles and the lighting watch).

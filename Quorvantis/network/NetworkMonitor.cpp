@@ -8,6 +8,7 @@
 #include "NetCore/net/MulticastJoiner.h"
 #include "NetCore/net/UDPSocket.h"
 #include "Quorvantis/alarms/RemoteActionSender.h"
+#include "Quorvantis/devicenaming/DeviceNameFollower.h"
 #include "Quorvantis/health/NetHealth.h"
 #include "Quorvantis/meters/StoredJSON.h"
 #include "Quorvantis/meters/ToolMode.h"
@@ -98,6 +99,7 @@ NetworkMonitor::NetworkMonitor(std::string key, Ports ports)
       extras_(std::make_shared<ExtrasAccumulator>()),
       lastDrain_(clock().now()),
       self_(std::make_shared<NetworkMonitor*>(this)) {
+    nameFollower_ = std::make_unique<DeviceNameFollower>();
     load();
     if (config_.autoStart && !ClientMode::active() && !ToolMode::active()) start();
 }

@@ -39,6 +39,7 @@ namespace qv {
 
 class NetHealth;
 class BonjourBrowser;
+class DeviceNameFollower;
 class UIThrottle;
 class UDPSocket;
 class MulticastJoiner;
@@ -173,6 +174,14 @@ public:
     int nodeCount() const;
     // A hardware address as "aa:bb:cc:dd:ee:ff", or none (wrong form, all zero, broadcast).
     static std::optional<std::string> normalizedMAC(const std::string& text);
+
+    // Names that several pieces of hardware share (NetworkMonitorNameGroups.cpp), worked out on
+    // every read: the same address or primary address, overlapping own MAC addresses of their
+    // switch topologies, or SNMP readings of one device make two configured devices one machine.
+    bool sameHardware(const NetDevice& a, const NetDevice& b) const;
+    std::map<std::string, std::vector<std::vector<NetDevice>>> duplicateNameGroups() const;
+    DeviceNameFollower& nameFollower() { return *nameFollower_; }
+    const DeviceNameFollower& nameFollower() const { return *nameFollower_; }
 
     // Console stations and versions (NetworkMonitorVersions.cpp), worked out on demand.
     struct MA3VersionSource {
@@ -330,6 +339,7 @@ private:
     std::map<std::string, std::vector<double>> switchRTTs_;
     std::vector<LocalUPS::Entry> localUPS_;
     std::map<std::string, SwitchTopology> topologies_;
+    std::unique_ptr<DeviceNameFollower> nameFollower_;
     int snmpRound_ = 0;
     std::map<std::string, Clock::WallTime> snmpFullRead_;
     std::map<std::string, SNMPBackoff> snmpBackoff_;

@@ -175,6 +175,13 @@ void NetworkMonitor::refreshPackets() {
 
     // 12. Sender conflicts and source events.
     logConflictsAndSources();
+
+    // 13. The lighting nodes' MA-Net silences for the health checks.
+    const auto& handoff = HealthHandoff::shared();
+    if (handoff.attach && handoff.observeNodeAnnounces) {
+        handoff.attach(*this);
+        handoff.observeNodeAnnounces(maStations_, config_.devices);
+    }
 }
 
 }  // namespace qv

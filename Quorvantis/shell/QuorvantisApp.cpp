@@ -136,6 +136,10 @@ void QuorvantisApp::attachHealth() {
                                       const DeviceState::RateMap& rates) {
         health().observeMulticast(device, status, rates);
     };
+    handoff.observeNodeAnnounces = [this](const std::vector<MANetStation>& stations,
+                                          const std::vector<NetDevice>& devices) {
+        health().observeNodeAnnounces(stations, devices, clock().now());
+    };
     handoff.forget = [this](const std::string& deviceID) { health().forget(deviceID); };
     // Once a second: the console sessions with their roles, then the lighting watch (a client
     // shows the server's results instead).

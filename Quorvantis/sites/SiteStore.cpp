@@ -1,0 +1,17 @@
+#include "Quorvantis/sites/SiteStore.h"
+
+#include <algorithm>
+
+namespace qv {
+
+SiteStore& SiteStore::shared() {
+    static SiteStore store;
+    return store;
+}
+
+const Site* SiteStore::site(const std::string& itemKey) const {
+    const auto it = std::find_if(sites_.begin(), sites_.end(), [&](const Site& s) { return s.items.count(itemKey); });
+    return it == sites_.end() ? nullptr : &*it;
+}
+
+}  // namespace qv

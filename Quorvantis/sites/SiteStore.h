@@ -1,0 +1,35 @@
+#pragma once
+// The sites of an event (stages, towers, front of house) and which items belong to them. Only the
+// lookup the health checks need exists so far: the site of an item key ("net:" + device id,
+// "meter:" + meter id). The store starts empty; the site editor and its stored form fill it.
+//
+//   SiteStore::shared().setSites({Site{id, "Bühne", {"net:" + nodeID}}});
+//   const Site* site = SiteStore::shared().site("net:" + nodeID);
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+struct Site {
+    std::string id;  // canonical upper-case UUID text
+    std::string name;
+    std::set<std::string> items;
+    bool operator==(const Site&) const = default;
+};
+
+class SiteStore {
+public:
+    // The program's one store (main queue only).
+    static SiteStore& shared();
+
+    const std::vector<Site>& sites() const { return sites_; }
+    void setSites(std::vector<Site> sites) { sites_ = std::move(sites); }
+    // The first site whose items hold the key, or none.
+    const Site* site(const std::string& itemKey) const;
+
+private:
+    std::vector<Site> sites_;
+};
+
+}  // namespace qv
