@@ -2,8 +2,11 @@
 
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/network/NetworkMonitor.h"
+#include "Quorvantis/network/NetworkRemote.h"
 #include "Quorvantis/push/WebPush.h"
 #include "Quorvantis/push/WebPushSubscriptions.h"
+#include "Quorvantis/remote/RemoteServer.h"
+#include "Quorvantis/remote/TrustServices.h"
 #include "Quorvantis/web/AdminRoutes.h"
 #include "Quorvantis/web/WebRemote.h"
 #include "Quorvantis/web/WebServer.h"
@@ -73,13 +76,21 @@ int run(const std::string& portText, RunLoopMainQueue& loop) {
     testServerStore() = std::make_unique<DeviceStore>();
     testServerNetwork() = std::make_unique<NetworkMonitor>();
     WebRemote::registerRemote();
+    NetworkRemote::registerRemote(*testServerNetwork());
     AdminRoutes::mountOnServer();
     WebPush::shared().start(testServerNetwork().get());
     static WebPushSubscriptions pushForAPI(WebPush::shared());
+    static TrustServices trust;  // the "/api/v2/" routes: signed requests, clock, identity
+    RemoteServer::attach(&trust);
     web.attach(testServerStore().get(), testServerNetwork().get());
     std::printf("Test-Server: http://127.0.0.1:%ld · Datenordner %s\n", port, dataFolder);
-    // Pairing codes come with the client/server protocol's server side; until then there is none.
-    std::printf("Kopplungscode: –\n");
+    std::string code = "–";
+    try {
+        code = RemoteServer::newPairingCode();
+    } catch (const std::exception& failure) {
+        std::printf("Kopplungscode nicht gespeichert: %s\n", failure.what());
+    }
+    std::printf("Kopplungscode: %s\n", code.c_str());
     RepeatingTimer sync(std::chrono::seconds(10), [] { UserDefaults::standard().flush(); });
     loop.run();
     return 0;

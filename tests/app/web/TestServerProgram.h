@@ -60,6 +60,17 @@ public:
         std::filesystem::remove(copy_, ec);
     }
 
+    // Ends the program and starts it again with the same settings, data folder and port.
+    bool restart() {
+        process_->terminate(SIGTERM, std::chrono::seconds(5));
+        process_ = std::make_unique<ProgramProcess>(
+            home_, std::vector<std::string>{"DISPLAY=", "WAYLAND_DISPLAY=", "QUORVANTIS_DATA=" + dataFolder_},
+            std::vector<std::string>{"--test-server", std::to_string(port_)}, copy_);
+        started_ = waitFor([this] { return ask("GET /sw.js HTTP/1.1\r\nHost: localhost\r\n\r\n").status == 200; },
+                           std::chrono::seconds(30));
+        return started_;
+    }
+
     bool started() const { return started_; }
     std::uint16_t port() const { return port_; }
     const std::string& dataFolder() const { return dataFolder_; }
