@@ -47,8 +47,6 @@ public:
     static constexpr const char* notPaired = "Nicht gekoppelt – auf dem Server: sudo quorvantis --pair";
     // Longest wait for an action handler's answer before the request is answered with an error.
     static constexpr int actionWaitSeconds = 120;
-    // Items of one state request beyond this many are not answered.
-    static constexpr std::size_t maxStateItems = 256;
 
     // ---- pairing, tokens, identity ----
     struct TokenInfo {

@@ -3,11 +3,9 @@
 #include "Quorvantis/remote/RemoteServer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <future>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <unistd.h>
 #include <variant>
 
@@ -17,6 +15,7 @@
 #include "Quorvantis/remote/RemoteConfig.h"
 #include "Quorvantis/remote/RemoteFrames.h"
 #include "Quorvantis/remote/RemoteRegistry.h"
+#include "Quorvantis/remote/RemoteServerInput.h"
 #include "Quorvantis/remote/RemoteServerState.h"
 #include "Quorvantis/web/MainQueueCall.h"
 #include "core/http/HTTPRequest.h"
@@ -46,44 +45,7 @@ std::string joinedSortedNames(const std::vector<std::string>& names) {
     return out;
 }
 
-// Percent escapes decoded; none when an escape is malformed.
-std::optional<std::string> configKeyDecoded(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
-            !std::isxdigit(static_cast<unsigned char>(text[i + 2])))
-            return std::nullopt;
-        out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-        i += 2;
-    }
-    return out;
-}
-
-std::vector<std::string> stateItemsSplit(const std::string& text, char separator) {
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const auto end = std::min(text.find(separator, start), text.size());
-        if (end > start) pieces.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return pieces;
-}
-
 std::string remoteBodyText(const std::vector<std::uint8_t>& body) { return std::string(body.begin(), body.end()); }
-
-// The settings body: a property list of any format, or the same dictionary as JSON, the one form
-// that can say "null" (a property list has no null).
-std::optional<nlohmann::json> settingsBody(const std::vector<std::uint8_t>& body) {
-    if (auto plist = PropertyListJSON::parse(remoteBodyText(body))) return plist;
-    auto json = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
-    if (json.is_discarded()) return std::nullopt;
-    return json;
-}
 
 HTTPResponse remoteTokenList(const std::string& callerKey) {
     nlohmann::json list = nlohmann::json::array();
@@ -133,11 +95,8 @@ RemoteRouteOutcome remoteRouteOnMainQueue(const HTTPRequest& request, const std:
         if (const auto reason = RemoteServer::writeDenial(request)) return RemoteServer::denied(*reason);
     if (method == "GET" && resource == "hello") return HTTPResponse::json(RemoteServer::hello());
     if (method == "GET" && resource == "state") return RemoteServer::state(request);
-    if (method == "PUT" && resource == "config" && parts.size() >= 4) {
-        std::string joined;
-        for (std::size_t i = 3; i < parts.size(); ++i) joined += (i > 3 ? "/" : "") + parts[i];
-        return RemoteServer::putConfig(configKeyDecoded(joined).value_or(parts[3]), request.body);
-    }
+    if (method == "PUT" && resource == "config" && parts.size() >= 4)
+        return RemoteServer::putConfig(RemoteServerInput::configKey(parts), request.body);
     if (method == "POST" && resource == "action" && parts.size() == 4) return RemoteActionCall{parts[3]};
     if (method == "GET" && resource == "tokens") return remoteTokenList(*callerKey);
     if (method == "DELETE" && resource == "tokens" && parts.size() == 4) return remoteTokenRemoval(parts[3], *callerKey);
@@ -215,20 +174,10 @@ HTTPResponse RemoteServer::state(const HTTPRequest& request) {
     if (notices != request.headers.end() && notices->second == "1")
         WebPush::shared().noteMacClient(callerAddress(request), clock().now());
     const auto query = request.query.find("parts");
-    const auto items = stateItemsSplit(query == request.query.end() ? std::string{} : query->second, ',');
     const auto& mirrors = RemoteRegistry::mirrors();
     std::vector<RemoteFrames::Part> frame;
-    std::set<std::string> answered;
-    std::size_t seen = 0;
-    for (const auto& item : items) {
-        // Each part once, and a bounded number of items: a request cannot make the server take
-        // the same snapshot over and over.
-        if (++seen > maxStateItems) break;
-        const auto colon = item.find(':');
-        const std::string name = item.substr(0, colon);
-        const std::string held = colon == std::string::npos ? std::string{} : item.substr(colon + 1);
-        if (name.empty() || !answered.insert(name).second) continue;
-        const auto mirror = mirrors.find(name);
+    for (auto& item : RemoteServerInput::stateItems(query == request.query.end() ? std::string{} : query->second)) {
+        const auto mirror = mirrors.find(item.name);
         if (mirror == mirrors.end() || !mirror->second) continue;
         std::string payload;
         try {
@@ -238,8 +187,8 @@ HTTPResponse RemoteServer::state(const HTTPRequest& request) {
         }
         // Over the exact bytes that go on the wire, so the client's hash names what it received.
         const std::string partHash = sha256HexOf(textBytes(payload)).substr(0, 16);
-        if (!held.empty() && held == partHash) frame.push_back({name, partHash, std::nullopt});
-        else frame.push_back({name, partHash, std::move(payload)});
+        if (!item.held.empty() && item.held == partHash) frame.push_back({std::move(item.name), partHash, std::nullopt});
+        else frame.push_back({std::move(item.name), partHash, std::move(payload)});
     }
     const std::string bytes = RemoteFrames::encode(frame);
     HTTPResponse response;
@@ -251,7 +200,7 @@ HTTPResponse RemoteServer::state(const HTTPRequest& request) {
 HTTPResponse RemoteServer::putConfig(const std::string& key, const std::vector<std::uint8_t>& body) {
     if (!RemoteConfig::writable(key))
         return HTTPResponse::error(403, "Einstellung „" + key + "“ ist vom Client aus nicht änderbar");
-    const auto document = settingsBody(body);
+    const auto document = RemoteServerInput::settingsBody(remoteBodyText(body));
     if (!document || !document->is_object()) return HTTPResponse::error(400, "Property List erwartet");
     // Only an explicit null deletes: a body that merely lacks the value must not wipe the setting.
     const auto value = document->find("value");
