@@ -47,9 +47,9 @@ void BM_RemoteStateUnchangedFor50Clients(benchmark::State& state) {
                  qv::sha256HexOf(qv::textBytes(mirror->payload)).substr(0, 16);
         qv::RemoteRegistry::registerMirror(mirror);
     }
-    qv::RemoteServer::TokenTable table;
+    qv::RemoteServer::Tokens table;
     std::vector<qv::HTTPRequest> requests;
-    const auto now = qv::clock().now();
+    const double now = qv::toReferenceSeconds(qv::clock().now());
     for (int client = 0; client < 50; ++client) {
         const std::string token = qv::hexText(qv::secureRandomBytes(32));
         table[qv::RemoteServer::hash(token)] = {"Client " + std::to_string(client), now, now, std::nullopt};

@@ -15,6 +15,7 @@
 // memory. `route` may be called from any thread (the web server's workers); everything it does
 // runs on the main queue. The other functions are main queue only.
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -51,26 +52,30 @@ public:
     // ---- pairing, tokens, identity ----
     struct TokenInfo {
         std::string name;
-        Clock::WallTime created;
-        Clock::WallTime seen;
+        double created = 0;  // seconds since 2001-01-01 UTC, as stored
+        double seen = 0;     // the last authorized request, refreshed at most once a minute
         std::optional<std::string> device;  // the signing device of the pairing: a bound token
         bool operator==(const TokenInfo&) const = default;
     };
-    using TokenTable = std::map<std::string, TokenInfo>;  // token key (digest) -> info
+    using Tokens = std::map<std::string, TokenInfo>;  // token key (digest) -> client
     static constexpr const char* tokensKey = "client.tokens";
     static constexpr const char* codeFileName = "kopplung.json";
+    static constexpr double codeLifetime = 600;  // seconds
 
     // SHA-256 of the text's UTF-8 bytes as 64 lower-case hex digits.
-    static std::string hash(std::string_view text);
-    // A new six-digit code; its digest replaces "kopplung.json". Throws std::runtime_error.
+    static std::string hash(const std::string& text);
+    // A new six-digit code; its digest and expiry replace "kopplung.json" (mode 0600). Throws
+    // FileError when the file cannot be written; then no code is valid.
     static std::string newPairingCode();
+    static std::filesystem::path codeFile();
     static HTTPResponse pair(const HTTPRequest& request);
     // The caller's token key, or none.
     static std::optional<std::string> authorize(const HTTPRequest& request);
-    static TokenTable tokens();
-    static void save(const TokenTable& table);
-    // Oldest first: {"id", "name", "created", "seen", "bound"}.
-    static nlohmann::json pairedClients();
+    // Missing or unreadable data is an empty table; an entry without a name is left out.
+    static Tokens tokens();
+    static void save(const Tokens& table);
+    // Oldest first: {"id", "name", "created" and "seen" (seconds since 1970), "bound"}.
+    static std::vector<nlohmann::json> pairedClients();
     static std::optional<std::string> unpair(const std::string& id);
     static HTTPResponse identity(const HTTPRequest& request);
     // The administrator's token is bound to this server's own device key: only whoever holds that

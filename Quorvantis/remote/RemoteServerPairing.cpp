@@ -63,11 +63,9 @@ std::string pairingNameCut(const std::string& text, std::size_t count) {
     return text.substr(0, at);
 }
 
-std::filesystem::path pairingCodeFile() { return AppFolders::data() / RemoteServer::codeFileName; }
-
 bool pairingCodeMatches(const std::string& code, Clock::WallTime now) {
     if (code.size() != 6) return false;
-    const auto bytes = readFile(pairingCodeFile());
+    const auto bytes = readFile(RemoteServer::codeFile());
     if (!bytes) return false;
     const auto stored = nlohmann::json::parse(*bytes, nullptr, false);
     if (!stored.is_object() || stored.empty()) return false;
@@ -83,9 +81,7 @@ void noteServerEvent(const std::string& level, const std::string& text) {
 }
 
 nlohmann::json tokenInfoJSON(const RemoteServer::TokenInfo& info) {
-    nlohmann::json entry{{"name", info.name},
-                         {"created", toReferenceSeconds(info.created)},
-                         {"seen", toReferenceSeconds(info.seen)}};
+    nlohmann::json entry{{"name", info.name}, {"created", info.created}, {"seen", info.seen}};
     if (info.device) entry["device"] = *info.device;
     return entry;
 }
@@ -93,15 +89,11 @@ nlohmann::json tokenInfoJSON(const RemoteServer::TokenInfo& info) {
 std::optional<RemoteServer::TokenInfo> tokenInfoFromJSON(const nlohmann::json& entry) {
     if (!entry.is_object()) return std::nullopt;
     const auto name = entry.find("name");
-    const auto created = entry.find("created");
-    const auto seen = entry.find("seen");
-    if (name == entry.end() || !name->is_string() || created == entry.end() || !created->is_number() ||
-        seen == entry.end() || !seen->is_number())
-        return std::nullopt;
-    const auto createdTime = fromReferenceSeconds(created->get<double>());
-    const auto seenTime = fromReferenceSeconds(seen->get<double>());
-    if (!createdTime || !seenTime) return std::nullopt;
-    RemoteServer::TokenInfo info{name->get<std::string>(), *createdTime, *seenTime, std::nullopt};
+    if (name == entry.end() || !name->is_string()) return std::nullopt;
+    RemoteServer::TokenInfo info{name->get<std::string>()};
+    if (const auto created = entry.find("created"); created != entry.end() && created->is_number())
+        info.created = created->get<double>();
+    if (const auto seen = entry.find("seen"); seen != entry.end() && seen->is_number()) info.seen = seen->get<double>();
     if (const auto device = entry.find("device"); device != entry.end() && device->is_string())
         info.device = device->get<std::string>();
     return info;
@@ -109,7 +101,9 @@ std::optional<RemoteServer::TokenInfo> tokenInfoFromJSON(const nlohmann::json& e
 
 }  // namespace
 
-std::string RemoteServer::hash(std::string_view text) { return sha256HexOf(textBytes(text)); }
+std::string RemoteServer::hash(const std::string& text) { return sha256HexOf(textBytes(text)); }
+
+std::filesystem::path RemoteServer::codeFile() { return AppFolders::data() / codeFileName; }
 
 std::string RemoteServer::newPairingCode() {
     // Uniform over 0…999999: redraw the few 32-bit values above the last whole million.
@@ -122,14 +116,14 @@ std::string RemoteServer::newPairingCode() {
     } while (value >= limit);
     char code[8];
     std::snprintf(code, sizeof code, "%06u", value % 1'000'000u);
-    const nlohmann::json record{{"hash", hash(code)}, {"expires", toUnixSeconds(clock().now()) + 600}};
+    const nlohmann::json record{{"hash", hash(code)}, {"expires", toUnixSeconds(clock().now()) + codeLifetime}};
     // The digest alone would let a local reader try all million codes: only the server's user reads it.
-    writeFileAtomically(pairingCodeFile(), record.dump(), 0600);
+    writeFileAtomically(RemoteServer::codeFile(), record.dump(), 0600);
     return code;
 }
 
-RemoteServer::TokenTable RemoteServer::tokens() {
-    TokenTable table;
+RemoteServer::Tokens RemoteServer::tokens() {
+    Tokens table;
     const auto bytes = UserDefaults::standard().data(tokensKey);
     if (!bytes) return table;
     const auto json = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
@@ -139,7 +133,7 @@ RemoteServer::TokenTable RemoteServer::tokens() {
     return table;
 }
 
-void RemoteServer::save(const TokenTable& table) {
+void RemoteServer::save(const Tokens& table) {
     nlohmann::json json = nlohmann::json::object();
     for (const auto& [key, info] : table) json[key] = tokenInfoJSON(info);
     const std::string text = json.dump();
@@ -155,8 +149,8 @@ std::optional<std::string> RemoteServer::authorize(const HTTPRequest& request) {
     const std::string key = hash(token);
     const auto entry = table.find(key);
     if (entry == table.end()) return std::nullopt;
-    const auto now = clock().now();
-    if (now - entry->second.seen > std::chrono::seconds(60)) {
+    const double now = toReferenceSeconds(clock().now());
+    if (now - entry->second.seen > 60) {
         entry->second.seen = now;
         save(table);
     }
@@ -221,9 +215,9 @@ HTTPResponse RemoteServer::pair(const HTTPRequest& request) {
         return HTTPResponse::error(401, "Code falsch oder abgelaufen");
     }
     std::error_code ignored;
-    std::filesystem::remove(pairingCodeFile(), ignored);  // every code pairs once
+    std::filesystem::remove(RemoteServer::codeFile(), ignored);  // every code pairs once
     const std::string token = hexText(secureRandomBytes(32));
-    cleaned[hash(token)] = TokenInfo{name, now, now, device};
+    cleaned[hash(token)] = TokenInfo{name, toReferenceSeconds(now), toReferenceSeconds(now), device};
     save(cleaned);
     UserDefaults::standard().flush();
     noteServerEvent("Info", "Client gekoppelt: " + name + " (" + caller + ")");
@@ -236,17 +230,17 @@ HTTPResponse RemoteServer::pair(const HTTPRequest& request) {
     return HTTPResponse::json(answer);
 }
 
-nlohmann::json RemoteServer::pairedClients() {
+std::vector<nlohmann::json> RemoteServer::pairedClients() {
     const auto table = tokens();
     std::vector<std::pair<std::string, TokenInfo>> entries(table.begin(), table.end());
     std::stable_sort(entries.begin(), entries.end(),
                      [](const auto& a, const auto& b) { return a.second.created < b.second.created; });
-    nlohmann::json list = nlohmann::json::array();
+    std::vector<nlohmann::json> list;
     for (const auto& [key, info] : entries)
         list.push_back({{"id", key.substr(0, 12)},
                         {"name", info.name},
-                        {"created", toUnixSeconds(info.created)},
-                        {"seen", toUnixSeconds(info.seen)},
+                        {"created", info.created + kReferenceDateUnixSeconds},
+                        {"seen", info.seen + kReferenceDateUnixSeconds},
                         {"bound", info.device.has_value()}});
     return list;
 }

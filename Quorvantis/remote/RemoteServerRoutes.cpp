@@ -52,8 +52,8 @@ HTTPResponse remoteTokenList(const std::string& callerKey) {
     for (const auto& [key, info] : RemoteServer::tokens())
         list.push_back({{"id", key.substr(0, 12)},
                         {"name", info.name},
-                        {"created", toUnixSeconds(info.created)},
-                        {"seen", toUnixSeconds(info.seen)},
+                        {"created", info.created + kReferenceDateUnixSeconds},
+                        {"seen", info.seen + kReferenceDateUnixSeconds},
                         {"this", key == callerKey}});
     return HTTPResponse::json({{"tokens", list}});
 }

@@ -299,7 +299,8 @@ TEST_F(RemoteServerRoutes, WritesNeedAFreshSignatureOfTheBoundDevice) {
     // A token without a bound device reads but never writes.
     const std::string unbound(64, 'u');
     auto table = RemoteServer::tokens();
-    table[RemoteServer::hash(unbound)] = {"Alt", clock().now(), clock().now(), std::nullopt};
+    const double now = toReferenceSeconds(clock().now());
+    table[RemoteServer::hash(unbound)] = {"Alt", now, now, std::nullopt};
     RemoteServer::save(table);
     EXPECT_EQ(call(request("GET", "/api/v2/hello", "", unbound, std::nullopt)).status, 200);
     EXPECT_EQ(parsed(call(request("PUT", "/api/v2/config/x", "{}", unbound, SignedAs{clientKey})))["code"], "pairing");
