@@ -2,6 +2,7 @@
 
 #include "Quorvantis/api/WebAPIRoutes.h"
 #include "Quorvantis/consoles/OperatorNames.h"
+#include "Quorvantis/remote/RemoteServer.h"
 #include "Quorvantis/web/MainQueueCall.h"
 #include "Quorvantis/web/WebAccess.h"
 #include "Quorvantis/web/WebPin.h"
@@ -58,9 +59,9 @@ HTTPResponse loginRoute(const HTTPRequest& request) {
     return reply;
 }
 
-// No client is paired in this build, so no signature can be valid: the refusal names the pairing.
-HTTPResponse signatureRefusal() {
-    const auto code = std::string(QVRequestGuard::code(QVRequestGuard::Reason::device));
+// A signed request that the client/server write guard refuses: the refusal's text and code word.
+HTTPResponse signatureRefusal(QVRequestGuard::Reason reason) {
+    const auto code = std::string(QVRequestGuard::code(reason));
     return answer({{"error", QVSignedRequest::deniedText(code).value_or("abgelehnt")}, {"reason", code}}, 403);
 }
 
@@ -75,8 +76,9 @@ GateOutcome routeOnMainQueue(const HTTPRequest& request, const std::vector<std::
     const std::string& resource = parts[1];
     const bool authed = web.isAuthed(request);
     const bool carriesSignature = request.headers.contains(QVSignedRequest::sigHeader);
-    if (carriesSignature) return {signatureRefusal()};
-    const bool signedCall = false;
+    if (carriesSignature)
+        if (const auto reason = RemoteServer::writeDenial(request)) return {signatureRefusal(*reason)};
+    const bool signedCall = carriesSignature;
     const bool writes = request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
     if (writes && !isJSON(request)) return {HTTPResponse::error(400, "JSON erwartet")};
     if (resource == "admin") return {answer({{"error", "Nur auf dem Quorvantis-Server (Pi)"}}, 404)};
@@ -145,7 +147,8 @@ bool hidesOperatorNames(int status, const std::string& contentType, const std::s
 
 HTTPResponse route(const HTTPRequest& request) {
     const auto parts = pathParts(request.path);
-    if (parts.size() < 2 || parts[1] == "v2") return HTTPResponse::error(404, "unbekannt");
+    if (parts.size() < 2) return HTTPResponse::error(404, "unbekannt");
+    if (parts[1] == "v2") return RemoteServer::route(request, parts);
     const auto outcome = onMainQueue([&request, &parts] { return routeOnMainQueue(request, parts); });
     if (!outcome) return HTTPResponse::error(503, "nicht bereit");
     if (!outcome->response) return loginRoute(request);

@@ -3,9 +3,9 @@
 // fixed order, then the resource table (WebAPIRoutes) answers:
 //
 //   1. fewer than two path pieces: 404 "unbekannt"; "/api/v2/…" belongs to the client/server
-//      protocol (its server side is not part of this build: 404 "unbekannt")
-//   2. a request with the signature header "x-qv-sig" is checked; no paired client exists in this
-//      build, so every such request is refused (403 with the refusal's text and code word)
+//      protocol (RemoteServer::route answers it, with its own gates)
+//   2. a request with the signature header "x-qv-sig" must pass the client/server write guard
+//      (RemoteServer::writeDenial); a refusal is 403 with its text and code word
 //   3. POST, PUT, PATCH without the JSON media type: 400 "JSON erwartet"
 //   4. "/api/admin/…": 404 "Nur auf dem Quorvantis-Server (Pi)"
 //   5. view lock (PIN set, `viewRequiresLogin`, not logged in): 401 except info, login, logout

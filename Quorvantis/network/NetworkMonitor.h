@@ -93,6 +93,14 @@ public:
     // Configuration and lifecycle.
     const NetConfig& config() const { return config_; }
     void setConfig(NetConfig config);  // saves; restarts nothing
+    // A configuration a paired client wrote (server side): masked communities restored from the
+    // current one, repeated ids dropped, removed devices forgotten; while running, the receivers
+    // restart when what they listen to (adapters, roles, sACN universes) changed. Returns whether
+    // they restarted.
+    bool applyConfigFromClient(NetConfig incoming);
+    // Whether the receivers listen differently under `after`: adapters, their roles and protocol
+    // assignment, or the joined sACN universes.
+    static bool receiversChange(const NetConfig& before, const NetConfig& after);
     bool isRunning() const { return isRunning_; }
     const std::vector<NetInterface>& interfaces() const { return interfaces_; }
     const std::vector<std::string>& errors() const { return errors_; }

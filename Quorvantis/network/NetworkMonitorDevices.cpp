@@ -1,11 +1,14 @@
 // Editing the list of configured devices, and the helpers around it: monitored addresses, the
-// label and role of a host adapter, adapters that overlap in one subnet, generated names.
+// label and role of a host adapter, adapters that overlap in one subnet, generated names, and a
+// configuration written by a paired client.
 #include "Quorvantis/network/HealthHandoff.h"
 #include "Quorvantis/network/NetworkMonitor.h"
+#include "Quorvantis/network/NetworkRemote.h"
 #include "Quorvantis/network/UIThrottle.h"
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 
 namespace qv {
 
@@ -92,6 +95,32 @@ bool NetworkMonitor::looksGenerated(const std::string& name) {
     std::string head = name.substr(0, 5);
     for (auto& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return head == "GMA2:" || head == "GMA3:";
+}
+
+bool NetworkMonitor::applyConfigFromClient(NetConfig incoming) {
+    incoming = NetworkRemote::restoreSecrets(incoming, config_);
+    std::set<std::string> kept;
+    std::erase_if(incoming.devices, [&kept](const NetDevice& d) { return !kept.insert(d.id).second; });
+    std::vector<std::string> removed;
+    for (const auto& device : config_.devices)
+        if (!kept.count(device.id)) removed.push_back(device.id);
+    // Without a restart the sockets keep listening on the old adapters and universes.
+    const bool restartReceivers = receiversChange(config_, incoming);
+    config_ = std::move(incoming);
+    announceChange();
+    save();
+    for (const auto& id : removed) {
+        dropLiveState(id);
+        if (const auto& forget = HealthHandoff::shared().forget) forget(id);
+    }
+    if (!restartReceivers || !isRunning_) return false;
+    restart();
+    return true;
+}
+
+bool NetworkMonitor::receiversChange(const NetConfig& before, const NetConfig& after) {
+    return before.interfaces != after.interfaces || before.interfaceRoles != after.interfaceRoles ||
+           before.protocolAdapters != after.protocolAdapters || before.sacnUniverseSet() != after.sacnUniverseSet();
 }
 
 }  // namespace qv

@@ -142,7 +142,10 @@ void RemoteClient::actionWhenUploadsDone(std::string name, std::string payload, 
 }
 
 void RemoteClient::putConfig(const std::string& key, const std::optional<nlohmann::json>& value) {
-    const auto bytes = PropertyListJSON::binary(value ? nlohmann::json{{"value", *value}} : nlohmann::json::object());
+    // A removal says so with an explicit null, which only JSON can carry; the server never reads a
+    // missing value as "remove".
+    const auto bytes = value ? PropertyListJSON::binary(nlohmann::json{{"value", *value}})
+                             : std::optional<std::string>(R"({"value":null})");
     if (!bytes) {
         setLastError("Einstellung „" + key + "“ lässt sich nicht übertragen", ErrorSource::settings);
         return;
@@ -161,7 +164,8 @@ void RemoteClient::uploadNext(const std::string& key) {
     putsWaiting_.erase(waiting);
     putsInFlight_.insert(key);
     mainQueue().post([this, key, bytes] {
-        sendRecovering("PUT", configPath(key), bytes, std::string("application/x-plist"),
+        const bool removal = !bytes.empty() && bytes.front() == '{';  // a binary plist starts with "bplist"
+        sendRecovering("PUT", configPath(key), bytes, std::string(removal ? "application/json" : "application/x-plist"),
                        [this, key, bytes](std::optional<std::string>, std::exception_ptr error) {
                            if (!error) {
                                clearLastError(ErrorSource::settings);

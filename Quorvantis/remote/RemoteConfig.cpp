@@ -2,6 +2,8 @@
 
 #include "Quorvantis/remote/ConfigTransfer.h"
 
+#include <nlohmann/json.hpp>
+
 namespace qv {
 
 std::vector<std::pair<std::string, RemoteConfig::Apply>>& RemoteConfig::appliers() {
@@ -28,5 +30,18 @@ bool RemoteConfig::writable(const std::string& key) {
     }
     return key.size() < 200;
 }
+
+std::map<std::string, RemoteConfig::Prepare>& RemoteConfig::preparers() {
+    static std::map<std::string, Prepare> table;
+    return table;
+}
+
+nlohmann::json RemoteConfig::prepared(const std::string& key, const nlohmann::json& value) {
+    const auto it = preparers().find(key);
+    if (it == preparers().end() || !it->second) return value;
+    return it->second(value);
+}
+
+bool RemoteConfig::deletable(const std::string& key) { return writable(key) && !preparers().count(key); }
 
 }  // namespace qv

@@ -21,7 +21,8 @@ std::vector<std::string> frameFields(std::string_view line) {
     return fields;
 }
 
-// An optional sign and decimal digits, nothing else; large lengths saturate (they exceed any frame).
+// An optional sign and decimal digits, nothing else. A length beyond the integer range is a defect:
+// saturating would turn a huge negative length into an "unchanged" part.
 std::optional<long long> frameLength(const std::string& text) {
     std::size_t at = 0;
     bool negative = false;
@@ -30,7 +31,9 @@ std::optional<long long> frameLength(const std::string& text) {
     long long value = 0;
     for (; at < text.size(); ++at) {
         if (!std::isdigit(static_cast<unsigned char>(text[at]))) return std::nullopt;
-        if (value < std::numeric_limits<long long>::max() / 10) value = value * 10 + (text[at] - '0');
+        const int digit = text[at] - '0';
+        if (value > (std::numeric_limits<long long>::max() - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
     }
     return negative ? -value : value;
 }

@@ -1,62 +1,97 @@
 #pragma once
-// The server side of pairing, as far as the server's own management needs it: the one pairing code
-// a client may use (only its SHA-256 digest and expiry are stored, in "kopplung.json" of the data
-// folder, mode 0600), and the table of paired clients' tokens ("client.tokens" in the settings,
-// keyed by the SHA-256 of each token, so no token is ever stored).
+// The server side of the client/server protocol: every request under "/api/v2/" of a program that
+// is not a client. Clients pair by code and get a bearer token; with it they greet ("hello"), poll
+// the framed state parts ("state"), write synchronized settings ("config/<key>"), run named
+// actions ("action/<name>") and list or remove tokens ("tokens"). Every request with a token that
+// is not a GET must also be a signed request of the device the token is bound to; "time" is the
+// clock exchange, "identity" the server's proof of its device key.
 //
-//   const std::string code = RemoteServer::newPairingCode();   // "042917", valid 600 s
-//   for (const auto& client : RemoteServer::pairedClients()) ...
-//   RemoteServer::unpair("3f2a9c01b7de");                      // the removed client's name
+//   RemoteServer::attach(&trust);                            // at start, not as a client
+//   auto code = RemoteServer::newPairingCode();             // shown to the user, valid 600 s
+//   HTTPResponse answer = RemoteServer::route(request, WebAPI::pathParts(request.path));
 //
-// Main queue (the table is read from the settings on every use).
-#include <chrono>
+// Stored: the token table "client.tokens" in the settings (only SHA-256 digests of tokens), the
+// pairing code's digest "kopplung.json" (mode 0600) in the data folder. Attempt counters live in
+// memory. `route` may be called from any thread (the web server's workers); everything it does
+// runs on the main queue. The other functions are main queue only.
+#include <cstdint>
 #include <filesystem>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/identity/QVRequestGuard.h"
+#include "platform/Clock.h"
+
 namespace qv {
+
+struct HTTPRequest;
+struct HTTPResponse;
+class TrustServices;
 
 class RemoteServer {
 public:
     RemoteServer() = delete;
 
+    // The trust services the routes use; null detaches (the routes then answer 503).
+    static void attach(TrustServices* trust);
+
+    // ---- routes ----
+    static HTTPResponse route(const HTTPRequest& request, const std::vector<std::string>& parts);
+    static nlohmann::json hello();
+    static HTTPResponse state(const HTTPRequest& request);
+    static HTTPResponse putConfig(const std::string& key, const std::vector<std::uint8_t>& body);
+    static constexpr const char* notPaired = "Nicht gekoppelt – auf dem Server: sudo quorvantis --pair";
+    // Longest wait for an action handler's answer before the request is answered with an error.
+    static constexpr int actionWaitSeconds = 120;
+
+    // ---- pairing, tokens, identity ----
+    struct TokenInfo {
+        std::string name;
+        double created = 0;  // seconds since 2001-01-01 UTC, as stored
+        double seen = 0;     // the last authorized request, refreshed at most once a minute
+        std::optional<std::string> device;  // the signing device of the pairing: a bound token
+        bool operator==(const TokenInfo&) const = default;
+    };
+    using Tokens = std::map<std::string, TokenInfo>;  // token key (digest) -> client
     static constexpr const char* tokensKey = "client.tokens";
     static constexpr const char* codeFileName = "kopplung.json";
     static constexpr double codeLifetime = 600;  // seconds
 
-    struct TokenInfo {
-        std::string name;
-        double created = 0;  // seconds since 2001-01-01 UTC, as stored
-        double seen = 0;
-        std::optional<std::string> device;  // bound to the device that signed the pairing
-        bool operator==(const TokenInfo&) const = default;
-    };
-    using Tokens = std::map<std::string, TokenInfo>;  // token digest -> client
-
     // SHA-256 of the text's UTF-8 bytes as 64 lower-case hex digits.
     static std::string hash(const std::string& text);
-
-    // Draws a uniform six-digit code (leading zeros kept), stores its digest and an expiry 600 s
-    // ahead in "kopplung.json" (replacing any earlier code) and returns it. Throws FileError when
-    // the file cannot be written; then no code is valid.
+    // A new six-digit code; its digest and expiry replace "kopplung.json" (mode 0600). Throws
+    // FileError when the file cannot be written; then no code is valid.
     static std::string newPairingCode();
     static std::filesystem::path codeFile();
-
-    // The stored table; missing or unreadable data is an empty table. An entry that cannot be read
-    // is left out.
+    static HTTPResponse pair(const HTTPRequest& request);
+    // The caller's token key, or none.
+    static std::optional<std::string> authorize(const HTTPRequest& request);
+    // Missing or unreadable data is an empty table; an entry without a name is left out.
     static Tokens tokens();
-    static void save(const Tokens& tokens);
-
-    // Each client, oldest first: {"id": first 12 digits of its digest, "name", "created" and "seen"
-    // (seconds since 1970), "bound"}.
+    static void save(const Tokens& table);
+    // Oldest first: {"id", "name", "created" and "seen" (seconds since 1970), "bound"}.
     static std::vector<nlohmann::json> pairedClients();
-
-    // Removes the client whose digest begins with `id` (exactly 12 digits 0-9/a-f) and returns its
-    // name; none for any other id or when no client matches.
     static std::optional<std::string> unpair(const std::string& id);
+    static HTTPResponse identity(const HTTPRequest& request);
+    // The administrator's token is bound to this server's own device key: only whoever holds that
+    // key (the server itself) pairs as administrator.
+    static bool isAdministrator(const TokenInfo& info);
+
+    // ---- write guard and clock ----
+    static std::optional<QVRequestGuard::Reason> writeDenial(const HTTPRequest& request);
+    static HTTPResponse denied(QVRequestGuard::Reason reason);
+    static HTTPResponse timeRoute(const HTTPRequest& request);
+    static bool adoptClientTime(const HTTPRequest& request, const std::string& name);
+
+    // The caller's address: the peer, or a loopback proxy's last "x-forwarded-for" entry.
+    static std::string callerAddress(const HTTPRequest& request);
+    // Forgets the pairing attempts counted so far (tests).
+    static void resetAttemptsForTests();
 };
 
 }  // namespace qv

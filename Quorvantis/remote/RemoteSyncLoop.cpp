@@ -101,15 +101,18 @@ void pollParts(Clock::WallTime now, std::function<void()> done) {
             return;
         }
         for (const auto& part : parts) {
-            loop.hashes[part.name] = part.hash;
+            // A hash is kept only for a state this client holds: after a failed apply the next poll
+            // must fetch the payload again instead of hearing "unchanged".
             if (!part.data) continue;
             const auto mirror = mirrors.find(part.name);
             if (mirror == mirrors.end() || !mirror->second) continue;
             try {
                 ScopedRemoteApplying applying;
                 mirror->second->applyRemote(*part.data);
+                loop.hashes[part.name] = part.hash;
                 loop.receivedOnce.insert(part.name);
             } catch (...) {
+                loop.hashes.erase(part.name);
                 client.setLastError("Bereich " + part.name + ": " + RemoteClient::errorText(std::current_exception()),
                                     RemoteClient::ErrorSource::sync);
             }

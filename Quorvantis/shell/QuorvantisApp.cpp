@@ -11,6 +11,7 @@
 #include "Quorvantis/meters/PowerRemote.h"
 #include "Quorvantis/network/HealthHandoff.h"
 #include "Quorvantis/network/NetworkMonitor.h"
+#include "Quorvantis/network/NetworkRemote.h"
 #include "Quorvantis/patch/PatchStore.h"
 #include "Quorvantis/power/ConnectorStore.h"
 #include "Quorvantis/power/PowerAlarms.h"
@@ -20,6 +21,7 @@
 #include "Quorvantis/power/PowerLibrary.h"
 #include "Quorvantis/remote/ClientActionSender.h"
 #include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/remote/RemoteServer.h"
 #include "Quorvantis/remote/RemoteSync.h"
 #include "Quorvantis/remote/TrustServices.h"
 #include "core/identity/DeviceKey.h"
@@ -195,6 +197,7 @@ void QuorvantisApp::startBlackboxSources() {}
 void QuorvantisApp::registerRemoteBindings() {
     static bool webRegistered = false;
     if (!webRegistered) WebRemote::registerRemote();
+    if (!webRegistered) NetworkRemote::registerRemote(network());
     webRegistered = true;
 }
 
@@ -225,6 +228,7 @@ void QuorvantisApp::startTrustServices() {
     DeviceKey::privateKey();
     if (auto trouble = DeviceKey::trouble()) std::cout << *trouble << std::endl;
     if (!ClientMode::active() && !trust_) trust_ = std::make_unique<TrustServices>();
+    if (trust_) RemoteServer::attach(trust_.get());  // the "/api/v2/" routes check with them
 }
 
 // At quit the history is written before the state file, and the program waits for it.

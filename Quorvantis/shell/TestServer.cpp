@@ -2,9 +2,11 @@
 
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/network/NetworkMonitor.h"
+#include "Quorvantis/network/NetworkRemote.h"
 #include "Quorvantis/push/WebPush.h"
 #include "Quorvantis/push/WebPushSubscriptions.h"
 #include "Quorvantis/remote/RemoteServer.h"
+#include "Quorvantis/remote/TrustServices.h"
 #include "Quorvantis/reset/ServerAdmin.h"
 #include "Quorvantis/simulators/MeterSimulator.h"
 #include "Quorvantis/web/AdminRoutes.h"
@@ -79,19 +81,22 @@ int run(const std::string& portText, RunLoopMainQueue& loop) {
     testServerStore() = std::make_unique<DeviceStore>();
     testServerNetwork() = std::make_unique<NetworkMonitor>();
     WebRemote::registerRemote();
+    NetworkRemote::registerRemote(*testServerNetwork());
     AdminRoutes::mountOnServer();
     AdminWeb::start();
     WebPush::shared().start(testServerNetwork().get());
     static WebPushSubscriptions pushForAPI(WebPush::shared());
+    static TrustServices trust;  // the "/api/v2/" routes: signed requests, clock, identity
+    RemoteServer::attach(&trust);
     web.attach(testServerStore().get(), testServerNetwork().get());
     MeterSimulator::setMeter(true, *testServerStore());
+    std::printf("Test-Server: http://127.0.0.1:%ld · Datenordner %s\n", port, dataFolder);
     std::string code = "–";
     try {
         code = RemoteServer::newPairingCode();
-    } catch (const std::exception&) {
-        // Serving goes on; the line shows that there is no code.
+    } catch (const std::exception& failure) {
+        std::printf("Kopplungscode nicht gespeichert: %s\n", failure.what());
     }
-    std::printf("Test-Server: http://127.0.0.1:%ld · Datenordner %s\n", port, dataFolder);
     std::printf("Kopplungscode: %s\n", code.c_str());
     RepeatingTimer sync(std::chrono::seconds(10), [] { UserDefaults::standard().flush(); });
     loop.run();

@@ -5,6 +5,7 @@
 #include "Quorvantis/web/AdminRoutes.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/remote/RemoteServer.h"
 #include "Quorvantis/remote/SettingsStore.h"
 #include "Quorvantis/web/HTTPServer.h"
 #include "Quorvantis/web/MainQueueCall.h"
@@ -246,9 +247,9 @@ std::optional<std::string> WebServer::httpsURL() const {
 
 bool WebServer::isAuthed(const HTTPRequest& request) {
     const auto header = request.headers.find("authorization");
-    // No paired clients exist yet in this build: every bearer token is refused (and remembered).
+    // A paired client's token; refused ones are remembered per peer.
     if (header != request.headers.end() && header->second.rfind("Bearer ", 0) == 0 &&
-        registers_.bearerAuthed(request, {}))
+        registers_.bearerAuthed(request, [](const HTTPRequest& r) { return RemoteServer::authorize(r).has_value(); }))
         return true;
     if (config_.pin.empty()) return false;
     const auto cookies = WebAccess::cookies(request);

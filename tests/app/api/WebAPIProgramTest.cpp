@@ -97,7 +97,7 @@ TEST(WebAPIProgram, RouteStatusesForAnonymousLoggedInAndSignedCallers) {
         {"POST", "/api/push/subscribe", 401, 400, R"j({"error":"Anmeldung nötig"})j"},
         {"POST", "/api/push/test", 401, 400, R"j({"error":"Anmeldung nötig"})j"},
         {"POST", "/api/push/gibtsnicht", 404, 404, R"j({"error":"unbekannt"})j"},
-        {"PUT", "/api/v2/state", 404, 404, R"j({"error":"unbekannt"})j"},
+        {"PUT", "/api/v2/state", 401, 401, R"j({"error":"Nicht gekoppelt – auf dem Server: sudo quorvantis --pair"})j"},
         {"PUT", "/api/info", 404, 404, R"j({"error":"unbekannt"})j"},
     };
     for (const auto& c : cases) {
@@ -110,7 +110,9 @@ TEST(WebAPIProgram, RouteStatusesForAnonymousLoggedInAndSignedCallers) {
         // No client is paired with this server: a signed request is refused on every route that
         // the path gates let through, before it could read or switch anything.
         const auto signedCall = server.ask(webAPIRequest(c, "X-QV-Sig: abc\r\nX-QV-Time: 1\r\nX-QV-Nonce: 00\r\n"));
-        if (c.target.rfind("/api/v2/", 0) == 0 || c.target.rfind("/api/admin/", 0) == 0 || c.target == "/api/") {
+        if (c.target.rfind("/api/v2/", 0) == 0) {
+            EXPECT_EQ(signedCall.status, 401) << c.target << " (the client/server routes ask for the token first)";
+        } else if (c.target.rfind("/api/admin/", 0) == 0 || c.target == "/api/") {
             EXPECT_EQ(signedCall.status, 404) << c.target;
         } else {
             EXPECT_EQ(signedCall.status, 403) << c.method << " " << c.target;

@@ -296,7 +296,8 @@ TEST_F(RemoteClientAgainstPeer, SettingsUploadsCoalescePerKeyAndAreRetriedUntilT
     loop.runUntil([&] { return client.uploadsInFlight().empty(); }, std::chrono::seconds(20));
     puts = peer.requestsTo("/api/v2/config/netz");
     ASSERT_EQ(puts.size(), 2u) << "the failed value is sent again";
-    EXPECT_EQ(PropertyListJSON::parse(puts[1].body), json::object()) << "a removal sends an empty dictionary";
+    EXPECT_EQ(puts[1].body, R"({"value":null})") << "a removal says so with an explicit null";
+    EXPECT_EQ(puts[1].header("content-type"), "application/json");
     EXPECT_FALSE(client.lastError) << "the arrival clears the upload's error";
 
     client.putConfig("leer", json({{"a", nullptr}}));

@@ -35,7 +35,9 @@ TEST(RemoteFrames, EveryDefectRejectsTheWholeFrame) {
          {std::string(), std::string("QVR"), std::string("QVR1"), std::string("QVR2\n"), std::string("QVR1 "),
           std::string("QVR1\na h 99\nzu kurz"), std::string("QVR1\na h\n"), std::string("QVR1\na h 1 x\nz"),
           std::string("QVR1\na h x\n"), std::string("QVR1\na h 1\r\nz"), std::string("QVR1\na h -1\nrest"),
-          std::string("QVR1\na h 99999999999999999999999\n")}) {
+          std::string("QVR1\na h 99999999999999999999999\n"),
+          // Beyond the integer range also when negative: not an "unchanged" part.
+          std::string("QVR1\na h -99999999999999999999999\n"), std::string("QVR1\na h -9223372036854775809\n")}) {
         EXPECT_THROW(RemoteFrames::decode(frame), RemoteFrames::FrameError) << frame;
     }
 }

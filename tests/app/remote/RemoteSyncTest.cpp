@@ -97,7 +97,8 @@ TEST_F(SharedClient, TickWithoutPairingSendsNothingThenSynchronizesOncePaired) {
     two->refuse = false;
     RemoteSync::refreshSoon();
     tick();
-    EXPECT_EQ(peer.requestsTo("/api/v2/state").at(1).target, "/api/v2/state?parts=eins:h1,zwei:h2");
+    EXPECT_EQ(peer.requestsTo("/api/v2/state").at(1).target, "/api/v2/state?parts=eins:h1,zwei:-")
+        << "the hash of a part that failed to apply is not kept, so its payload comes again";
     EXPECT_TRUE(RemoteSync::synced()) << "the server's unregistered part is not waited for";
     EXPECT_FALSE(RemoteSync::applying());
 }

@@ -56,10 +56,7 @@ public:
         if (prepare) prepare(dataFolder_);
         std::ofstream(settingsFile()) << settings.dump();
         process_ = std::make_unique<ProgramProcess>(
-            home_,
-            std::vector<std::string>{"DISPLAY=", "WAYLAND_DISPLAY=", "QUORVANTIS_DATA=" + dataFolder_,
-                                     "QUORVANTIS_SIM_METER_PORT=" + std::to_string(meterPort_)},
-            std::vector<std::string>{"--test-server", std::to_string(port_)}, copy_);
+            home_, environment(), std::vector<std::string>{"--test-server", std::to_string(port_)}, copy_);
         started_ = waitFor([this] { return ask("GET /sw.js HTTP/1.1\r\nHost: localhost\r\n\r\n").status == 200; },
                            std::chrono::seconds(30));
     }
@@ -67,6 +64,21 @@ public:
         process_->terminate(SIGTERM, std::chrono::seconds(5));
         std::error_code ec;
         std::filesystem::remove(copy_, ec);
+    }
+
+    // Ends the program and starts it again with the same settings, data folder and port.
+    bool restart() {
+        process_->terminate(SIGTERM, std::chrono::seconds(5));
+        process_ = std::make_unique<ProgramProcess>(
+            home_, environment(), std::vector<std::string>{"--test-server", std::to_string(port_)}, copy_);
+        started_ = waitFor([this] { return ask("GET /sw.js HTTP/1.1\r\nHost: localhost\r\n\r\n").status == 200; },
+                           std::chrono::seconds(30));
+        return started_;
+    }
+
+    std::vector<std::string> environment() const {
+        return {"DISPLAY=", "WAYLAND_DISPLAY=", "QUORVANTIS_DATA=" + dataFolder_,
+                "QUORVANTIS_SIM_METER_PORT=" + std::to_string(meterPort_)};
     }
 
     bool started() const { return started_; }

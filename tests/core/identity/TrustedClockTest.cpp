@@ -186,3 +186,21 @@ TEST(TimeChallengesTest, RateLimitEvictionAndOneTimeUse) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(TimeChallengesTest, AChallengeBelongsToTheAddressItWasIssuedTo) {
+    double uptime = 500;
+    QVTimeChallenges challenges(64, 10);
+    challenges.uptime = [&] { return uptime; };
+    const auto mine = *challenges.issue("10.0.0.1");
+    EXPECT_FALSE(challenges.isOpen(mine, std::string("10.0.0.2")));
+    EXPECT_FALSE(challenges.consume(mine, std::string("10.0.0.2"))) << "another caller cannot use it";
+    EXPECT_TRUE(challenges.isOpen(mine, std::string("10.0.0.1"))) << "nor burn it for its owner";
+    EXPECT_TRUE(challenges.consume(mine, std::string("10.0.0.1")));
+    EXPECT_FALSE(challenges.consume(mine, std::string("10.0.0.1")));
+}
+
+}  // namespace
+}  // namespace qv

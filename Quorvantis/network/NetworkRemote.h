@@ -1,0 +1,31 @@
+#pragma once
+// The network monitor in the client/server protocol: the mirrored configuration part "netconfig"
+// and, on a server, the synchronized settings "network.v1" (a configuration a client wrote) and
+// "qv.distributorMap". SNMP communities never leave the server: the mirrored configuration
+// carries "••••••" for every community other than "" and "public", and a configuration that comes
+// back has each placeholder replaced by the stored community of the device with the same id.
+//
+//   NetworkRemote::registerRemote(monitor);    // at start, once; settings only when not a client
+//
+// Main queue.
+#include "Quorvantis/network/NetConfig.h"
+
+namespace qv {
+
+class NetworkMonitor;
+
+class NetworkRemote {
+public:
+    NetworkRemote() = delete;
+
+    static constexpr const char* placeholder = "••••••";
+    static constexpr double configInterval = 5;
+
+    static NetConfig maskSecrets(const NetConfig& config);
+    static NetConfig restoreSecrets(const NetConfig& incoming, const NetConfig& stored);
+
+    // The monitor must outlive the process's remote tables.
+    static void registerRemote(NetworkMonitor& monitor);
+};
+
+}  // namespace qv
