@@ -34,6 +34,7 @@
 #include "Quorvantis/health/HealthSeries.h"
 #include "Quorvantis/health/MASession.h"
 #include "Quorvantis/health/HealthStateFile.h"
+#include "Quorvantis/health/InputErrorTrend.h"
 #include "Quorvantis/health/NetProblem.h"
 #include "Quorvantis/health/ProblemCall.h"
 #include "Quorvantis/network/DeviceState.h"
@@ -347,6 +348,32 @@ public:
     // The warning logged when the store fills 80 % of its budget.
     static std::string historyWarningText(std::int64_t usedBytes, std::int64_t budgetBytes);
 
+    // Per-port input errors, host drives and file systems, per-port series, the topology's
+    // adapter and VLAN checks and the detail series of UPS units (own files each).
+    struct PortSample {
+        Time date;
+        double inMbit = 0;
+        double outMbit = 0;
+        std::optional<double> mcPps;  // multicast packets per second sent, when known
+        double errors = 0;            // new input errors since the previous poll
+    };
+    // The live samples of one port of the last hour, oldest first (empty for an unknown key).
+    std::vector<PortSample> livePort(const std::string& portKey) const;
+    // Restarts, read-only file systems, vanished or failing drives, full partitions, clock and slow answers.
+    void observeHost(const NetDevice& device, const SwitchStatus& status, const std::optional<SwitchStatus>& previous);
+    // PoE watts, discards, output errors and link-speed changes of every port.
+    void recordPortSeries(const NetDevice& device, const SwitchStatus& status);
+    // The UPS values of the configured UPS units that are online, on every ping round.
+    void recordDetailSeries();
+    std::optional<HealthPoint> lastPoint(const std::string& key) const;
+    std::optional<double> maxValue(const std::string& key, Time since) const;
+    // The minute and quarter-hour series keys of one device, sorted, each once.
+    std::vector<std::string> seriesKeys(const std::string& deviceID) const;
+    // The topology checks: this computer's adapters in one subnet or with several addresses, and
+    // devices found in another VLAN than configured.
+    void refreshAdapterAndVLANChecks();
+    const std::map<std::string, std::set<std::string>>& hostDisks() const { return hostDisks_; }
+
     // Persistence: writes the state file now (nothing as a client or in a dry run).
     void save() const;
     const std::filesystem::path& folder() const { return folder_; }
@@ -472,6 +499,14 @@ private:
     std::map<std::string, TempBase> tempBase_;
     Time tempBaseSaved_;
     std::vector<NetEvent> unattachedLog_;
+    void observeInputErrors(const NetDevice& device, const SwitchStatus::Port& port, const std::string& portKey,
+                            std::uint64_t newErrors, double seconds);
+    void clearVanishedPorts(const NetDevice& device, const SwitchStatus& status);
+    std::map<std::string, InputErrorTrend> errTrend_;                 // port key -> learned error rate and runs
+    std::map<std::string, std::vector<PortSample>> liveSamples_;      // port key -> samples of the last hour
+    std::map<std::string, int> lastSpeed_;                            // port key -> last speed in its series
+    std::map<std::string, std::set<std::string>> hostRW_;             // device id -> mounts seen writable
+    std::map<std::string, std::set<std::string>> hostDisks_;          // device id -> every drive it reported
     RepeatingTimer housekeeping_;
     std::shared_ptr<NetHealth*> self_;  // delayed work holds it weakly
 };
