@@ -47,6 +47,7 @@
 namespace qv {
 
 class NetworkMonitor;
+struct NetworkMap;
 inline namespace alarms {
 struct AlarmEvent;
 }
@@ -372,6 +373,9 @@ public:
     // The topology checks: this computer's adapters in one subnet or with several addresses, and
     // devices found in another VLAN than configured.
     void refreshAdapterAndVLANChecks();
+    // From the switch map: each device's switch (its automatic parent), the VLAN of its access
+    // port, the monitored device behind each access port, and the VLAN check.
+    void applyTopology(const NetworkMap& map);
     const std::map<std::string, std::set<std::string>>& hostDisks() const { return hostDisks_; }
 
     // Persistence: writes the state file now (nothing as a client or in a dry run).
@@ -507,6 +511,7 @@ private:
     std::map<std::string, int> lastSpeed_;                            // port key -> last speed in its series
     std::map<std::string, std::set<std::string>> hostRW_;             // device id -> mounts seen writable
     std::map<std::string, std::set<std::string>> hostDisks_;          // device id -> every drive it reported
+    std::map<std::string, std::string> arpTable_;                     // MAC -> address, as last read
     RepeatingTimer housekeeping_;
     std::shared_ptr<NetHealth*> self_;  // delayed work holds it weakly
 };

@@ -8,6 +8,7 @@
 
 #include "Quorvantis/health/PingProblems.h"
 #include "Quorvantis/network/NetworkMonitor.h"
+#include "Quorvantis/networkmap/NetworkMap.h"
 #include "platform/UserDefaults.h"
 #include "platform/WorkerPool.h"
 
@@ -211,6 +212,7 @@ struct NetHealth::VLANMailbox {
     std::mutex lock;
     bool reading = false;
     std::optional<std::map<std::string, int>> tags;
+    std::optional<std::map<std::string, std::string>> arp;
 };
 
 // At most once a minute: the host's VLANs are read off the main queue and published (at the next
@@ -227,6 +229,10 @@ void NetHealth::refreshTopology(Time now) {
             }
             vlanMailbox_->tags.reset();
         }
+        if (vlanMailbox_->arp) {
+            arpTable_ = std::move(*vlanMailbox_->arp);
+            vlanMailbox_->arp.reset();
+        }
     }
     if (lastTopology_ != Time::min() && toSeconds(now - lastTopology_) < 60.0) return;
     lastTopology_ = now;
@@ -239,8 +245,10 @@ void NetHealth::refreshTopology(Time now) {
     if (startRead)
         globalQueue().async([box = vlanMailbox_] {
             auto tags = readMacVLANs();
+            auto arp = NetworkMap::readARP();
             std::lock_guard guard(box->lock);
             box->tags = std::move(tags);
+            box->arp = std::move(arp);
             box->reading = false;
         });
     refreshAdapterAndVLANChecks();

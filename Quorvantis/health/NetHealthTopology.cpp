@@ -5,6 +5,7 @@
 
 #include "Quorvantis/health/ProblemNumbers.h"
 #include "Quorvantis/network/NetworkMonitor.h"
+#include "Quorvantis/networkmap/NetworkMap.h"
 
 namespace qv {
 
@@ -50,11 +51,45 @@ void NetHealth::refreshAdapterAndVLANChecks() {
         return ProblemNumbers::join(parts, "; ");
     }));
 
-    // The VLAN of each device from the side of this computer: the tag of its VLAN adapter whose
-    // subnet holds the device.
+    applyTopology(NetworkMap(net_->config().devices, net_->topologies(), arpTable_));
+}
+
+void NetHealth::applyTopology(const NetworkMap& map) {
+    if (!net_) return;
     const auto& devices = net_->config().devices;
+    std::map<std::string, const NetDevice*> byIP;
+    for (const auto& device : devices) byIP.try_emplace(device.ip, &device);
+    std::map<std::string, std::string> parents;
     std::map<std::string, int> detected;
+    std::map<std::string, PortDevice> portDevices;
+    const auto& states = net_->states();
+    for (const auto& sw : map.switches) {
+        const auto state = states.find(sw.id);
+        const SwitchStatus* reading = state != states.end() && state->second.snmp ? &*state->second.snmp : nullptr;
+        for (const auto& port : sw.ports) {
+            if (port.uplink) continue;  // devices behind another switch hang on that one
+            std::optional<int> vlan;
+            if (reading)
+                for (const auto& p : reading->ports)
+                    if (p.index == port.ifIndex) {
+                        vlan = p.pvid;
+                        break;
+                    }
+            for (const auto& attached : port.attached) {
+                const auto found = attached.ip ? byIP.find(*attached.ip) : byIP.end();
+                if (found == byIP.end() || found->second->id == sw.id) continue;
+                const NetDevice& device = *found->second;
+                parents[device.id] = sw.id;
+                if (vlan) detected[device.id] = *vlan;
+                if (device.monitored) portDevices[sw.id + "/" + std::to_string(port.ifIndex)] = {device.name, device.id};
+            }
+        }
+    }
+    observations_.portDevices = std::move(portDevices);
+
+    // The VLAN from the side of this computer: the tag of its VLAN adapter whose subnet holds the device.
     for (const auto& device : devices) {
+        if (detected.count(device.id)) continue;
         const auto adapter = NetInterface::interface(device.ip, net_->interfaces());
         if (!adapter) continue;
         if (const auto tag = macVLANs_.find(adapter->name); tag != macVLANs_.end())
@@ -62,6 +97,7 @@ void NetHealth::refreshAdapterAndVLANChecks() {
         else if (adapter->vlanTag)  // the host's VLANs not read yet: the adapter's own tag
             detected[device.id] = *adapter->vlanTag;
     }
+    setAutoParent(std::move(parents));
     if (detected != detectedVLAN_) {
         detectedVLAN_ = detected;
         changed();

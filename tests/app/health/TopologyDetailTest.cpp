@@ -2,6 +2,7 @@
 // addresses, devices in another VLAN than configured) and the detail series with their readers.
 #include <gtest/gtest.h>
 
+#include "Quorvantis/networkmap/NetworkMap.h"
 #include "app/health/HealthTestSupport.h"
 
 namespace qv::test {
@@ -59,6 +60,69 @@ TEST_F(TopologyDetailTest, ADeviceInAnotherVLANThanConfigured) {
     EXPECT_EQ(health->problem("vlan/" + right.id), nullptr);
     EXPECT_EQ(health->problem("vlan/" + unset.id), nullptr);
     EXPECT_EQ(health->detectedVLAN().at(unset.id), 30);
+}
+
+// Two switches: "Kern" learns the node on port 5 and reaches "Bühne" over port 24 (its own MAC is
+// learned there), "Bühne" learns the node behind its LLDP neighbour "Kern" on port 1 and the
+// console on port 3; "Bühne" also lists itself on port 9.
+TEST_F(TopologyDetailTest, TheSwitchMapGivesParentsPortVLANsAndTheVLANCheck) {
+    const auto core = addDevice(1, "Kern", "10.0.0.2", NetDeviceRole::networkSwitch);
+    const auto stage = addDevice(2, "Bühne", "10.0.0.3", NetDeviceRole::networkSwitch);
+    const auto node = addDevice(3, "Node", "10.0.0.30", NetDeviceRole::node);
+    const auto console = addDevice(4, "Pult", "10.0.0.40", NetDeviceRole::console);
+    auto config = monitor->config();
+    config.devices[2].vlan = 20;
+    config.devices[3].vlan = 10;
+    monitor->setConfig(config);
+
+    SwitchTopology coreTopology;
+    coreTopology.ownMACs = {"00:00:00:00:00:01"};
+    coreTopology.macPorts = {{"AA:00:00:00:00:30", 5}, {"00:00:00:00:00:02", 24}, {"AA:00:00:00:00:40", 24}};
+    SwitchTopology stageTopology;
+    stageTopology.ownMACs = {"00:00:00:00:00:02"};
+    stageTopology.macPorts = {{"AA:00:00:00:00:30", 1}, {"AA:00:00:00:00:40", 3}, {"00:00:00:00:00:03", 9}};
+    stageTopology.neighbors = {{1, "kern", "gi24", std::nullopt, std::nullopt}};
+    const auto arp = NetworkMap::parseARP(
+        "IP address       HW type     Flags       HW address            Mask     Device\n"
+        "10.0.0.30        0x1         0x2         aa:00:00:00:00:30     *        eth0\n"
+        "10.0.0.40        0x1         0x2         aa:00:00:00:00:40     *        eth0\n"
+        "10.0.0.3         0x1         0x2         00:00:00:00:00:03     *        eth0\n"
+        "10.0.0.99        0x1         0x0         00:00:00:00:00:00     *        eth0\n");
+    EXPECT_EQ(arp.size(), 3u);
+    const NetworkMap map(monitor->config().devices, {{core.id, coreTopology}, {stage.id, stageTopology}}, arp);
+    ASSERT_EQ(map.switches.size(), 2u);
+    EXPECT_EQ(map.switches[0].ports[1].uplink, std::optional<std::string>(stage.id));
+    EXPECT_EQ(map.switches[1].ports[0].uplink, std::optional<std::string>(core.id));
+
+    const auto reading = [](std::vector<std::pair<int, int>> pvids) {
+        DeviceState state;
+        state.online = true;
+        state.snmp = SwitchStatus{};
+        for (const auto& [index, pvid] : pvids) {
+            SwitchStatus::Port port(index, std::to_string(index), "", true, true, 1000, 0, 0, 0);
+            port.pvid = pvid;
+            state.snmp->ports.push_back(port);
+        }
+        return state;
+    };
+    monitor->setStateForTests(core.id, reading({{5, 30}, {24, 1}}));
+    monitor->setStateForTests(stage.id, reading({{3, 10}, {9, 1}}));
+    health->applyTopology(map);
+
+    // The node hangs on the core (the stage port towards it is an uplink); the stage switch is
+    // not its own child.
+    EXPECT_EQ(health->autoParent(), (std::map<std::string, std::string>{{node.id, core.id}, {console.id, stage.id}}));
+    EXPECT_EQ(health->detectedVLAN().at(node.id), 30);
+    EXPECT_EQ(health->observations().portDevices.at(core.id + "/5").id, node.id);
+    const NetProblem* wrong = health->problem("vlan/" + node.id);
+    ASSERT_NE(wrong, nullptr);
+    EXPECT_EQ(wrong->severity, NetSeverity::average);
+    EXPECT_EQ(wrong->text, "im falschen VLAN: erkannt 30, soll 20");
+    EXPECT_EQ(health->problem("vlan/" + console.id), nullptr);
+
+    monitor->setStateForTests(core.id, reading({{5, 20}, {24, 1}}));
+    health->applyTopology(map);
+    EXPECT_EQ(health->problem("vlan/" + node.id), nullptr);
 }
 
 TEST_F(TopologyDetailTest, UPSValuesAreRecordedOnlyWhenReadAndOnline) {
