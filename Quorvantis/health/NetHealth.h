@@ -16,6 +16,7 @@
 // Main queue only. Every time comes from qv::clock(); the grouped notice is a work item on
 // qv::mainQueue() 10 s after the first queued entry, so tests run it in virtual time.
 #include <array>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -507,7 +508,7 @@ private:
                             std::uint64_t newErrors, double seconds);
     void clearVanishedPorts(const NetDevice& device, const SwitchStatus& status);
     std::map<std::string, InputErrorTrend> errTrend_;                 // port key -> learned error rate and runs
-    std::map<std::string, std::vector<PortSample>> liveSamples_;      // port key -> samples of the last hour
+    std::map<std::string, std::deque<PortSample>> liveSamples_;       // port key -> samples of the last hour
     std::map<std::string, int> lastSpeed_;                            // port key -> last speed in its series
     std::map<std::string, std::set<std::string>> hostRW_;             // device id -> mounts seen writable
     std::map<std::string, std::set<std::string>> hostDisks_;          // device id -> every drive it reported

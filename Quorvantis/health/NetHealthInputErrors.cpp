@@ -23,7 +23,8 @@ void NetHealth::observeInputErrors(const NetDevice& device, const SwitchStatus::
 
 std::vector<NetHealth::PortSample> NetHealth::livePort(const std::string& portKey) const {
     const auto found = liveSamples_.find(portKey);
-    return found == liveSamples_.end() ? std::vector<PortSample>{} : found->second;
+    if (found == liveSamples_.end()) return {};
+    return {found->second.begin(), found->second.end()};
 }
 
 // A port the device stopped reporting (a removed module, a renumbered stack) would otherwise keep
@@ -39,13 +40,15 @@ void NetHealth::clearVanishedPorts(const NetDevice& device, const SwitchStatus& 
         if (slash != std::string::npos && !reported.count(key.substr(5, slash - 5))) gone.push_back(key);
     };
     for (const auto& p : problems_) check(p.id);
-    for (const auto& [key, since] : pending_) check(key);
+    for (auto it = pending_.lower_bound(prefix); it != pending_.end() && it->first.rfind(prefix, 0) == 0; ++it)
+        check(it->first);
     const ProblemDevice subject{device.id, device.name, device.monitored};
     for (const auto& key : gone) set(ProblemCall::forDevice(key, subject, false, NetSeverity::warning, 0, 0));
     const auto vanished = [&](const auto& table) {
+        const std::string own = device.id + "/";
         std::vector<std::string> keys;
-        for (const auto& [pk, value] : table)
-            if (pk.rfind(device.id + "/", 0) == 0 && !reported.count(pk)) keys.push_back(pk);
+        for (auto it = table.lower_bound(own); it != table.end() && it->first.rfind(own, 0) == 0; ++it)
+            if (!reported.count(it->first)) keys.push_back(it->first);
         return keys;
     };
     for (const auto& pk : vanished(portLast_)) {

@@ -155,7 +155,7 @@ void NetHealth::observePorts(const NetDevice& device, const SwitchStatus& status
                 auto& samples = liveSamples_[pk];
                 samples.push_back({now, rate->second.first / 1e6, rate->second.second / 1e6, std::nullopt,
                                    static_cast<double>(newErrors)});
-                std::erase_if(samples, [&](const PortSample& s) { return portSecondsBetween(s.date, now) > 3600.0; });
+                while (!samples.empty() && portSecondsBetween(samples.front().date, now) > 3600.0) samples.pop_front();
             }
         }
         portLast_[pk] = PortMemory{port.up, port.errors, maxSpeed};
