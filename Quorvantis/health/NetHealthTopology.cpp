@@ -6,6 +6,7 @@
 #include "Quorvantis/health/ProblemNumbers.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/networkmap/NetworkMap.h"
+#include "Quorvantis/remote/ClientMode.h"
 
 namespace qv {
 
@@ -25,7 +26,8 @@ ProblemCall topologyAdapterCall(const char* key, bool active, NetSeverity severi
 }  // namespace
 
 void NetHealth::refreshAdapterAndVLANChecks() {
-    if (!net_) return;
+    // A client shows the server's problems; its own adapters and the map are not checked.
+    if (!net_ || ClientMode::active()) return;
     const auto active = net_->activeInterfaces();
 
     const auto pairs = NetworkMonitor::overlapping(active);

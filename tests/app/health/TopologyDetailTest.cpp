@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Quorvantis/networkmap/NetworkMap.h"
+#include "Quorvantis/remote/ClientMode.h"
 #include "app/health/HealthTestSupport.h"
 
 namespace qv::test {
@@ -39,6 +40,15 @@ TEST_F(TopologyDetailTest, AdaptersInOneSubnetOrWithSeveralAddressesAreReported)
     health->tick();
     EXPECT_EQ(health->problem("net/adapter-overlap"), nullptr);
     EXPECT_EQ(health->problem("net/adapter-multi-ip"), nullptr);
+}
+
+TEST_F(TopologyDetailTest, AClientChecksNoAdaptersOfItsOwn) {
+    hostAdapters = {adapter("eth0", 9002, "10.0.0.5"), adapter("eth1", 9004, "10.0.0.6")};
+    monitor->checkInterfaceChanges();
+    ClientMode::setActiveForTests(true);
+    health->tick();
+    ClientMode::setActiveForTests(std::nullopt);
+    EXPECT_EQ(health->problem("net/adapter-overlap"), nullptr);
 }
 
 TEST_F(TopologyDetailTest, ADeviceInAnotherVLANThanConfigured) {
