@@ -13,11 +13,6 @@ namespace qv {
 
 namespace {
 
-// Checks whose rules are not built yet, by their line text.
-void healthSelfTestNotYet(SelfTestPrinter& printer, std::initializer_list<const char*> lines) {
-    for (const char* line : lines) printer.info(std::string(line) + " – noch nicht verfügbar (Netzwerk-Prüfungen fehlen)");
-}
-
 NetDevice healthSelfTestDevice(const std::string& name, const std::string& ip, NetDeviceRole role,
                                const std::string& templateID = {}) {
     NetDevice device;
@@ -138,11 +133,39 @@ bool HealthSelfTest::run(std::ostream& out, const std::filesystem::path& folder)
                       resolvedText(op + "/33/down") == std::optional<std::string>("Port gi33 (208 RoboCam 1): Link wieder da"),
                   "… Link wieder da: ✅ „Port gi33 (208 RoboCam 1): Link wieder da“");
 
-    healthSelfTestNotYet(
-        printer,
-        {"Eingangsfehler 5/s bei Normalwert 0,2/s: erst nach 3 Abfragen in Folge 🟠 „anhaltend Eingangsfehler, 5,0/s (normal 0,2/s)“",
-         "… 3 ruhige Abfragen: ✅ „Eingangsfehler wieder normal“ (kein Auf und Zu dazwischen)",
-         "Grundrauschen 0,4/s mit einzelnen Spitzen: keine Meldung"});
+    // Input errors of one port, polls 5 s apart: a learned 0.2/s, then 5/s.
+    {
+        const auto sw = healthSelfTestDevice("Switch", "10.0.0.3", NetDeviceRole::networkSwitch);
+        std::optional<SwitchStatus> previous;
+        std::uint64_t counter = 0;
+        int polls = 0;
+        const std::string key = "port/" + sw.id + "/1/err";
+        const auto poll = [&](std::uint64_t added) {
+            counter += added;
+            SwitchStatus status;
+            status.time = now + std::chrono::seconds(5 * ++polls);
+            SwitchStatus::Port port(1, "1", "", true, true, 1000, 0, 0, counter);
+            status.ports.push_back(port);
+            health.observeSwitch(sw, status, previous, {});
+            previous = status;
+            return health.problem(key);
+        };
+        poll(0);
+        for (int i = 0; i < 5; ++i) poll(1);
+        const bool quietTwice = !poll(25) && !poll(25);
+        const NetProblem* open = poll(25);
+        printer.check(quietTwice && open && open->severity == NetSeverity::average &&
+                          open->text == "Port 1: anhaltend Eingangsfehler, 5,0/s (normal 0,2/s)",
+                      "Eingangsfehler 5/s bei Normalwert 0,2/s: erst nach 3 Abfragen in Folge 🟠 „anhaltend Eingangsfehler, 5,0/s (normal 0,2/s)“");
+        const bool staysOpen = poll(1) && poll(1);
+        const bool closed = !poll(1);
+        printer.check(staysOpen && closed && !health.resolved().empty() &&
+                          health.resolved().front().clearedText == std::optional<std::string>("Port 1: Eingangsfehler wieder normal"),
+                      "… 3 ruhige Abfragen: ✅ „Eingangsfehler wieder normal“ (kein Auf und Zu dazwischen)");
+        bool noisy = false;
+        for (int i = 0; i < 12; ++i) noisy = poll(i % 4 == 3 ? 12 : 2) || noisy;
+        printer.check(!noisy, "Grundrauschen 0,4/s mit einzelnen Spitzen: keine Meldung");
+    }
 
     const auto r5 = healthSelfTestReading({healthSelfTestPort(1, false, 0), healthSelfTestPort(2, true, 1000, {}, 50)});
     health.observeSwitch(giga, r5, r4, {});
@@ -198,7 +221,22 @@ bool HealthSelfTest::run(std::ostream& out, const std::filesystem::path& folder)
     onPC.templateID = "ma3-onpc";
     printer.check(health.offlineSeverity(onPC, devices, now) == NetSeverity::high, "Vorlage begrenzt nach oben (onPC: Hoch)");
 
-    healthSelfTestNotYet(printer, {"Neustart: ältere Lesung nach neuerer kein Neustart, echte kleinere Laufzeit schon"});
+    {
+        const auto pc = healthSelfTestDevice("PC", "10.0.0.4", NetDeviceRole::other);
+        SwitchStatus before;
+        before.uptime = 100000;
+        before.time = now;
+        SwitchStatus older = before;
+        older.uptime = 20;
+        older.time = now - std::chrono::seconds(5);
+        health.observeSwitch(pc, older, before, {});
+        const bool olderIgnored = !health.hostReboots().count(pc.id) || health.hostReboots().at(pc.id).empty();
+        SwitchStatus newer = older;
+        newer.time = now + std::chrono::seconds(5);
+        health.observeSwitch(pc, newer, before, {});
+        printer.check(olderIgnored && health.hostReboots().count(pc.id) && health.hostReboots().at(pc.id).size() == 1,
+                      "Neustart: ältere Lesung nach neuerer kein Neustart, echte kleinere Laufzeit schon");
+    }
 
     // Down host adapters.
     const std::map<std::string, NetInterface> known{

@@ -16,6 +16,7 @@
 // Main queue only. Every time comes from qv::clock(); the grouped notice is a work item on
 // qv::mainQueue() 10 s after the first queued entry, so tests run it in virtual time.
 #include <array>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -34,6 +35,7 @@
 #include "Quorvantis/health/HealthSeries.h"
 #include "Quorvantis/health/MASession.h"
 #include "Quorvantis/health/HealthStateFile.h"
+#include "Quorvantis/health/InputErrorTrend.h"
 #include "Quorvantis/health/NetProblem.h"
 #include "Quorvantis/health/NodeWatch.h"
 #include "Quorvantis/health/ProblemCall.h"
@@ -48,6 +50,7 @@
 namespace qv {
 
 class NetworkMonitor;
+struct NetworkMap;
 inline namespace alarms {
 struct AlarmEvent;
 }
@@ -380,6 +383,34 @@ public:
     void refreshNames(NetworkMonitor& net);
     // Seconds a port must stay down before its problem opens (the self-test sets 0).
     static double portDownDelay;
+    // Per-port input errors, host drives and file systems, per-port series, the topology's
+    // adapter and VLAN checks and the detail series of UPS units (own files each).
+    struct PortSample {
+        Time date;
+        double inMbit = 0;
+        double outMbit = 0;
+        std::optional<double> mcPps;  // multicast packets per second sent, when known
+        double errors = 0;            // new input errors since the previous poll
+    };
+    // The live samples of one port of the last hour, oldest first (empty for an unknown key).
+    std::vector<PortSample> livePort(const std::string& portKey) const;
+    // Restarts, read-only file systems, vanished or failing drives, full partitions, clock and slow answers.
+    void observeHost(const NetDevice& device, const SwitchStatus& status, const std::optional<SwitchStatus>& previous);
+    // PoE watts, discards, output errors and link-speed changes of every port.
+    void recordPortSeries(const NetDevice& device, const SwitchStatus& status);
+    // The UPS values of the configured UPS units that are online, on every ping round.
+    void recordDetailSeries();
+    std::optional<HealthPoint> lastPoint(const std::string& key) const;
+    std::optional<double> maxValue(const std::string& key, Time since) const;
+    // The minute and quarter-hour series keys of one device, sorted, each once.
+    std::vector<std::string> seriesKeys(const std::string& deviceID) const;
+    // The topology checks: this computer's adapters in one subnet or with several addresses, and
+    // devices found in another VLAN than configured.
+    void refreshAdapterAndVLANChecks();
+    // From the switch map: each device's switch (its automatic parent), the VLAN of its access
+    // port, the monitored device behind each access port, and the VLAN check.
+    void applyTopology(const NetworkMap& map);
+    const std::map<std::string, std::set<std::string>>& hostDisks() const { return hostDisks_; }
 
     // Persistence: writes the state file now (nothing as a client or in a dry run).
     void save() const;
@@ -544,6 +575,15 @@ private:
     std::map<std::string, TempBase> tempBase_;
     Time tempBaseSaved_;
     std::vector<NetEvent> unattachedLog_;
+    void observeInputErrors(const NetDevice& device, const SwitchStatus::Port& port, const std::string& portKey,
+                            std::uint64_t newErrors, double seconds);
+    void clearVanishedPorts(const NetDevice& device, const SwitchStatus& status);
+    std::map<std::string, InputErrorTrend> errTrend_;                 // port key -> learned error rate and runs
+    std::map<std::string, std::deque<PortSample>> liveSamples_;       // port key -> samples of the last hour
+    std::map<std::string, int> lastSpeed_;                            // port key -> last speed in its series
+    std::map<std::string, std::set<std::string>> hostRW_;             // device id -> mounts seen writable
+    std::map<std::string, std::set<std::string>> hostDisks_;          // device id -> every drive it reported
+    std::map<std::string, std::string> arpTable_;                     // MAC -> address, as last read
     RepeatingTimer housekeeping_;
     std::shared_ptr<NetHealth*> self_;  // delayed work holds it weakly
     NodeWatch nodeWatch_;

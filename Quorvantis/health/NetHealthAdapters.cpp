@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "Quorvantis/health/PingProblems.h"
 #include "Quorvantis/network/NetworkMonitor.h"
+#include "Quorvantis/networkmap/NetworkMap.h"
 #include "platform/UserDefaults.h"
 #include "platform/WorkerPool.h"
 
@@ -126,18 +128,78 @@ void NetHealth::trackAdapters(const LiveLinks& live) {
             return it->second.displayName;
         return name;
     };
-    downAdapters_.clear();
-    for (const auto& name : downAdapterNames(knownAdapters_, live)) downAdapters_[name] = labelOf(name);
-    missingAdapters_.clear();
-    missingByName_.clear();
-    for (const auto& name : selected)
-        if (!live.count(name)) {
-            missingAdapters_.push_back(labelOf(name));
-            missingByName_.emplace_back(name, labelOf(name));
-        }
+    const auto down = downAdapterNames(knownAdapters_, live);
+    std::map<std::string, std::string> downLabels;
+    for (const auto& name : down) downLabels[name] = labelOf(name);
+
+    // One problem per remembered adapter; a VLAN adapter whose parent is down as well is listed
+    // in the parent's problem instead of its own.
+    const auto& devices = config.devices;
+    std::set<std::string> adapterKeys;
+    for (const auto& [name, adapter] : knownAdapters_) {
+        std::vector<const NetInterface*> group{&adapter};
+        for (const auto& [other, vlan] : knownAdapters_)
+            if (other != name && down.count(other) && vlan.vlanParent == name) group.push_back(&vlan);
+        int behind = 0;
+        std::vector<std::string> subnets;
+        for (const auto* member : group) subnets.push_back(member->subnet());
+        for (const auto& device : devices)
+            if (std::any_of(group.begin(), group.end(), [&](const NetInterface* m) { return adapterSubnetHolds(*m, device.ip); }))
+                ++behind;
+        const bool parentDown = !adapter.vlanParent.empty() && down.count(adapter.vlanParent);
+        auto call = PingProblems::adapterDown(name, labelOf(name), down.count(name) && !parentDown, std::move(subnets), behind);
+        adapterKeys.insert(call.key);
+        set(call);
+    }
+    // An adapter that is no longer remembered (deselected) cannot keep its problem.
+    std::vector<std::string> forgotten;
+    for (const auto& p : problems_)
+        if (p.id.rfind("macadapter/", 0) == 0 && p.id != "macadapter/fehlt" && !adapterKeys.count(p.id))
+            forgotten.push_back(p.id);
+    for (const auto& key : forgotten) {
+        auto call = PingProblems::adapterDown(key.substr(std::string_view("macadapter/").size()), "", false, {}, 0);
+        call.recovery = 0;
+        set(call);
+    }
+    if (downLabels != downAdapters_) {
+        downAdapters_ = std::move(downLabels);
+        changed();
+    }
+
+    // Selected adapters that never worked and are not connected now.
+    const auto runsWithAddress = [&](const std::string& name) {
+        const auto it = live.find(name);
+        return it != live.end() && it->second.running && !it->second.addresses.empty();
+    };
+    std::vector<std::string> missing;
+    std::vector<std::pair<std::string, std::string>> missingByName;
+    for (const auto& name : selected) {
+        if (knownAdapters_.count(name) || runsWithAddress(name)) continue;
+        const auto userLabel = config.interfaceLabels.find(name);
+        std::optional<std::string_view> roleWord;
+        if (const auto role = config.interfaceRoles.find(name); role != config.interfaceRoles.end())
+            if (const auto parsed = adapterRole(role->second))
+                roleWord = PingProblems::roleWords[static_cast<std::size_t>(*parsed)];
+        const std::string label = PingProblems::adapterName(
+            userLabel == config.interfaceLabels.end() ? std::string() : userLabel->second, name, roleWord);
+        missing.push_back(label);
+        missingByName.emplace_back(name, label);
+    }
+    if (missing != missingAdapters_) {
+        missingAdapters_ = missing;
+        changed();
+    }
+    missingByName_ = std::move(missingByName);
     connectedNets_.clear();
     for (const auto& adapter : net_->interfaces())
         if (isLive(adapter)) connectedNets_.push_back(adapter);
+    int unreachable = 0;
+    if (!missing.empty())
+        for (const auto& device : devices)
+            if (std::none_of(connectedNets_.begin(), connectedNets_.end(),
+                             [&](const NetInterface& net) { return adapterSubnetHolds(net, device.ip); }))
+                ++unreachable;
+    set(PingProblems::adaptersMissing(std::move(missing), unreachable));
 }
 
 std::map<std::string, int> NetHealth::readMacVLANs() {
@@ -150,6 +212,7 @@ struct NetHealth::VLANMailbox {
     std::mutex lock;
     bool reading = false;
     std::optional<std::map<std::string, int>> tags;
+    std::optional<std::map<std::string, std::string>> arp;
 };
 
 // At most once a minute: the host's VLANs are read off the main queue and published (at the next
@@ -166,33 +229,30 @@ void NetHealth::refreshTopology(Time now) {
             }
             vlanMailbox_->tags.reset();
         }
+        if (vlanMailbox_->arp) {
+            arpTable_ = std::move(*vlanMailbox_->arp);
+            vlanMailbox_->arp.reset();
+        }
     }
     if (lastTopology_ != Time::min() && toSeconds(now - lastTopology_) < 60.0) return;
     lastTopology_ = now;
+    bool startRead = false;
     {
         std::lock_guard guard(vlanMailbox_->lock);
-        if (vlanMailbox_->reading) return;
+        startRead = !vlanMailbox_->reading;
         vlanMailbox_->reading = true;
     }
-    globalQueue().async([box = vlanMailbox_] {
-        auto tags = readMacVLANs();
-        std::lock_guard guard(box->lock);
-        box->tags = std::move(tags);
-        box->reading = false;
-    });
-    if (!net_) return;
-    std::map<std::string, int> detected;
-    for (const auto& device : net_->config().devices)
-        for (const auto& adapter : net_->interfaces())
-            if (adapter.vlanTag && adapterSubnetHolds(adapter, device.ip)) {
-                detected[device.id] = *adapter.vlanTag;
-                break;
-            }
-    if (detected != detectedVLAN_) {
-        detectedVLAN_ = std::move(detected);
-        changed();
-    }
-    refreshNames(*net_);
+    if (startRead)
+        globalQueue().async([box = vlanMailbox_] {
+            auto tags = readMacVLANs();
+            auto arp = NetworkMap::readARP();
+            std::lock_guard guard(box->lock);
+            box->tags = std::move(tags);
+            box->arp = std::move(arp);
+            box->reading = false;
+        });
+    refreshAdapterAndVLANChecks();
+    if (net_) refreshNames(*net_);
 }
 
 }  // namespace qv

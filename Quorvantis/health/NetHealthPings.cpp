@@ -178,6 +178,7 @@ void NetHealth::observePings(const std::vector<NetDevice>& devices, const std::m
         record("loss/" + device.id, rtt ? 0.0 : (inPassive && !recentReply ? 0.0 : 100.0));
         if (replyCount >= 3) record("jit/" + device.id, minute.jitter);
     }
+    recordDetailSeries();
     tick();
 }
 
@@ -250,6 +251,12 @@ void NetHealth::forget(const std::string& deviceID) {
     dropKeys(portDownWatch_);
     dropKeys(portDownFrozen_);
     dropKeys(bucket_);
+    dropKeys(errTrend_);
+    dropKeys(liveSamples_);
+    dropKeys(lastSpeed_);
+    hostReboots_.erase(deviceID);
+    hostRW_.erase(deviceID);
+    hostDisks_.erase(deviceID);
     forgetHistory(deviceID);  // its series in memory and its history file
     nodeWatch_.reset(deviceID);
     nodeWatch_.samples.erase(deviceID);

@@ -141,6 +141,7 @@ void NetHealth::observePorts(const NetDevice& device, const SwitchStatus& status
                 set(speed);
             }
             const std::uint64_t newErrors = prev && port.errors >= last.errors ? port.errors - last.errors : 0;
+            observeInputErrors(device, port, pk, newErrors, prev ? toSeconds(status.time - previous->time) : 0.0);
             if (hasRate && port.speedMbit > 0) {
                 const double utilisation =
                     std::max(rate->second.first, rate->second.second) / (port.speedMbit * 1e6) * 100.0;
@@ -155,6 +156,12 @@ void NetHealth::observePorts(const NetDevice& device, const SwitchStatus& status
                 record("putil/" + pk, utilisation);
             }
             record("perr/" + pk, static_cast<double>(newErrors));
+            if (hasRate) {
+                auto& samples = liveSamples_[pk];
+                samples.push_back({now, rate->second.first / 1e6, rate->second.second / 1e6, std::nullopt,
+                                   static_cast<double>(newErrors)});
+                while (!samples.empty() && portSecondsBetween(samples.front().date, now) > 3600.0) samples.pop_front();
+            }
         }
         portLast_[pk] = PortMemory{port.up, port.errors, maxSpeed};
 
@@ -175,6 +182,10 @@ void NetHealth::observeMulticast(const NetDevice& device, const SwitchStatus& st
         const std::string pk = SwitchProblems::portKey(subject, static_cast<long>(port.index));
         const double outPps = rate->second.second;
         record("mc/" + pk, outPps);
+        // The live sample this poll wrote carries the multicast rate too.
+        if (const auto samples = liveSamples_.find(pk); samples != liveSamples_.end() && !samples->second.empty() &&
+                                                         portSecondsBetween(samples->second.back().date, clock().now()) < 5.0)
+            samples->second.back().mcPps = outPps;
         auto call = ProblemCall::forDevice("port/" + pk + "/mcast", subject,
                                            port.up && outPps >= config_.multicastPPS, NetSeverity::warning, 30, 60);
         call.text = [name = port.name, outPps] {

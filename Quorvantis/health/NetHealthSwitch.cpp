@@ -89,7 +89,10 @@ void NetHealth::observeSwitch(const NetDevice& device, const SwitchStatus& statu
         record("poe/" + id, *status.poeUsedW);
     }
 
+    recordPortSeries(device, status);
+    observeHost(device, status, previous);
     if (config_.portChecks) observePorts(device, status, previous, rates);
+    clearVanishedPorts(device, status);
     observeTempRise(device, status);
     if (device.role == NetDeviceRole::node) {
         nodeWatch_.samples[id] = {status.cpuPercent, status.memoryPercent, clock().now()};

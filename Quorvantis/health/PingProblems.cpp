@@ -86,6 +86,24 @@ ProblemCall PingProblems::adaptersMissing(std::vector<std::string> adapterNames,
     return call;
 }
 
+ProblemCall PingProblems::adapterDown(const std::string& adapterName, const std::string& label, bool active,
+                                      std::vector<std::string> subnets, int devicesBehind) {
+    ProblemCall call;
+    call.key = "macadapter/" + adapterName;
+    call.active = active;
+    call.name = "Rechner-Adapter";
+    call.text = [label, subnets = std::move(subnets), devicesBehind] {
+        std::string text = label + " ohne Verbindung (" + ProblemNumbers::join(subnets, ", ") +
+                           ") \u2013 Kabel, Adapter oder Switch-Port prüfen";
+        if (devicesBehind >= 1) text += "; " + std::to_string(devicesBehind) + " Geräte darüber nicht erreichbar";
+        return text;
+    };
+    call.severity = NetSeverity::high;
+    call.delay = 0;
+    call.recovery = 5;
+    return call;
+}
+
 std::string PingProblems::adapterName(const std::string& label, const std::string& systemName,
                                       std::optional<std::string_view> roleWord) {
     std::string name = label.empty() ? systemName : label;

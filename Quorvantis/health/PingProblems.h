@@ -32,6 +32,11 @@ public:
                               std::function<double()> jitterLimit, double latencyDelay);
     // "macadapter/fehlt": one problem for the whole machine, active while any chosen adapter is missing.
     static ProblemCall adaptersMissing(std::vector<std::string> adapterNames, int unreachableCount);
+    // "macadapter/" and the adapter name: one remembered adapter of this computer without link or
+    // address; `subnets` are its own and those of its down VLAN adapters, `devicesBehind` the
+    // configured devices in them.
+    static ProblemCall adapterDown(const std::string& adapterName, const std::string& label, bool active,
+                                   std::vector<std::string> subnets, int devicesBehind);
 
     // The words of the adapter roles in that list, in the order of the roles' cases (all, lighting,
     // management, power, audio), so that roleWords[static_cast<std::size_t>(role)] is a role's word.

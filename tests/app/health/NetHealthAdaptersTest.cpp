@@ -51,7 +51,9 @@ TEST_F(NetHealthAdaptersTest, AMissingAdapterExplainsOnlyItsOwnSubnet) {
     hostAdapters = {adapter("eth0", 9002, "10.0.0.5")};
     monitor->checkInterfaceChanges();
     health->trackAdapters({{"eth0", {true, {"10.0.0.5"}}}});
-    EXPECT_EQ(health->missingAdapters(), (std::vector<std::string>{"Licht-Netz"}));
+    // It worked before, so it is down, not missing.
+    EXPECT_EQ(health->downAdapters(), (std::map<std::string, std::string>{{"eth1", "Licht-Netz"}}));
+    EXPECT_TRUE(health->missingAdapters().empty());
     EXPECT_EQ(health->downAdapter("10.1.1.77"), "Rechner-Adapter Licht-Netz");
     EXPECT_EQ(health->downAdapter("10.0.0.77"), std::nullopt);
     EXPECT_EQ(health->downAdapter("172.16.0.1"), std::nullopt);
