@@ -31,11 +31,14 @@ endif()
 # so objects do not depend on where the clone lies.
 add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
 
-# The gold linker (part of binutils) links the many test programs in about a third of the CPU
-# time of the default one; a warm cache leaves mostly links to do.
+# A warm cache leaves mostly links to do. LLVM's linker (Debian package lld) links the many test
+# programs in about half the CPU time of gold, gold in about a third of the default one.
 include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld QV_HAVE_LLD)
 check_linker_flag(CXX -fuse-ld=gold QV_HAVE_GOLD)
-if(QV_HAVE_GOLD)
+if(QV_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+elseif(QV_HAVE_GOLD)
   add_link_options(-fuse-ld=gold)
 endif()
 
