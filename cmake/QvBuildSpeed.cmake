@@ -19,9 +19,12 @@ endif()
 # ccache: paths below the clone are hashed relative to it and the build folder's own path does not
 # count, so a clone in another folder hits the same entries. Precompiled headers need the
 # sloppiness below (ccache hashes the .gch itself); see "PRECOMPILED HEADERS" in man ccache.
+# A .gch is 100-150 MB and every file of its target includes it: without the inode cache ccache
+# hashes it anew for each compile, which made a cache hit cost over a second of CPU time; with it,
+# once per clone and header.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(qv_launcher env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1
+  set(qv_launcher env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_INODECACHE=1
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
       ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${qv_launcher})
@@ -31,11 +34,14 @@ endif()
 # so objects do not depend on where the clone lies.
 add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
 
-# The gold linker (part of binutils) links the many test programs in about a third of the CPU
-# time of the default one; a warm cache leaves mostly links to do.
+# A warm cache leaves mostly links to do. LLVM's linker (Debian package lld) links the many test
+# programs in about half the CPU time of gold, gold in about a third of the default one.
 include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld QV_HAVE_LLD)
 check_linker_flag(CXX -fuse-ld=gold QV_HAVE_GOLD)
-if(QV_HAVE_GOLD)
+if(QV_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+elseif(QV_HAVE_GOLD)
   add_link_options(-fuse-ld=gold)
 endif()
 

@@ -1,6 +1,6 @@
 // A meter's chart history: the length of a series at the limit and after the cut-back, its order
 // after the storage has wrapped around, and series that start, pause and stop at different times
-// while sharing one block.
+// while sharing one block, and cycles that allocate nothing once their addresses are known.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "AllocationCount.h"
 #include "Quorvantis/meters/MeterHistory.h"
 
 namespace qv::test {
@@ -125,6 +126,29 @@ TEST(MeterHistoryTest, MadeFromListsCutsBackAsIfAppendedOneByOne) {
     const MeterHistory history(lists);
     expectSame(history, plain, 0);
     EXPECT_TRUE(history.at(19050).empty());
+}
+
+// A meter answers about 80 values a second: the history must not allocate per sample, neither
+// while it fills nor when it wraps around and cuts back.
+TEST(MeterHistoryTest, CyclesOfKnownAddressesAllocateNothing) {
+    MeterValues even, odd;
+    for (int i = 0; i < 80; ++i) {
+        even[19000 + 2 * i] = i;
+        odd[19000 + 2 * i] = -i;
+    }
+    odd[19000] = std::numeric_limits<double>::quiet_NaN();  // a skipped value leaves its column behind
+    const int cycles = 2 * int(MeterHistory::limit) + 7;
+    MeterHistory history;
+    const std::size_t empty = allocationsOfThisThread();
+    history.append(even, second(0));
+    ASSERT_GT(allocationsOfThisThread(), empty) << "the first cycle lays out the block: the count must see it";
+    const std::size_t before = allocationsOfThisThread();
+    for (int s = 1; s <= cycles; ++s) history.append(s % 2 ? odd : even, second(s));
+    EXPECT_EQ(allocationsOfThisThread() - before, 0u);
+
+    PlainHistory plain;
+    for (int s = 0; s <= cycles; ++s) plain.append(s % 2 ? odd : even, second(s));
+    expectSame(history, plain, cycles);
 }
 
 }  // namespace

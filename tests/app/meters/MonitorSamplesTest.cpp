@@ -1,5 +1,6 @@
 // What one good cycle does to a meter's live state, and the order in which the sample reaches its
-// consumers.
+// consumers, and a cycle that allocates nothing once the meter's addresses are known.
+#include "AllocationCount.h"
 #include "MeterTestSupport.h"
 
 #include <cmath>
@@ -214,6 +215,24 @@ TEST_F(MonitorSamplesTest, ClearHistorySendsNothingOutsideClientMode) {
     monitor->clearHistory();
     EXPECT_TRUE(monitor->history().empty());
     EXPECT_TRUE(actions.sent.empty());
+}
+
+// The poll step runs for every meter every second: once the addresses are known, neither the live
+// values, min/max nor the history allocate, also when the history wraps around and cuts back.
+TEST_F(MonitorSamplesTest, CyclesOfKnownAddressesAllocateNothing) {
+    MeterValues low, high;
+    for (int i = 0; i < 80; ++i) {
+        low[19000 + 2 * i] = 100 + i;
+        high[19000 + 2 * i] = 200 + i;
+    }
+    monitor->applyValues(low, at(1), 0);
+    const std::size_t before = allocationsOfThisThread();
+    const int last = int(MeterHistory::limit) + 50;
+    for (int i = 2; i <= last; ++i) monitor->applyValues(i % 2 ? low : high, at(i), 0);
+    EXPECT_EQ(allocationsOfThisThread() - before, 0u);
+    EXPECT_EQ(monitor->history().at(19002).back(), (Sample{at(last), 201}));
+    EXPECT_DOUBLE_EQ(monitor->maxValues().at(19158), 279);
+    EXPECT_EQ(monitor->okCount(), last);
 }
 
 }  // namespace
