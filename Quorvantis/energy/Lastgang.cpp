@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "Quorvantis/sites/Site.h"
 
@@ -40,20 +39,29 @@ const std::vector<std::string>& Lastgang::levels() {
 std::vector<LastgangSlot> Lastgang::slots(const std::vector<EnergyBucket>& buckets, Clock::WallTime from,
                                           Clock::WallTime to, Clock::WallTime now) {
     const auto end = std::min(to, now);
-    std::unordered_map<std::int64_t, const EnergyBucket*> index;
-    index.reserve(buckets.size());
-    for (const auto& bucket : buckets) index.try_emplace(bucket.t, &bucket);  // the first of a start counts
+    // The buckets by start, the first of equal starts first: one pass over them finds every quarter.
+    // They come sorted from the series; sorting is only needed for a list that is not.
+    std::vector<const EnergyBucket*> order;
+    order.reserve(buckets.size());
+    for (const auto& bucket : buckets) order.push_back(&bucket);
+    const auto earlier = [](const EnergyBucket* a, const EnergyBucket* b) { return a->t < b->t; };
+    if (!std::is_sorted(order.begin(), order.end(), earlier)) std::stable_sort(order.begin(), order.end(), earlier);
     std::vector<LastgangSlot> list;
-    for (auto c = lastgangQuarterFloor(from); lastgangDate(c) < end; c += step) {
+    const auto first = lastgangQuarterFloor(from);
+    if (lastgangDate(first) < end) list.reserve(static_cast<std::size_t>(toSeconds(end - lastgangDate(first)) / step) + 1);
+    std::size_t next = 0;
+    for (auto c = first; lastgangDate(c) < end; c += step) {
         const auto m = std::chrono::floor<std::chrono::minutes>(end - lastgangDate(c)).count();
         if (m < 1) break;  // less than a minute of this quarter has passed
         LastgangSlot slot{lastgangDate(c), std::nullopt, 0, m > 14 ? 15 : m, {}};
-        if (const auto it = index.find(c); it != index.end()) {
-            const auto value = it->second->v.find(powerChannel);
+        while (next < order.size() && order[next]->t < c) ++next;
+        if (next < order.size() && order[next]->t == c) {
+            const auto& bucket = *order[next];
+            const auto value = bucket.v.find(powerChannel);
             // A value that is not a finite number is no measurement: it never reaches a sum.
-            if (value != it->second->v.end() && std::isfinite(value->second)) {
+            if (value != bucket.v.end() && std::isfinite(value->second)) {
                 slot.watts = value->second;
-                slot.minutes = it->second->minutes;
+                slot.minutes = bucket.minutes;
             }
         }
         list.push_back(std::move(slot));
@@ -142,6 +150,12 @@ LastgangResult Lastgang::compute(const std::string& level, Clock::WallTime from,
             if (take(key)) parts.emplace_back(lastgangName(names, key), slotsOf[key]);
         return parts;
     };
+    const auto allParts = [&] {  // every key once: its slots move instead of being copied
+        std::vector<Part> parts;
+        parts.reserve(keys.size());
+        for (const auto& key : keys) parts.emplace_back(lastgangName(names, key), std::move(slotsOf[key]));
+        return parts;
+    };
     if (result.level == "verteiler") {
         for (const auto& key : keys) {
             const auto& name = lastgangName(names, key);
@@ -155,7 +169,7 @@ LastgangResult Lastgang::compute(const std::string& level, Clock::WallTime from,
             if (!parts.empty()) result.series.push_back(sum(parts, site.name, "standort"));
         }
     } else if (!keys.empty()) {
-        result.series.push_back(sum(partsOf([](const std::string&) { return true; }), "Gesamt", "gesamt"));
+        result.series.push_back(sum(allParts(), "Gesamt", "gesamt"));
     }
     return result;
 }
