@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include "Quorvantis/api/WebAPIEnergy.h"
+#include "Quorvantis/energy/EinsatzAuswertung.h"
 #include "Quorvantis/energy/EnergyArchive.h"
+#include "Quorvantis/energy/EnergyWork.h"
 #include "Quorvantis/energy/Lastgang.h"
 #include "Quorvantis/energy/MinuteLog.h"
 #include "Quorvantis/sites/SiteKPI.h"
@@ -38,6 +40,8 @@ struct WebFixture : ::testing::Test {
                                                qv::MinuteRow{webDay / 60 + m, 30, {{19026, 1000.0 * m}}, std::nullopt});
     }
     void TearDown() override {
+        // Work still running reports to this test's queue: let it finish, or the gate stays taken.
+        queue.runUntil([] { return !qv::EnergyWork::running(); }, 10s);
         Lastgang::resetCacheForTests();
         qv::EnergyArchive::shared().useTestFolder(std::nullopt);
         std::filesystem::remove_all(folder);
@@ -175,6 +179,58 @@ TEST(LastgangDays, PeakFigure) {
         EXPECT_EQ(kpi.value, c.value);
         EXPECT_EQ(kpi.note, c.note);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WebFixture, TodaysPeakRefreshesInTheBackgroundOncePerMinute) {
+    WebZoneScope utc("UTC");
+    const auto now = webAt(webDay + 7200);
+    const auto before = Lastgang::webComputations();
+    EXPECT_FALSE(Lastgang::todayPeak(now));  // nothing known yet: one refresh starts
+    EXPECT_FALSE(Lastgang::todayPeak(now));  // while it runs, no second one
+    EXPECT_EQ(Lastgang::webComputations(), before + 1);
+    queue.runUntil([&] { return Lastgang::todayPeak(now).has_value(); }, 10s);
+    const auto peak = Lastgang::todayPeak(now + 30s);
+    ASSERT_TRUE(peak);
+    EXPECT_EQ(peak->start, webAt(webDay + 6300));  // minutes 105…119 draw the most
+    EXPECT_EQ(peak->watts, 112'000.0);
+    EXPECT_EQ(Lastgang::webComputations(), before + 1);
+    EXPECT_EQ(Lastgang::todayPeak(now + 60s), peak);  // stale, still shown while the next refresh runs
+    EXPECT_EQ(Lastgang::webComputations(), before + 2);
+}
+
+TEST_F(WebFixture, DeploymentEvaluationPrefersMinuteMeansAndNamesItsSources) {
+    qv::EinsatzAuswertung result;
+    bool done = false;
+    qv::Deployment archived{"D", "Test", webAt(webDay + 420), webAt(webDay + 7200), {{"h", "Halle"}}, {}};
+    qv::EinsatzAuswertung::prepare(archived, [&](qv::EinsatzAuswertung a) {
+        result = std::move(a);
+        done = true;
+    });
+    queue.runUntil([&] { return done; }, 10s);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(result.lastgangSource, "Minutenmittel der Messgeräte");
+    ASSERT_TRUE(result.lastgang);
+    EXPECT_EQ(result.lastgang->slots.size(), 8u);  // from 00:00: the start is rounded down to its quarter
+    EXPECT_EQ(result.qualitySource, "10-Minuten-Mittel aus den Minutenmitteln");
+    ASSERT_EQ(result.quality.size(), 1u);
+    EXPECT_EQ(result.quality[0].device, "Halle");
+    EXPECT_EQ(result.quality[0].windows, 11);  // 00:00–00:10 holds 3 minutes and does not count
+
+    done = false;
+    qv::Deployment empty{"E", "Leer", webAt(webDay), webAt(webDay + 600), {}, {}};
+    qv::EinsatzAuswertung::prepare(empty, [&](qv::EinsatzAuswertung a) {
+        result = std::move(a);
+        done = true;
+    });
+    EXPECT_TRUE(done);  // no meter: no request, answered at once
+    EXPECT_FALSE(result.lastgang);
+    EXPECT_TRUE(result.quality.empty());
+    EXPECT_EQ(result.lastgangSource, "Minutenpunkte der Einsatz-Aufzeichnung");
+    EXPECT_EQ(result.qualitySource, "10-Minuten-Mittel aus den Minutenpunkten der Einsatz-Aufzeichnung");
 }
 
 }  // namespace
