@@ -70,7 +70,7 @@ HTTPResponse signatureRefusal() {
 struct GateOutcome {
     std::optional<HTTPResponse> response;  // none: the login runs next, off the main queue
     // The load profile answers later (its computation leaves the main queue): the caller's login.
-    std::optional<bool> lastgangAllowed;
+    std::optional<bool> lastgangAllowed = std::nullopt;
 };
 
 // Gates from the caller's identity on, the table and the hiding; on the main queue.

@@ -59,25 +59,6 @@ std::int64_t lastgangWholeSeconds(Clock::WallTime date) {
     return std::chrono::floor<std::chrono::seconds>(date.time_since_epoch()).count();
 }
 
-// Local midnight `daysBack` days before the day of `now`; mktime counts 23- and 25-hour days right.
-Clock::WallTime lastgangLocalMidnight(Clock::WallTime now, int daysBack) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(now));
-    std::tm local{};
-    if (!localtime_r(&t, &local)) {
-        const auto s = lastgangWholeSeconds(now);
-        return Clock::WallTime(std::chrono::seconds(lastgangFloorDiv(s, 86'400) * 86'400 - 86'400LL * daysBack));
-    }
-    local.tm_hour = 0, local.tm_min = 0, local.tm_sec = 0;
-    local.tm_mday -= daysBack;
-    local.tm_isdst = -1;
-    const std::time_t start = std::mktime(&local);
-    if (start == static_cast<std::time_t>(-1)) {
-        const std::time_t day = t - (t % 86'400);
-        return std::chrono::system_clock::from_time_t(day - 86'400LL * daysBack);
-    }
-    return std::chrono::system_clock::from_time_t(start);
-}
-
 nlohmann::json lastgangSlotJSON(const LastgangSlot& slot) {
     nlohmann::json json = {{"t", unixSeconds(slot.start)},
                            {"min", slot.minutes},
@@ -171,13 +152,8 @@ nlohmann::json Lastgang::json(const LastgangResult& result) {
             {"reihen", std::move(series)}};
 }
 
-bool Lastgang::openRange(Clock::WallTime from, Clock::WallTime to, Clock::WallTime now) {
-    return from >= yesterday(now) - std::chrono::seconds(60) && toSeconds(to - from) <= longestOpenRange;
-}
 
-Clock::WallTime Lastgang::startOfDay(Clock::WallTime now) { return lastgangLocalMidnight(now, 0); }
 
-Clock::WallTime Lastgang::yesterday(Clock::WallTime now) { return lastgangLocalMidnight(now, 1); }
 
 std::optional<LastgangSlot> Lastgang::todayPeak(Clock::WallTime now) {
     auto& caches = lastgangCaches();

@@ -155,6 +155,12 @@ TEST(LastgangDays, YesterdayFollowsLocalDaysAcrossDaylightSavingChanges) {
     EXPECT_EQ(range->second, Lastgang::startOfDay(spring));
     EXPECT_FALSE(qv::WebAPIEnergy::energyRange({{"von", "0"}, {"bis", "9999999999"}}, 62, spring));
     EXPECT_FALSE(qv::WebAPIEnergy::energyRange({{"von", "gestern"}}, 62, spring));
+    // Instants no clock shows: refused instead of overflowing the difference.
+    EXPECT_FALSE(qv::WebAPIEnergy::energyRange({{"von", "-22222212211"}}, 62, spring));
+    EXPECT_FALSE(qv::WebAPIEnergy::energyRange({{"von", "9999-12-31"}, {"bis", "9999-12-31"}}, 62, spring));
+    const auto day = qv::WebAPIEnergy::energyRange({{"von", "2026-03-29"}, {"bis", "2026-03-30"}}, 62, spring);
+    ASSERT_TRUE(day);
+    EXPECT_EQ(day->second - day->first, 23h);
 }
 
 TEST(LastgangDays, PeakFigure) {
