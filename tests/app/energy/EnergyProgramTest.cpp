@@ -42,9 +42,20 @@ TEST(EnergyProgram, SelfTestPassesAndLeavesNothingBehind) {
     EXPECT_EQ(energyFileText(home.settingsFile()), settingsBefore);
 }
 
+// The program inherits the test's time zone: UTC makes yesterday a UTC day (an archive day).
+struct EnergyProgramUTC {
+    EnergyProgramUTC() {
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+    }
+    ~EnergyProgramUTC() {
+        ::unsetenv("TZ");
+        ::tzset();
+    }
+};
+
 TEST(EnergyProgram, LoadProfileOverTheSocket) {
-    ::setenv("TZ", "UTC", 1);  // the program inherits it: yesterday is a UTC day
-    ::tzset();
+    EnergyProgramUTC utc;
     qvtest::TestServerProgram server(qvtest::TestServerProgram::webSettings({{"pin", "2468"}, {"enabled", true}}));
     ASSERT_TRUE(server.started()) << server.output();
 
@@ -76,8 +87,6 @@ TEST(EnergyProgram, LoadProfileOverTheSocket) {
     EXPECT_EQ(week.body,
               R"j({"error":"Ohne Anmeldung nur Heute und Gestern – längere Zeiträume nach Anmeldung (PIN)","login":true,"pinSet":true})j");
     EXPECT_EQ(server.get("/api/lastgang?von=0&bis=99999999999").status, 400);
-    ::unsetenv("TZ");
-    ::tzset();
 }
 
 }  // namespace
