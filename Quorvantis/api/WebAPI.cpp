@@ -1,5 +1,6 @@
 #include "Quorvantis/api/WebAPI.h"
 
+#include "Quorvantis/api/WebAPIEnergy.h"
 #include "Quorvantis/api/WebAPIRoutes.h"
 #include "Quorvantis/consoles/OperatorNames.h"
 #include "Quorvantis/remote/RemoteServer.h"
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <future>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 namespace qv::WebAPI {
@@ -67,6 +70,8 @@ HTTPResponse signatureRefusal(QVRequestGuard::Reason reason) {
 
 struct GateOutcome {
     std::optional<HTTPResponse> response;  // none: the login runs next, off the main queue
+    // The load profile answers later (its computation leaves the main queue): the caller's login.
+    std::optional<bool> lastgangAllowed = std::nullopt;
 };
 
 // Gates from the caller's identity on, the table and the hiding; on the main queue.
@@ -93,6 +98,7 @@ GateOutcome routeOnMainQueue(const HTTPRequest& request, const std::vector<std::
                         {"pinSet", pinSet}},
                        401)};
     if (request.method == "POST" && resource == "login") return {};
+    if (request.method == "GET" && resource == "lastgang") return {std::nullopt, signedCall || authed};
     WebAPICall call{request, parts, authed, signedCall, web.store(), web.network()};
     HTTPResponse response = WebAPIRoutes::answer(call);
     const auto type = response.headers.find("Content-Type");
@@ -151,6 +157,20 @@ HTTPResponse route(const HTTPRequest& request) {
     if (parts[1] == "v2") return RemoteServer::route(request, parts);
     const auto outcome = onMainQueue([&request, &parts] { return routeOnMainQueue(request, parts); });
     if (!outcome) return HTTPResponse::error(503, "nicht bereit");
+    if (outcome->lastgangAllowed) {
+        auto promise = std::make_shared<std::promise<HTTPResponse>>();
+        auto future = promise->get_future();
+        const bool allowed = *outcome->lastgangAllowed;
+        mainQueue().post([request, allowed, promise] {
+            WebAPIEnergy::lastgangJSON(request, allowed, [promise](HTTPResponse response) {
+                promise->set_value(std::move(response));
+            });
+        });
+        // The computation waits its turn behind at most eight others; a stopping program answers no more.
+        if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+            return HTTPResponse::error(503, "nicht bereit");
+        return future.get();
+    }
     if (!outcome->response) return loginRoute(request);
     return *outcome->response;
 }

@@ -10,7 +10,9 @@
 //   4. "/api/admin/…": 404 "Nur auf dem Quorvantis-Server (Pi)"
 //   5. view lock (PIN set, `viewRequiresLogin`, not logged in): 401 except info, login, logout
 //   6. console operator data without login (and not public): 401 with "operators": "login"
-//   7. the resource table; nothing matches: 404 "unbekannt"
+//   7. GET "/api/lastgang": the load profile (WebAPIEnergy), answered when its computation has
+//      left the main queue and come back (at most 60 s, else 503 "nicht bereit")
+//   8. the resource table; nothing matches: 404 "unbekannt"
 //
 // Afterwards every 200 JSON answer to a caller who is not logged in and sends no signature has the
 // console operator names hidden, unless the settings make them public (any method: a POST that

@@ -7,6 +7,9 @@
 namespace qv {
 
 class DeviceMonitor;
+inline namespace alarms {
+struct AlarmEvent;
+}
 
 namespace WebAPIMeterJSON {
 
@@ -17,7 +20,7 @@ nlohmann::ordered_json at(const std::unordered_map<int, double>& values, int add
 // The active alarm rules: {"text": "<name> > <threshold>", "severity": "alarm" | "warning"}.
 nlohmann::ordered_json activeAlarms(const DeviceMonitor& monitor);
 // An alarm event of the meter: {"time", "text" ("Behoben: " for a clearing), "level", "cleared"}.
-nlohmann::ordered_json alarmEventEntry(const struct AlarmEvent& event);
+nlohmann::ordered_json alarmEventEntry(const AlarmEvent& event);
 
 }  // namespace WebAPIMeterJSON
 }  // namespace qv

@@ -104,7 +104,7 @@ std::vector<WebAPIRoute> makeTable() {
     row("GET", "network", [](const Call& c) { return WebAPI::answer(WebAPI::network(c.network)); });
     row("GET", "site", [](const Call&) { return HTTPResponse::error(404, "Standort unbekannt"); })->minParts = 3;
     row("GET", "sites", [](const Call&) { return notAttached({{"sites", nlohmann::json::array()}}); });
-    row("GET", "lastgang", [](const Call&) { return notAttached(nlohmann::json::object()); });
+    // GET "lastgang" answers in WebAPI::route: its computation leaves the main queue.
     row("GET", "export", [](const Call&) { return notAttached(nlohmann::json::object()); });
     row("GET", "einsaetze", [](const Call& c) {
         if (!c.signedCall && !c.authed) return HTTPResponse::error(401, "CSV-Export nur nach Anmeldung (PIN)");

@@ -143,6 +143,7 @@ void EnergyArchive::deleteDayFolder(const std::filesystem::path& day) {
         std::lock_guard lock(mutex_);
         ++deleted_;
     }
+    ++changes_;
     EnergyArchiveReader::shared().drop(day.filename().string());
 }
 

@@ -118,6 +118,7 @@ void EnergyArchive::apply(const Config& config) {
     }
     std::error_code ec;
     std::filesystem::create_directories(write, ec);
+    ++changes_;
     EnergyArchiveReader::shared().clear();
 }
 
@@ -350,6 +351,7 @@ void EnergyArchive::useTestFolder(std::optional<std::filesystem::path> folder, c
             paused_ = false;
         }
     }
+    ++changes_;
     EnergyArchiveReader::shared().clear();
 }
 

@@ -163,6 +163,10 @@ public:
     void useFolder(std::optional<std::filesystem::path> folder) { useTestFolder(std::move(folder)); }
     void setDiskUsageOverride(std::function<std::optional<DiskUsage>()> query);
 
+    // Counts the changes under which answers computed earlier no longer hold: another folder, new
+    // settings, a deleted day. Caches of computed answers compare it with the count they were made at.
+    std::uint64_t changeCount() const { return changes_.load(); }
+
 private:
     void rememberName(const std::string& key, const std::string& name);
     std::optional<DiskUsage> diskUsage() const;
@@ -192,6 +196,7 @@ private:
     // Rows handed to the queue and not yet written: bounded, so a disk that stops answering holds
     // at most about a day of 32 meters in memory.
     std::atomic<std::int64_t> pendingAppends_{0};
+    std::atomic<std::uint64_t> changes_{0};
     std::unique_ptr<SerialQueue> queue_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "Quorvantis/energy/EnergyArchive.h"
 #include "Quorvantis/energy/EnergyArchiveReader.h"
+#include "Quorvantis/energy/EnergyCSV.h"
 #include "Quorvantis/energy/EnergyWork.h"
 #include "Quorvantis/energy/MinuteLog.h"
 #include "Quorvantis/meters/MeterHooks.h"
@@ -345,6 +346,7 @@ EnergySeriesReply EnergySeries::local(const EnergySeriesRequest& request) {
 
 void EnergySeries::registerRemote() {
     if (ClientMode::active()) return;
+    EnergyCSV::registerRemote();
     RemoteActions::handlers()["energie.reihen"] = [](const std::string& payload, RemoteActions::Answer answer) {
         try {
             const auto request = EnergySeriesRequest::fromJSON(RemoteStateJSON::decode(payload));

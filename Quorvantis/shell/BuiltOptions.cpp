@@ -2,6 +2,7 @@
 // dispatch order is answered as unknown.
 #include "Quorvantis/shell/CommandLineOptions.h"
 
+#include "Quorvantis/energy/EnergySelfTest.h"
 #include "Quorvantis/health/HealthSelfTest.h"
 #include "Quorvantis/limits/LimitsSelfTest.h"
 #include "Quorvantis/power/PowerLibrarySelfTest.h"
@@ -79,6 +80,7 @@ void registerBuiltOptions() {
         SNMPRoundSelfTest::run();
         return 0;
     });
+    registerOperation("--selftest-energie", ExitRule::verdict, [](const Args&) { return EnergySelfTest::run() ? 1 : 0; });
     registerOperation("--serve-snmp-sims", ExitRule::done, [](const Args& values) {
         SNMPSimServe::run(secondsOrTen(values.at(0)), values.size() > 1 && values[1] == "--faults");
         return 0;

@@ -1,0 +1,10 @@
+#include "Quorvantis/sites/Site.h"
+
+namespace qv {
+
+SiteStore& SiteStore::shared() {
+    static SiteStore store;
+    return store;
+}
+
+}  // namespace qv
