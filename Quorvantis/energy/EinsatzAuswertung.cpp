@@ -5,7 +5,7 @@
 
 #include "Quorvantis/energy/EnergySeries.h"
 #include "Quorvantis/energy/MinuteLog.h"
-#include "Quorvantis/sites/Site.h"
+#include "Quorvantis/sites/SiteStore.h"
 #include "platform/UserDefaults.h"
 
 namespace qv {

@@ -12,7 +12,7 @@
 #include "Quorvantis/energy/EnergyWork.h"
 #include "Quorvantis/energy/Lastgang.h"
 #include "Quorvantis/energy/MinuteLog.h"
-#include "Quorvantis/sites/Site.h"
+#include "Quorvantis/sites/SiteStore.h"
 #include "Quorvantis/sites/SiteFormat.h"
 #include "Quorvantis/sites/SiteKPI.h"
 

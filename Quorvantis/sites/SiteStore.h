@@ -3,20 +3,14 @@
 // lookup the health checks need exists so far: the site of an item key ("net:" + device id,
 // "meter:" + meter id). The store starts empty; the site editor and its stored form fill it.
 //
-//   SiteStore::shared().setSites({Site{id, "Bühne", {"net:" + nodeID}}});
+//   SiteStore::shared().setSites({Site{.id = id, .name = "Bühne", .items = {"net:" + nodeID}}});
 //   const Site* site = SiteStore::shared().site("net:" + nodeID);
-#include <set>
 #include <string>
 #include <vector>
 
-namespace qv {
+#include "Quorvantis/sites/SiteStore.h"
 
-struct Site {
-    std::string id;  // canonical upper-case UUID text
-    std::string name;
-    std::set<std::string> items;
-    bool operator==(const Site&) const = default;
-};
+namespace qv {
 
 class SiteStore {
 public:

@@ -44,7 +44,7 @@ protected:
 TEST_F(NodeEvaluationTest, AnAnnouncePassWithoutAHeardNodeChangesNothingAndPassesEvaluateEveryTwoSeconds) {
     addNodes(2);
     const auto other = addDevice(9, "Pult", "10.0.0.9", NetDeviceRole::console);
-    SiteStore::shared().setSites({{"S1", "Bühne", {item(nodes[0])}}});
+    SiteStore::shared().setSites({Site{.id = "S1", .name = "Bühne", .items = {item(nodes[0])}}});
     setOnline(nodes[0], false);
     health->observeNodeAnnounces({station(other)}, monitor->config().devices, fake.now());
     EXPECT_TRUE(health->nodeWatch().siteOf.empty());
@@ -122,7 +122,7 @@ TEST_F(NodeEvaluationTest, ASiteProblemNeedsHalfOfItsNodesOddAndAtMostOneOddNode
         }
         for (int i = 0; i < c.oddElsewhere; ++i) {
             const auto other = addDevice(++n, "Node " + std::to_string(n), "10.1.0." + std::to_string(n), NetDeviceRole::node);
-            sites.push_back({"S" + std::to_string(n), "Insel", {item(other)}});
+            sites.push_back(Site{.id = "S" + std::to_string(n), .name = "Insel", .items = {item(other)}});
             inputErrors(other);
         }
         SiteStore::shared().setSites(sites);
@@ -154,7 +154,7 @@ TEST_F(NodeEvaluationTest, TheSiteTextNamesTheFaultsOfTheSitesSwitches) {
     addNodes(2);
     const auto sw = addDevice(10, "Switch Turm", "10.0.2.1", NetDeviceRole::networkSwitch);
     for (const auto& node : nodes) inputErrors(node);
-    SiteStore::shared().setSites({{"S1", "Turm", {item(nodes[0]), item(nodes[1]), item(sw)}}});
+    SiteStore::shared().setSites({Site{.id = "S1", .name = "Turm", .items = {item(nodes[0]), item(nodes[1]), item(sw)}}});
     health->evaluateNodes(fake.now());
     ASSERT_NE(health->problem("site/nodes/S1"), nullptr);
     EXPECT_TRUE(health->problem("site/nodes/S1")->text.ends_with("Turm prüfen; Switches ohne eigene Fehler"));
@@ -163,7 +163,7 @@ TEST_F(NodeEvaluationTest, TheSiteTextNamesTheFaultsOfTheSitesSwitches) {
     call.text = [] { return "Netzteil PSU 2 ausgefallen"; };
     health->set(call);
     EXPECT_EQ(health->siteSwitchText(SiteStore::shared().sites()[0]), "Switch Turm: Netzteil PSU 2 ausgefallen");
-    EXPECT_EQ(health->siteSwitchText(Site{"S2", "Leer", {item(nodes[0])}}), "");
+    EXPECT_EQ(health->siteSwitchText(Site{.id = "S2", .name = "Leer", .items = {item(nodes[0])}}), "");
 }
 
 TEST_F(NodeEvaluationTest, WhereANodeHangsComesFromAWellFormedPortKeyOfAConfiguredSwitch) {
