@@ -19,6 +19,7 @@ void NetHealth::observeHost(const NetDevice& device, const SwitchStatus& status,
     if (previous && previous->uptime > 0 && status.uptime > 0 && previous->uptime - status.uptime > 5 &&
         status.time > previous->time) {
         hostReboots_[id].push_back(now);
+        if (device.role == NetDeviceRole::node) nodeRebooted(device);
         if (net_)
             net_->log(NetEvent::Level::warning,
                       device.name + ": neu gestartet (lief vorher " +

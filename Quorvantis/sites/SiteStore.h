@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorvantis/sites/SiteStore.h"
+#include "Quorvantis/sites/Site.h"
 
 namespace qv {
 

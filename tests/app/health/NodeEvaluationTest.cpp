@@ -216,6 +216,25 @@ TEST_F(NodeEvaluationTest, ARestartClosesTheNodeProblemAtOnceAndOnlySilencesAnUn
     EXPECT_EQ(health->resolved().size(), resolvedBefore);
 }
 
+TEST_F(NodeEvaluationTest, ARestartSeenInTheSwitchPollEndsTheNodeProblem) {
+    addNodes(1);
+    const std::string key = "node/odd/" + nodes[0].id;
+    timeout(nodes[0]);
+    wait(120);
+    health->evaluateNodes(fake.now());
+    ASSERT_NE(health->problem(key), nullptr);
+    SwitchStatus before;
+    before.uptime = 100000;
+    health->observeSwitch(nodes[0], before, std::nullopt, {});
+    wait(5);
+    SwitchStatus after;
+    after.uptime = 20;
+    after.time = before.time + std::chrono::seconds(5);
+    health->observeSwitch(nodes[0], after, before, {});
+    EXPECT_EQ(health->problem(key), nullptr);
+    EXPECT_EQ(health->resolved().front().clearedText, "nach Neustart wieder unauffällig");
+}
+
 TEST_F(NodeEvaluationTest, AGapDuringAParentDropoutOrAStateChangeOfTheNodeWasNoDropoutOfTheNode) {
     const auto sw = addDevice(10, "Switch", "10.0.2.1", NetDeviceRole::networkSwitch);
     const auto node = addDevice(1, "Node", "10.0.1.1", NetDeviceRole::node, sw.id);
