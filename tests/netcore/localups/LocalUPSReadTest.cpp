@@ -47,6 +47,9 @@ void upsdSession(int client) {
     }
 }
 
+// Sources that do answer get time enough for a loaded machine to start a shell several times.
+constexpr double answeringTimeout = 10;
+
 LocalUPS::Sources nothingThere() {
     LocalUPS::Sources sources;
     sources.sysfsRoot = fixtures + "/nicht-vorhanden";
@@ -63,6 +66,7 @@ TEST(LocalUPSRead, PowerSuppliesFirstThenTheUnitsOfTheNUTServer) {
     auto sources = nothingThere();
     sources.sysfsRoot = fixtures + "/sysfs";
     sources.nutPort = upsd.port();
+    sources.timeout = answeringTimeout;
     const auto entries = LocalUPS::read(sources);
 
     ASSERT_EQ(entries.size(), 3u);
@@ -82,6 +86,7 @@ TEST(LocalUPSRead, PowerSuppliesFirstThenTheUnitsOfTheNUTServer) {
 TEST(LocalUPSRead, WithoutServerTheClientProgramIsAsked) {
     auto sources = nothingThere();
     sources.upscCommand = {"/bin/sh", fixtures + "/fake-upsc.sh"};
+    sources.timeout = answeringTimeout;
     const auto entries = LocalUPS::read(sources);
     ASSERT_EQ(entries.size(), 1u);  // the listed name with blanks is no NUT unit name
     EXPECT_EQ(entries[0].id, "nut:eaton");
