@@ -10,6 +10,7 @@
 
 #include "NetCore/simulators/lighting/LightingSimulator.h"
 #include "NetCore/simulators/lighting/MASimulator.h"
+#include "support/EventLogTexts.h"
 #include "support/IsolatedNetwork.h"
 #include "support/ProgramProcess.h"
 
@@ -21,13 +22,8 @@ using qvtest::waitFor;
 namespace {
 
 bool sessionLogHas(const std::filesystem::path& file, const std::string& part) {
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) {
-        const auto event = nlohmann::json::parse(line, nullptr, false);
-        if (event.is_object() && event.contains("text") && event["text"].is_string() &&
-            event["text"].get<std::string>().find(part) != std::string::npos)
-            return true;
-    }
+    for (const auto& text : qvtest::eventLogTexts(file))
+        if (text.find(part) != std::string::npos) return true;
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "support/EventLogTexts.h"
 #include "support/ProgramProcess.h"
 
 using namespace std::chrono_literals;
@@ -14,16 +15,6 @@ using qvtest::ProgramProcess;
 using qvtest::waitFor;
 
 namespace {
-
-std::vector<std::string> nameHintLogTexts(const std::filesystem::path& file) {
-    std::vector<std::string> texts;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) {
-        const auto event = nlohmann::json::parse(line, nullptr, false);
-        if (event.is_object() && event.contains("text") && event["text"].is_string()) texts.push_back(event["text"]);
-    }
-    return texts;
-}
 
 }  // namespace
 
@@ -39,7 +30,7 @@ TEST(NameHintProgram, TwoMachinesWithOneNameGiveOneHintInTheEventLog) {
     const std::string hint = "Gerätenamen: Name „F.O.H.“ zweimal vergeben: 127.0.0.2, 127.0.0.3";
 
     const auto count = [&](const std::string& part) {
-        const auto texts = nameHintLogTexts(log);
+        const auto texts = qvtest::eventLogTexts(log);
         return std::count_if(texts.begin(), texts.end(),
                              [&](const std::string& text) { return text.find(part) != std::string::npos; });
     };

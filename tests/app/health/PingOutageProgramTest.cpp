@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "support/EventLogTexts.h"
 #include "support/IsolatedNetwork.h"
 #include "support/ProgramProcess.h"
 
@@ -16,16 +17,6 @@ using qvtest::ProgramProcess;
 using qvtest::waitFor;
 
 namespace {
-
-std::vector<std::string> outageLogTexts(const std::filesystem::path& file) {
-    std::vector<std::string> texts;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) {
-        const auto event = nlohmann::json::parse(line, nullptr, false);
-        if (event.is_object() && event.contains("text") && event["text"].is_string()) texts.push_back(event["text"]);
-    }
-    return texts;
-}
 
 bool outageLogHas(const std::vector<std::string>& texts, const std::string& part) {
     for (const auto& text : texts)
@@ -52,9 +43,9 @@ TEST(PingOutageProgram, ADeviceThatNeverAnswersIsLoggedAndLoopbackIsNot) {
     ProgramProcess program(home, {"DISPLAY=", "WAYLAND_DISPLAY="});
     const auto log = home.root() / "data" / "Quorvantis" / "Netzwerk-Protokoll.jsonl";
 
-    EXPECT_TRUE(waitFor([&] { return outageLogHas(outageLogTexts(log), "Stumm: nicht erreichbar (10.77.0.99)"); }, 30s))
+    EXPECT_TRUE(waitFor([&] { return outageLogHas(qvtest::eventLogTexts(log), "Stumm: nicht erreichbar (10.77.0.99)"); }, 30s))
         << program.output();
-    const auto texts = outageLogTexts(log);
+    const auto texts = qvtest::eventLogTexts(log);
     EXPECT_FALSE(outageLogHas(texts, "Schleife: nicht erreichbar")) << program.output();
     EXPECT_FALSE(outageLogHas(texts, "nicht erreichbar (127.0.0.1)")) << program.output();
     EXPECT_EQ(program.terminate(SIGTERM, 5s), std::optional<int>(0)) << program.output();

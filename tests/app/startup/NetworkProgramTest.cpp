@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "NetCore/simulators/lighting/LightingSimulator.h"
+#include "support/EventLogTexts.h"
 #include "support/IsolatedNetwork.h"
 #include "support/ProgramProcess.h"
 
@@ -27,13 +28,8 @@ using qvtest::waitFor;
 namespace {
 
 std::set<std::string> eventTexts(const std::filesystem::path& file) {
-    std::set<std::string> texts;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) {
-        const auto event = nlohmann::json::parse(line, nullptr, false);
-        if (event.is_object() && event.contains("text") && event["text"].is_string()) texts.insert(event["text"]);
-    }
-    return texts;
+    const auto texts = qvtest::eventLogTexts(file);
+    return {texts.begin(), texts.end()};
 }
 
 }  // namespace
