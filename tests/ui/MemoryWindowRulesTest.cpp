@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <set>
 
 #include "Quorvantis/ui/meters/MemoryChartRules.h"
 #include "Quorvantis/ui/meters/MemorySummaryRules.h"
@@ -143,20 +144,88 @@ TEST(MemorySummaryRows, FiniteValuesFirstOccurrencesAndNoMeanForCounters) {
     EXPECT_EQ(memorysummary::unitOf("furlong"), MeasureUnit::none);
 }
 
-TEST(MemoryCharts, UnitsInFixedOrderThenOthersAndTheShownCounter) {
+TEST(MemoryCharts, ChartsByUnitRankThenOneChartOfTheCounters) {
     const std::vector<RecordVariable> loaded = {variable(0, "_WHSUM[0]", "Wh"), variable(0, "_FREQ", "Hz"),
                                                 variable(0, "_ULN[0]", "V"),    variable(0, "_COSPHI[0]", ""),
                                                 variable(0, "_ILN[0]", "A"),    variable(0, "_PLN[3]", "W"),
-                                                variable(1, "_QHSUM[0]", "varh")};
-    std::vector<std::string> titles;
-    for (const auto& g : memorycharts::groups(loaded)) titles.push_back(g.title);
-    EXPECT_EQ(titles, (std::vector<std::string>{"Wirkleistung", "Strom", "Spannung", "cos φ", "Zählerstände", "Hz", "varh"}));
+                                                variable(1, "_QHSUM[0]", "varh"), variable(0, "_ULN[1]", "V")};
+    std::vector<std::string> headings;
+    for (const auto& g : memorycharts::groups(loaded)) headings.push_back(g.heading());
+    EXPECT_EQ(headings, (std::vector<std::string>{"Wirkleistung [W]", "Strom [A]", "Spannung [V]", "cos φ", "Hz [Hz]",
+                                                  "Zählerstände [Wh]"}));
+    EXPECT_EQ(memorycharts::groups(loaded)[2].variables.size(), 2u);
+    EXPECT_EQ(memorycharts::groups(loaded).back().variables.size(), 2u);
+    EXPECT_EQ(memorycharts::title("VA"), "Scheinleistung");
+    EXPECT_EQ(memorycharts::title("var"), "Blindleistung");
 
     EXPECT_EQ(memorycharts::shownCounter(loaded, std::nullopt)->id(), "rec0/_WHSUM[0]");
     EXPECT_EQ(memorycharts::shownCounter(loaded, "rec1/_QHSUM[0]")->id(), "rec1/_QHSUM[0]");
     EXPECT_EQ(memorycharts::shownCounter(loaded, "rec9/gone")->id(), "rec0/_WHSUM[0]");
     EXPECT_FALSE(memorycharts::shownCounter({variable(0, "_PLN[3]", "W")}, std::nullopt));
     EXPECT_EQ(memorycharts::totalPower(loaded)->id(), "rec0/_PLN[3]");
+}
+
+std::vector<RecordPoint> minutePoints(std::size_t n, long start = 0) {
+    std::vector<RecordPoint> points;
+    for (std::size_t i = 0; i < n; ++i)
+        points.push_back({Clock::WallTime(Seconds(1'700'000'000 + start + 60 * static_cast<long>(i))), static_cast<double>(i)});
+    return points;
+}
+
+TEST(MemoryCharts, PointsAreBucketedToAtMost2999AndSplitAtPauses) {
+    const auto power = variable(0, "_PLN[3]", "W");
+    struct Case {
+        std::size_t raw, plotted;
+    } cases[] = {{1499, 1499}, {1500, 1500}, {3000, 1500}, {4499, 2250}};
+    for (const auto& c : cases) {
+        const auto points = memorycharts::makePoints({power}, {{power.id(), minutePoints(c.raw)}}, std::nullopt);
+        EXPECT_EQ(points.size(), c.plotted) << c.raw;
+    }
+    // Step 2: the bucket's mean at its first point's time.
+    const auto two = memorycharts::makePoints({power}, {{power.id(), minutePoints(3000)}}, std::nullopt);
+    EXPECT_EQ(two[1].value, 2.5);
+    EXPECT_EQ(two[1].time, Clock::WallTime(Seconds(1'700'000'120)));
+
+    const auto segments = [&](long pause, std::size_t nanAt = 99) {
+        auto points = minutePoints(5);
+        for (auto p : minutePoints(5, 240 + pause)) points.push_back(p);
+        if (nanAt < points.size()) points[nanAt].value = std::nan("");
+        std::set<std::string> keys;
+        for (const auto& p : memorycharts::makePoints({power}, {{power.id(), points}}, std::nullopt)) keys.insert(p.segment);
+        return keys.size();
+    };
+    EXPECT_EQ(segments(1200), 2u);  // 20 minutes
+    EXPECT_EQ(segments(900), 1u);   // exactly the threshold
+    EXPECT_EQ(segments(60, 5), 1u); // a lone NaN is no pause by itself
+    EXPECT_EQ(segments(60, 4), 1u);
+
+    // A zoom window keeps only the points inside it, bounds included.
+    const auto day = minutePoints(1440);
+    const auto zoomed = memorycharts::makePoints({power}, {{power.id(), day}},
+                                                 std::make_pair(day[600].time, day[610].time));
+    EXPECT_EQ(zoomed.size(), 11u);
+}
+
+TEST(MemoryCharts, HoverFindsTheNearestPointWithinItsTolerance) {
+    const auto points = minutePoints(3, 0);  // at 0, 60 and 120 s
+    const auto at = [](long s) { return Clock::WallTime(Seconds(1'700'000'000 + s)); };
+    struct Case {
+        long hover;
+        bool counter;
+        std::optional<double> value;
+    } cases[] = {
+        {30, false, 1.0},           // midway: the later point
+        {29, false, 0.0},
+        {120 + 170, false, 2.0},
+        {120 + 190, false, std::nullopt},
+        {120 + 5040, true, 2.0},    // 1.4 h for a counter
+        {-170, false, 0.0},
+    };
+    for (const auto& c : cases) {
+        const auto found = memorycharts::hoverPoint(points, at(c.hover), c.counter);
+        EXPECT_EQ(found ? std::optional<double>(found->value) : std::nullopt, c.value) << c.hover;
+    }
+    EXPECT_FALSE(memorycharts::hoverPoint({}, at(0), false));
 }
 
 }  // namespace

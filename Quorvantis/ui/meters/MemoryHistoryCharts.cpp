@@ -1,6 +1,8 @@
 // The "Verlauf" page: one line chart per unit, stacked in a scroll area, each line a loaded
 // variable over the loaded range.
 #include <QChart>
+#include <QPen>
+#include <map>
 #include <QChartView>
 #include <QDateTime>
 #include <QDateTimeAxis>
@@ -33,11 +35,7 @@ QWidget* makeMemoryHistoryPage(DeviceMemoryModel& model) {
     auto* charts = new QVBoxLayout(column);
     charts->setSpacing(18);
     for (const auto& group : memorycharts::groups(model.loaded)) {
-        auto* heading = new QLabel(QString::fromStdString(group.unit.empty() ? group.title : group.title + " (" + group.unit + ")"));
-        heading->setObjectName(QStringLiteral("chartHeading"));
-        QFont bold = heading->font();
-        bold.setBold(true);
-        heading->setFont(bold);
+        auto* heading = new QLabel(QString::fromStdString(group.heading()));
         charts->addWidget(heading);
         auto* chart = new QChart;
         auto* x = new QDateTimeAxis;
@@ -48,21 +46,30 @@ QWidget* makeMemoryHistoryPage(DeviceMemoryModel& model) {
         chart->addAxis(y, Qt::AlignLeft);
         double low = 0, high = 0;
         bool any = false;
-        for (const auto& variable : group.variables) {
-            auto* line = new QLineSeries;
-            line->setName(QString::fromStdString(variable.displayName()));
-            if (const auto found = model.series.find(variable.id()); found != model.series.end())
-                for (const auto& point : found->second) {
-                    if (!point.hasValue()) continue;
-                    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(point.time.time_since_epoch());
-                    line->append(static_cast<double>(ms.count()), point.value);
-                    low = any ? std::min(low, point.value) : point.value;
-                    high = any ? std::max(high, point.value) : point.value;
-                    any = true;
-                }
-            chart->addSeries(line);
-            line->attachAxis(x);
-            line->attachAxis(y);
+        // One line per segment, coloured per variable: a pause in the recording breaks the line.
+        std::map<std::string, QLineSeries*> lines;
+        std::map<std::string, QColor> colours;
+        const auto palette = QList<QColor>{QColor(0x0a84ff), QColor(0xff9f0a), QColor(0x30d158), QColor(0xff375f),
+                                           QColor(0xbf5af2), QColor(0x64d2ff)};
+        for (const auto& point : memorycharts::makePoints(group.variables, model.series, model.loadedRange)) {
+            auto& line = lines[point.segment];
+            if (!line) {
+                if (!colours.count(point.name))
+                    colours[point.name] = palette[static_cast<int>(colours.size()) % palette.size()];
+                line = new QLineSeries;
+                line->setName(QString::fromStdString(point.name));
+                QPen pen(colours[point.name]);
+                pen.setWidthF(1.3);
+                line->setPen(pen);
+                chart->addSeries(line);
+                line->attachAxis(x);
+                line->attachAxis(y);
+            }
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(point.time.time_since_epoch());
+            line->append(static_cast<double>(ms.count()), point.value);
+            low = any ? std::min(low, point.value) : point.value;
+            high = any ? std::max(high, point.value) : point.value;
+            any = true;
         }
         if (model.loadedRange) {
             const auto ms = [](Clock::WallTime t) {
