@@ -4,7 +4,9 @@
 // anything, shows and exports what was loaded, and is the meter page's "Speicher" tab.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QChartView>
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -180,6 +182,40 @@ TEST_F(MemoryWindow, ShowsSwitchesAndExportsWhatWasLoaded) {
     EXPECT_TRUE(loadedLine.endsWith(QStringLiteral(" · 4 Werte"))) << loadedLine.toStdString();
     EXPECT_EQ(view.mode(), DeviceMemoryView::Mode::history);
     EXPECT_NE(named<QWidget>(*view.results(), "historyPage"), nullptr);
+
+    // Dragging across a chart zooms all charts; the span can become the download range.
+    view.resize(1100, 800);
+    ASSERT_TRUE(until([&] {
+        auto* chart = view.results()->findChild<QChartView*>();
+        return chart && chart->isVisible() && chart->chart()->plotArea().isValid();
+    }));
+    auto* chartView = view.results()->findChild<QChartView*>();
+    const auto at = [&](long s) {
+        return chartView->chart()->mapToPosition(QPointF(1769767200.0 * 1000 + static_cast<double>(s) * 1000, 1500));
+    };
+    const auto drag = [&](QPointF from, QPointF to) {
+        QMouseEvent press(QEvent::MouseButtonPress, from, chartView->viewport()->mapToGlobal(from), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, chartView->viewport()->mapToGlobal(to), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(chartView->viewport(), &press);
+        QApplication::sendEvent(chartView->viewport(), &release);
+    };
+    drag(at(3600), at(1800));  // right to left, half an hour
+    ASSERT_TRUE(until([&] {
+        auto* caption = named<QLabel>(*view.results(), "historyCaption");
+        return caption && caption->text().startsWith(QStringLiteral("Zoom: "));
+    }));
+    QPushButton* take = nullptr;
+    for (auto* b : view.results()->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Diesen Bereich als Zeitraum übernehmen")) take = b;
+    ASSERT_NE(take, nullptr);
+    take->click();
+    const auto near = [](Clock::WallTime t, long s) {
+        return std::abs(std::chrono::duration<double>(t - Clock::WallTime(Seconds(1769767200 + s))).count()) < 120;
+    };
+    EXPECT_TRUE(near(memory.from, 1800));
+    EXPECT_TRUE(near(memory.to, 3600));
 
     view.setMode(DeviceMemoryView::Mode::summary);
     auto* table = named<QTableWidget>(*view.results(), "summaryTable");

@@ -226,6 +226,13 @@ TEST(MemoryCharts, HoverFindsTheNearestPointWithinItsTolerance) {
         EXPECT_EQ(found ? std::optional<double>(found->value) : std::nullopt, c.value) << c.hover;
     }
     EXPECT_FALSE(memorycharts::hoverPoint({}, at(0), false));
+
+    // Dragging zooms only across more than 60 s, in either direction.
+    EXPECT_FALSE(memorycharts::zoomFromDrag(at(0), at(45)));
+    EXPECT_FALSE(memorycharts::zoomFromDrag(at(0), at(60)));
+    const auto zoom = std::make_pair(at(0), at(61));
+    EXPECT_EQ(memorycharts::zoomFromDrag(at(0), at(61)), zoom);
+    EXPECT_EQ(memorycharts::zoomFromDrag(at(61), at(0)), zoom);
 }
 
 }  // namespace

@@ -95,6 +95,12 @@ std::optional<RecordVariable> shownCounter(const std::vector<RecordVariable>& lo
     return first;
 }
 
+std::optional<std::pair<Clock::WallTime, Clock::WallTime>> zoomFromDrag(Clock::WallTime a, Clock::WallTime b) {
+    const auto span = std::minmax(a, b);
+    if (std::chrono::duration<double>(span.second - span.first).count() <= 60) return std::nullopt;
+    return std::make_pair(span.first, span.second);
+}
+
 std::optional<RecordVariable> totalPower(const std::vector<RecordVariable>& loaded) {
     for (const auto& v : loaded)
         if (v.name == "_PLN[3]") return v;

@@ -57,6 +57,10 @@ std::optional<RecordPoint> hoverPoint(const std::vector<RecordPoint>& points, Cl
 std::optional<RecordVariable> shownCounter(const std::vector<RecordVariable>& loaded,
                                            const std::optional<std::string>& counterID);
 
+// The zoom a drag between two times gives: the span from the earlier to the later, when it lasts
+// more than 60 s; none for a shorter drag (a click or a twitch).
+std::optional<std::pair<Clock::WallTime, Clock::WallTime>> zoomFromDrag(Clock::WallTime a, Clock::WallTime b);
+
 // The first loaded "_PLN[3]" (the total active power), integrated by the model.
 std::optional<RecordVariable> totalPower(const std::vector<RecordVariable>& loaded);
 
