@@ -133,8 +133,17 @@ private:
             series->attachAxis(x);
             series->attachAxis(y);
             // The hovered bar's title, energy and (for "Wh") its cost.
-            connect(set, &QBarSet::hovered, this, [this, bars, unit = counter->unit, bucket = bucket_](bool on, int i) {
+            const QColor accent(0x0a84ff);
+            set->setColor(accent);
+            set->setSelectedColor(accent);
+            // While a bar is hovered the others are dimmed to 0.4.
+            connect(set, &QBarSet::hovered, this, [this, set, accent, bars, unit = counter->unit, bucket = bucket_](bool on, int i) {
+                set->deselectAllBars();
+                QColor dimmed = accent;
+                dimmed.setAlphaF(0.4);
+                set->setColor(on ? dimmed : accent);
                 if (!on || i < 0 || i >= static_cast<int>(bars.size())) return QToolTip::hideText();
+                set->selectBar(i);
                 auto tip = consumptionPageBarTitle(bars[static_cast<std::size_t>(i)].start, bucket) + QStringLiteral("\n") +
                            QString::fromStdString(ValueFormatter::energy(bars[static_cast<std::size_t>(i)].value, unit));
                 if (const auto cost = model_.consumptionCost(bars[static_cast<std::size_t>(i)].value, unit))
