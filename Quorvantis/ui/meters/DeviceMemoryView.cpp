@@ -315,6 +315,7 @@ void DeviceMemoryView::rebuildSessions() {
     for (const auto& s : m.sessions)
         shown += std::to_string(s.start.time_since_epoch().count()) + "/" +
                  std::to_string(memorywindow::sessionSelected(s, m.from, m.to)) + ";";
+    sessionsList_->setVisible(!m.sessions.empty());
     if (shown == sessionsShown_) return;
     sessionsShown_ = shown;
     while (auto* item = sessionsBox_->takeAt(0)) {
@@ -341,7 +342,6 @@ void DeviceMemoryView::rebuildSessions() {
         connect(row, &QPushButton::clicked, this, [this, session] { model_->select(session); });
         sessionsBox_->addWidget(row);
     }
-    sessionsList_->setVisible(!m.sessions.empty());
     sessionsList_->setFixedHeight(memorywindow::sessionListHeight(m.sessions.size()));
 }
 
