@@ -363,6 +363,7 @@ void DeviceMemoryView::rebuildVariables() {
         auto* head = new QHBoxLayout;
         auto* title = memoryViewCaption(QString::fromStdString(memorywindow::recordHeading(record)));
         title->setObjectName(QStringLiteral("recordHeading"));
+        title->setWordWrap(false);
         head->addWidget(title);
         head->addStretch(1);
         auto* all = new QPushButton(QStringLiteral("Alle"));
