@@ -194,6 +194,44 @@ TEST(DesktopProgram, MainWindowShowsEveryPageTheMetersAlarmsAndItsLiveState) {
     EXPECT_TRUE(settings->contains("legacy.migrated"));
 }
 
+// The meter page's "Speicher" tab in the real program: a meter over Modbus TCP gets the memory
+// window (its web interface on 127.0.0.1 does not answer, so the index stays empty), a meter over
+// a serial line is told to switch to Ethernet.
+TEST(DesktopProgram, TheMemoryTabShowsTheMemoryWindow) {
+    VirtualDisplay display;
+    if (display.name().empty()) GTEST_SKIP() << "no virtual display (Xvfb) available here";
+    auto server = std::make_unique<qv::ModbusTCPServer>(0, std::make_shared<qv::DemoDevice>());
+    server->run();
+    qv::Device meter;
+    meter.id = "6F1C2A3B-4D5E-4F60-8172-8394A5B6C7D8";
+    meter.name = "Bühne links";
+    meter.host = "127.0.0.1";
+    meter.port = server->port();
+    meter.autoConnect = true;
+    qv::Device serial;
+    serial.id = "0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9";
+    serial.name = "Dimmer-Rack";
+    serial.kind = qv::ConnectionKind::rtu;
+    serial.serialPath = "/dev/ttyQVnichtvorhanden";
+    ProgramHome home;
+    home.writeSettings({{"devices.v1", "[" + meter.toJSON().dump() + "," + serial.toJSON().dump() + "]"},
+                        {"detailTab", "Speicher"}});
+    const fs::path shots = home.root() / "bilder";
+    ProgramProcess program(home, {"DISPLAY=" + display.name(), "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=xcb",
+                                  "QUORVANTIS_SNAPSHOTS=" + shots.string(), "QUORVANTIS_SNAPSHOT_DELAY=2"});
+    ASSERT_TRUE(waitFor([&] { return fs::exists(shots / "fertig"); }, 90s)) << program.output();
+    const auto [byTitle, texts] = readSnapshots(shots);
+    ASSERT_TRUE(byTitle.count("Bühne links")) << program.output();
+    const auto& page = texts.at("Bühne links");
+    for (const char* part : {"Gerätespeicher", "Schnellauswahl", "Einsätze", "Messgrößen", "Laden (0 Größen)",
+                             "Noch keine Daten geladen"})
+        EXPECT_NE(page.find(part), std::string::npos) << part << "\n" << page;
+    ASSERT_TRUE(byTitle.count("Dimmer-Rack"));
+    EXPECT_NE(texts.at("Dimmer-Rack").find("Nur über Ethernet verfügbar"), std::string::npos) << texts.at("Dimmer-Rack");
+    EXPECT_EQ(fileText(shots / "abgeschnitten"), "");
+    EXPECT_EQ(program.terminate(SIGTERM, 3s), std::optional<int>(0)) << program.output();
+}
+
 // The power plan of a stored patch: the "Stromplan" tab (the stored tab of the power area) draws the
 // distribution tree, and the patch page counts the fixtures and offers the library sheet.
 TEST(DesktopProgram, ThePowerPlanTabAndThePatchPageShowAStoredPlan) {
