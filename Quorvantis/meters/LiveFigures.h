@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Quorvantis/alarms/AlarmRule.h"
+#include "Quorvantis/power/PowerOverviewRules.h"  // StatusLevel, shared with the power views
 #include "core/meters/MeterValues.h"
 #include "platform/Clock.h"
 
@@ -17,8 +18,6 @@ class DeviceMonitor;
 
 // Where the live page takes its extremes from; the raw value is stored and shown.
 enum class MinMaxSource { device, app };
-
-enum class StatusLevel { ok, warn, bad };
 
 struct KPITileFigure {
     std::string title;

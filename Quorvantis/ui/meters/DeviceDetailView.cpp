@@ -13,6 +13,7 @@
 #include "Quorvantis/remote/ClientMode.h"
 #include "Quorvantis/ui/alarms/AlarmBanner.h"
 #include "Quorvantis/ui/alarms/AlarmsView.h"
+#include "Quorvantis/ui/meters/LiveView.h"
 #include "Quorvantis/ui/meters/StatusBar.h"
 #include "Quorvantis/ui/shell/NotBuiltPage.h"
 
@@ -79,6 +80,8 @@ void DeviceDetailView::showTab() {
     }
     if (tab_ == DetailTab::alarms) {
         content_ = new AlarmsView(monitor_);
+    } else if (tab_ == DetailTab::live) {
+        content_ = new LiveView(monitor_);
     } else {
         content_ = new NotBuiltPage(QString::fromStdString(std::string(DetailTabs::title(tab_))));
     }
