@@ -1,6 +1,9 @@
 #include "Quorvantis/ui/meters/LiveKPIStrip.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
+
+#include <algorithm>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -84,18 +87,37 @@ QWidget* kpiTileWidget(const KPITileFigure& figure) {
 }  // namespace
 
 LiveKPIStrip::LiveKPIStrip(std::shared_ptr<DeviceMonitor> monitor, QWidget* parent)
-    : QWidget(parent), monitor_(std::move(monitor)), row_(new QHBoxLayout(this)) {
-    row_->setContentsMargins(0, 0, 0, 0);
-    row_->setSpacing(10);
+    : QWidget(parent), monitor_(std::move(monitor)), grid_(new QGridLayout(this)) {
+    grid_->setContentsMargins(0, 0, 0, 0);
+    grid_->setSpacing(10);
     refresh();
 }
 
 void LiveKPIStrip::refresh() {
-    while (auto* item = row_->takeAt(0)) {
+    while (auto* item = grid_->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    for (const auto& figure : LiveFigures::tiles(*monitor_)) row_->addWidget(kpiTileWidget(figure), 1);
+    int i = 0;
+    for (const auto& figure : LiveFigures::tiles(*monitor_)) {
+        grid_->addWidget(kpiTileWidget(figure), i / columns_, i % columns_);
+        ++i;
+    }
+    place();
+}
+
+void LiveKPIStrip::place() {
+    for (int c = 0; c < 7; ++c) grid_->setColumnStretch(c, c < columns_ ? 1 : 0);
+}
+
+void LiveKPIStrip::fitWidth(int width) {
+    int widest = 0;
+    for (int i = 0; i < grid_->count(); ++i)
+        widest = std::max(widest, grid_->itemAt(i)->widget()->minimumSizeHint().width());
+    const int columns = 7 * widest + 6 * grid_->spacing() <= width ? 7 : 4;
+    if (columns == columns_) return;
+    columns_ = columns;
+    refresh();
 }
 
 QStringList LiveKPIStrip::texts() const {

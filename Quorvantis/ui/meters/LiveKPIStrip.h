@@ -5,7 +5,7 @@
 
 #include <memory>
 
-class QHBoxLayout;
+class QGridLayout;
 
 namespace qv {
 
@@ -16,12 +16,17 @@ class LiveKPIStrip : public QWidget {
 public:
     explicit LiveKPIStrip(std::shared_ptr<DeviceMonitor> monitor, QWidget* parent = nullptr);
     void refresh();
+    // Seven tiles in one row when `width` holds them, else in rows of four.
+    void fitWidth(int width);
     // Per tile its title, number with unit and caption (for checks).
     QStringList texts() const;
 
 private:
     std::shared_ptr<DeviceMonitor> monitor_;
-    QHBoxLayout* row_;
+    void place();
+
+    QGridLayout* grid_;
+    int columns_ = 7;
 };
 
 }  // namespace qv

@@ -72,7 +72,7 @@ LiveView::LiveView(std::shared_ptr<DeviceMonitor> monitor, QWidget* parent)
     stack_->addWidget(empty);
 
     // The page.
-    auto* scroll = new QScrollArea;
+    auto* scroll = scroll_ = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* page = new QWidget;
@@ -90,11 +90,11 @@ LiveView::LiveView(std::shared_ptr<DeviceMonitor> monitor, QWidget* parent)
     sections->addWidget(makeHeader());
     strip_ = new LiveKPIStrip(monitor_);
     sections->addWidget(strip_);
-    auto* middle = new QHBoxLayout;
+    auto* middle = middle_ = new QBoxLayout(QBoxLayout::LeftToRight);
     middle->setSpacing(12);
     row_extremes_ = new QVBoxLayout;
     middle->addLayout(row_extremes_, 1);
-    auto* sideHolder = new QWidget;
+    auto* sideHolder = sideHolder_ = new QWidget;
     sideHolder->setFixedWidth(300);
     side_ = new QVBoxLayout(sideHolder);
     side_->setContentsMargins(0, 0, 0, 0);
@@ -116,6 +116,20 @@ LiveView::LiveView(std::shared_ptr<DeviceMonitor> monitor, QWidget* parent)
 }
 
 LiveView::~LiveView() = default;
+
+void LiveView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitWidth();
+}
+
+// A narrow window stacks what would otherwise stand side by side, so nothing is cut at the side.
+void LiveView::fitWidth() {
+    if (!scroll_ || !matrix_) return;
+    const int room = scroll_->viewport()->width() - 28;
+    strip_->fitWidth(room);
+    const bool sideBySide = matrix_->minimumSizeHint().width() + 12 + sideHolder_->width() <= room;
+    middle_->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
 
 QWidget* LiveView::makeHeader() {
     auto* header = new QWidget;
@@ -190,7 +204,7 @@ void LiveView::rebuildExtremes() {
     delete matrix_;
     delete panel_;
     matrix_ = new PhaseMatrixView(monitor_, effectiveSource());
-    row_extremes_->addWidget(matrix_);
+    row_extremes_->addWidget(matrix_, 0, Qt::AlignTop);
     panel_ = new MinMaxPanel(monitor_, effectiveSource());
     panelHolder_->addWidget(panel_);
 }
@@ -241,6 +255,7 @@ void LiveView::refresh() {
     matrix_->refresh();
     panel_->refresh();
     rebuildSide();
+    fitWidth();
 }
 
 QStringList LiveView::sideTexts() const {

@@ -11,7 +11,9 @@
 #include "Quorvantis/meters/LiveFigures.h"
 #include "Quorvantis/ui/alarms/ChangeRelay.h"
 
+class QBoxLayout;
 class QButtonGroup;
+class QScrollArea;
 class QLabel;
 class QPushButton;
 class QStackedLayout;
@@ -45,8 +47,12 @@ public:
     // The side column's card titles and lines, top to bottom (for checks).
     QStringList sideTexts() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void refresh();
+    void fitWidth();
     void rebuildExtremes();
     void rebuildSide();
     QWidget* makeHeader();
@@ -70,6 +76,9 @@ private:
     PhaseMatrixView* matrix_ = nullptr;
     MinMaxPanel* panel_ = nullptr;
     QVBoxLayout* side_ = nullptr;
+    QWidget* sideHolder_ = nullptr;
+    QBoxLayout* middle_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     PhasorDiagram* phasors_ = nullptr;
 };
 
