@@ -17,6 +17,8 @@
 #include "Quorvantis/ui/meters/MinMaxPanel.h"
 #include "Quorvantis/ui/meters/PhaseMatrixView.h"
 #include "core/profiles/DeviceProfiles.h"
+#include "core/modbus/DemoDevice.h"
+#include "core/modbus/ModbusTCPServer.h"
 #include "platform/RunLoopMainQueue.h"
 #include "platform/UserDefaults.h"
 
@@ -116,6 +118,32 @@ TEST_F(LiveViewFixture, StoppedMeterWithValuesIsGreyedWithTheNotice) {
     EXPECT_FALSE(view.showsEmptyState());
     EXPECT_TRUE(view.staleNotice()->isVisibleTo(&view));
     EXPECT_TRUE(view.staleNotice()->text().contains(QStringLiteral("aus – grau: letzte Werte von ")));
+}
+
+TEST_F(LiveViewFixture, ClearingTheMetersMemoryReportsItsResult) {
+    ModbusTCPServer server(0, std::make_shared<DemoDevice>(), 30);
+    server.run();
+    Device d;
+    d.name = "Hauptverteiler";
+    d.host = "127.0.0.1";
+    d.port = server.port();
+    d.pollInterval = 0.5;
+    d.timeout = 1;
+    monitor = DeviceMonitor::make(d);
+    MinMaxPanel panel(monitor, MinMaxSource::device);
+    ASSERT_NE(panel.clearDeviceButton(), nullptr);
+    EXPECT_FALSE(panel.clearDeviceButton()->isEnabled());  // idle
+    monitor->start();
+    ASSERT_TRUE(online());
+    panel.refresh();
+    EXPECT_TRUE(panel.clearDeviceButton()->isEnabled());
+    panel.clearDevice();
+    EXPECT_FALSE(panel.clearDeviceButton()->isEnabled());  // busy
+    ASSERT_TRUE(loop.runUntil([&] { return !panel.message()->isHidden(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(panel.message()->text(), QStringLiteral("✓ Min/Max im Gerät gelöscht – Werte werden neu eingelesen."));
+    monitor->stop();
+    panel.refresh();
+    EXPECT_FALSE(panel.clearDeviceButton()->isEnabled());
 }
 
 TEST_F(LiveViewFixture, IsTheFirstTabOfTheMeterPage) {
