@@ -1,5 +1,7 @@
 #include "Quorvantis/meters/LiveFigures.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -156,6 +158,31 @@ std::array<KPITileFigure, 7> LiveFigures::tiles(const DeviceMonitor& monitor) {
         alarmTile.level = StatusLevel::ok;
     }
     return {power, apparent, current, frequency, cosPhi, starPoint, alarmTile};
+}
+
+std::vector<LiveFigures::TrendPoint> LiveFigures::sparkline(const DeviceMonitor& monitor, Clock::WallTime now) {
+    std::vector<TrendPoint> out;
+    if (!monitor.history().count(19026)) return out;
+    const auto slot = std::chrono::seconds(std::max<long>(static_cast<long>(std::ceil(sparklineWindow / 200)), 1));
+    const auto start = now - std::chrono::seconds(static_cast<long>(sparklineWindow));
+    double sum = 0;
+    int n = 0;
+    Clock::WallTime current{};
+    for (const Sample& sample : monitor.history().at(19026)) {
+        if (sample.date < start || !std::isfinite(sample.value)) continue;
+        const auto since = sample.date.time_since_epoch();
+        const Clock::WallTime bucket(since - since % slot);
+        if (n > 0 && bucket != current) {
+            out.push_back({current, sum / n});
+            sum = 0;
+            n = 0;
+        }
+        current = bucket;
+        sum += sample.value;
+        ++n;
+    }
+    if (n > 0) out.push_back({current, sum / n});
+    return out;
 }
 
 std::optional<std::string> LiveFigures::staleNotice(const DeviceMonitor& monitor, Clock::WallTime now) {

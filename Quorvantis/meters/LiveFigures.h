@@ -61,6 +61,15 @@ public:
     // The seven tiles of the strip, in order.
     static std::array<KPITileFigure, 7> tiles(const DeviceMonitor& monitor);
 
+    // The trend under the active-power tile: the mean of 19026 per slot of max(ceil(window / 200), 1)
+    // seconds, slots aligned to whole multiples since 1970, from now - window on; at most 201 points.
+    struct TrendPoint {
+        Clock::WallTime slot;
+        double mean;
+    };
+    static constexpr double sparklineWindow = 600;
+    static std::vector<TrendPoint> sparkline(const DeviceMonitor& monitor, Clock::WallTime now);
+
     // The orange notice over greyed content; none when the page is not stale.
     static std::optional<std::string> staleNotice(const DeviceMonitor& monitor, Clock::WallTime now);
 

@@ -10,6 +10,7 @@
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/LiveFigures.h"
 #include "Quorvantis/ui/meters/LiveCard.h"
+#include "Quorvantis/ui/meters/Sparkline.h"
 #include "Quorvantis/ui/shell/QtText.h"
 
 namespace qv {
@@ -35,7 +36,7 @@ QString kpiLevelColour(StatusLevel level) {
     return {};
 }
 
-QWidget* kpiTileWidget(const KPITileFigure& figure) {
+QWidget* kpiTileWidget(const KPITileFigure& figure, QWidget* extra) {
     auto* card = new LiveCard;
     const auto border = figure.borderColor();
     card->setStyleSheet(LiveCard::frameStyle(kpiTintColour(border), border == KPITileFigure::Tint::clear ? 0 : 1.5));
@@ -80,6 +81,7 @@ QWidget* kpiTileWidget(const KPITileFigure& figure) {
         caption->setStyleSheet(QStringLiteral("color: palette(mid);"));
         card->body()->addWidget(caption);
     }
+    if (extra) card->body()->addWidget(extra);
     card->body()->addStretch();
     return card;
 }
@@ -100,7 +102,9 @@ void LiveKPIStrip::refresh() {
     }
     int i = 0;
     for (const auto& figure : LiveFigures::tiles(*monitor_)) {
-        grid_->addWidget(kpiTileWidget(figure), i / columns_, i % columns_);
+        // The active-power tile carries the trend of the last ten minutes.
+        QWidget* extra = i == 0 ? new Sparkline(LiveFigures::sparkline(*monitor_, clock().now())) : nullptr;
+        grid_->addWidget(kpiTileWidget(figure, extra), i / columns_, i % columns_);
         ++i;
     }
     place();

@@ -155,6 +155,24 @@ TEST_F(LiveFiguresTest, ActiveAlarmRuleColoursThePowerTileAndCountsInTheAlarmTil
     EXPECT_EQ(tile(tiles, "Alarme").caption, "siehe Tab Alarme");
 }
 
+TEST_F(LiveFiguresTest, SparklineAveragesThreeSecondSlotsOfTheLastTenMinutes) {
+    auto monitor = demoMonitor();
+    EXPECT_TRUE(LiveFigures::sparkline(*monitor, at(0)).empty());
+    // Slots are whole multiples of 3 s since 1970.
+    const auto since = at(0).time_since_epoch();
+    const Clock::WallTime base(since - since % std::chrono::seconds(3) + std::chrono::seconds(3));
+    auto atBase = [&](double s) { return base + fromSeconds(s); };
+    monitor->applyValues({{19026, 1}}, atBase(0), 0);     // older than the window at the end
+    monitor->applyValues({{19026, 10}}, atBase(700), 0);
+    monitor->applyValues({{19026, 20}}, atBase(701), 0);  // same slot as 700
+    monitor->applyValues({{19026, 40}}, atBase(703), 0);  // next slot
+    const auto points = LiveFigures::sparkline(*monitor, atBase(703));
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_DOUBLE_EQ(points[0].mean, 15);
+    EXPECT_EQ(points[0].slot, atBase(699));
+    EXPECT_DOUBLE_EQ(points[1].mean, 40);
+}
+
 TEST_F(LiveFiguresTest, StaleNoticeOnlyWhileOfflineWithValues) {
     auto monitor = demoMonitor();
     EXPECT_FALSE(LiveFigures::staleNotice(*monitor, at(5)));  // no values
