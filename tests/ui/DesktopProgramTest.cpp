@@ -277,3 +277,39 @@ TEST(DesktopProgram, QuitWritesTheHealthState) {
     EXPECT_EQ(state["config"]["notifyFrom"], 2);
     EXPECT_TRUE(state["resolved"].is_array());
 }
+
+// The live tab of a meter page in the real program: key figures, phase matrix, energy card and the
+// min/max panel of a running meter, drawn without cut texts.
+TEST(DesktopProgram, TheLiveTabShowsTheMetersFiguresAndItsMinMaxPanel) {
+    VirtualDisplay display;
+    if (display.name().empty()) GTEST_SKIP() << "no virtual display (Xvfb) available here";
+    auto server = std::make_unique<qv::ModbusTCPServer>(0, std::make_shared<qv::DemoDevice>());
+    server->run();
+    qv::Device meter;
+    meter.name = "Bühne rechts";
+    meter.host = "127.0.0.1";
+    meter.port = server->port();
+    meter.pollInterval = 0.5;
+    meter.timeout = 0.5;
+    meter.autoConnect = true;
+    ProgramHome home;
+    home.writeSettings({{"devices.v1", "[" + meter.toJSON().dump() + "]"}, {"detailTab", "Live"},
+                        {"live.minMaxSource", "Seit Verbindung"}});
+    const fs::path shots = home.root() / "bilder";
+    ProgramProcess program(home, {"DISPLAY=" + display.name(), "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=xcb",
+                                  "QUORVANTIS_SNAPSHOTS=" + shots.string(), "QUORVANTIS_SNAPSHOT_DELAY=4"});
+    ASSERT_TRUE(waitFor([&] { return fs::exists(shots / "fertig"); }, 90s)) << program.output();
+    EXPECT_EQ(program.terminate(SIGTERM, 3s), std::optional<int>(0)) << program.output();
+
+    const auto snapshots = readSnapshots(shots);
+    ASSERT_TRUE(snapshots.texts.count("Bühne rechts")) << program.output();
+    if (const char* keep = std::getenv("QV_KEEP_SNAPSHOTS")) fs::copy(shots, keep);
+    const auto& page = snapshots.texts.at("Bühne rechts");
+    for (const char* shown : {"Min/Max:\n", "Strom max\n", "Wirkleistung Σ\n", "Spannung L-N\n", "Σ / N\n",
+                              "Energiezähler Σ\n", "Bezug\n", "Min/Max-Werte\n", "Quelle: App seit ",
+                              "App-Werte zurücksetzen\n", "Spannung L1-N\n"})
+        EXPECT_NE(page.find(shown), std::string::npos) << shown << "\n" << page;
+    EXPECT_EQ(page.find("Nicht verbunden"), std::string::npos) << page;
+    EXPECT_EQ(fileText(shots / "abgeschnitten"), "");
+    expectNoBlankPage(shots, snapshots);
+}

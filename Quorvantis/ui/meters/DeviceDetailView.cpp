@@ -14,6 +14,7 @@
 #include "Quorvantis/ui/alarms/AlarmBanner.h"
 #include "Quorvantis/ui/alarms/AlarmsView.h"
 #include "Quorvantis/ui/meters/DeviceMemoryView.h"
+#include "Quorvantis/ui/meters/LiveView.h"
 #include "Quorvantis/ui/meters/StatusBar.h"
 #include "Quorvantis/ui/shell/NotBuiltPage.h"
 
@@ -80,6 +81,8 @@ void DeviceDetailView::showTab() {
     }
     if (tab_ == DetailTab::alarms) {
         content_ = new AlarmsView(monitor_);
+    } else if (tab_ == DetailTab::live) {
+        content_ = new LiveView(monitor_);
     } else if (tab_ == DetailTab::memory && !ClientMode::active()) {
         content_ = new DeviceMemoryView(monitor_);
     } else {
