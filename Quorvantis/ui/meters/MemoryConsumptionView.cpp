@@ -8,6 +8,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QCursor>
+#include <QDateTime>
 #include <QToolTip>
 #include <QGroupBox>
 #include <QHBoxLayout>
