@@ -9,6 +9,7 @@
 #include "Quorvantis/power/PowerSelfTest.h"
 #include "Quorvantis/power/PowerAlarmsSelfTest.h"
 #include "Quorvantis/remote/ClientStartSelfTest.h"
+#include "Quorvantis/selftests/InfraSelfTest.h"
 #include "Quorvantis/selftests/LoadSelfTest.h"
 #include "Quorvantis/selftests/MASimSelfTest.h"
 #include "Quorvantis/selftests/MANetPcapSelfTest.h"
@@ -98,6 +99,10 @@ void registerBuiltOptions() {
     // Ends with 0 whatever the checks found; the last line tells.
     registerOperation("--selftest-masim", ExitRule::done, [](const Args&) {
         MASimSelfTest::run();
+        return 0;
+    });
+    registerOperation("--selftest-infra", ExitRule::done, [](const Args&) {
+        InfraSelfTest::run();
         return 0;
     });
 }
