@@ -9,6 +9,7 @@
 #include "Quorvantis/power/PowerSelfTest.h"
 #include "Quorvantis/power/PowerAlarmsSelfTest.h"
 #include "Quorvantis/remote/ClientStartSelfTest.h"
+#include "Quorvantis/selftests/CaptureBenchmark.h"
 #include "Quorvantis/selftests/InfraSelfTest.h"
 #include "Quorvantis/selftests/LoadSelfTest.h"
 #include "Quorvantis/selftests/MASimSelfTest.h"
@@ -103,6 +104,10 @@ void registerBuiltOptions() {
     });
     registerOperation("--selftest-infra", ExitRule::done, [](const Args&) {
         InfraSelfTest::run();
+        return 0;
+    });
+    registerOperation("--bench", ExitRule::done, [](const Args& values) {
+        CaptureBenchmark::run(values.at(0), std::cout);
         return 0;
     });
 }
