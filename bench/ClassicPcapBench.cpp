@@ -17,9 +17,11 @@ void pcapBenchWord(std::vector<std::uint8_t>& out, std::uint32_t v) {
 std::vector<std::uint8_t> pcapBenchFile(std::size_t records) {
     std::vector<std::uint8_t> file;
     for (std::uint32_t v : {0xa1b2c3d4u, 0x00040002u, 0u, 0u, 65535u, 1u}) pcapBenchWord(file, v);
-    std::vector<std::uint8_t> frame(12, 0xaa);
-    frame.insert(frame.end(), {0x08, 0x00, 0x45, 0, 0, 0, 0, 0, 0, 0, 64, 17, 0, 0, 10, 0, 0, 5, 236, 4, 0, 4,
-                               0x75, 0x2e, 0x75, 0x2f, 0, 0, 0, 0});
+    // Ethernet, IPv4 10.0.0.5 -> 236.4.0.4, UDP to 29999, 120 payload bytes.
+    std::vector<std::uint8_t> frame{0xaa, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa,
+                                    0x08, 0x00, 0x45, 0,    0,    0,    0,    0,    0,    0,    64,   17,
+                                    0,    0,    10,   0,    0,    5,    236,  4,    0,    4,    0x75, 0x2e,
+                                    0x75, 0x2f, 0,    0,    0,    0};
     frame.resize(frame.size() + 120, 0x11);
     for (std::size_t i = 0; i < records; ++i) {
         pcapBenchWord(file, std::uint32_t(1000 + i / 720));
