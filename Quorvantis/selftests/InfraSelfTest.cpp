@@ -3,6 +3,7 @@
 #include "Quorvantis/alarms/UUIDText.h"
 #include "Quorvantis/health/HealthDryRun.h"
 #include "Quorvantis/selftests/DiscardsSelfTest.h"
+#include "Quorvantis/selftests/NodeAddressChecks.h"
 #include "platform/SelfTestPrinter.h"
 
 #include <iostream>
@@ -50,7 +51,7 @@ std::vector<InfraSelfTest::Group> InfraSelfTest::groups() {
         {"RDM-Statusmeldungen", {}},
         {"Pult-Sessions: Synchronität und Kollisionen", {}},
         {"Showfile-Backup-Ordner", {}},
-        {"Web-Adressen der Lichtnetz-Nodes", {}},
+        {"Web-Adressen der Lichtnetz-Nodes", [](const Check& check, const std::filesystem::path&) { NodeAddressChecks::run(check); }},
         {"Switch-Port-Discards", [](const Check& check, const std::filesystem::path&) { DiscardsSelfTest::run(check); }},
     };
 }
