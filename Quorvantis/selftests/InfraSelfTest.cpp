@@ -4,6 +4,7 @@
 #include "Quorvantis/health/HealthDryRun.h"
 #include "Quorvantis/selftests/DiscardsSelfTest.h"
 #include "Quorvantis/selftests/NodeAddressChecks.h"
+#include "Quorvantis/selftests/RDMStatusChecks.h"
 #include "platform/SelfTestPrinter.h"
 
 #include <iostream>
@@ -48,7 +49,7 @@ std::vector<InfraSelfTest::Group> InfraSelfTest::groups() {
         {"grandMA2-Logzeilen, MA-Net-Wiederholungen, Pultnamen", {}},
         {"Pult-Softwareversionen", {}},
         {"ARP-, DHCP- und NTP-Mitschnitt", {}},
-        {"RDM-Statusmeldungen", {}},
+        {"RDM-Statusmeldungen", [](const Check& check, const std::filesystem::path&) { RDMStatusChecks::run(check); }},
         {"Pult-Sessions: Synchronität und Kollisionen", {}},
         {"Showfile-Backup-Ordner", {}},
         {"Web-Adressen der Lichtnetz-Nodes", [](const Check& check, const std::filesystem::path&) { NodeAddressChecks::run(check); }},

@@ -33,7 +33,8 @@ TEST(InfraSuiteProgram, TakenSimulatorPortFailsTheDiscardsGroupAndTheVerdict) {
     EXPECT_EQ(status, std::optional<int>(1)) << output;
     EXPECT_NE(output.find("\nFEHL Discards: Simulator "), std::string::npos) << output;
     EXPECT_EQ(output.find("OK   Discards"), std::string::npos) << output;
-    EXPECT_NE(output.find("INFO RDM-Statusmeldungen"), std::string::npos) << output;
+    EXPECT_NE(output.find("INFO Pult-Uhren"), std::string::npos) << output;
+    EXPECT_NE(output.find("OK   RDM: Übertemperatur als Fehler"), std::string::npos) << output;
     EXPECT_TRUE(output.size() >= 7 && output.compare(output.size() - 7, 7, "FEHLER\n") == 0) << output;
 }
 
