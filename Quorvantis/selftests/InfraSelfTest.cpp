@@ -5,6 +5,7 @@
 #include "Quorvantis/selftests/DiscardsSelfTest.h"
 #include "Quorvantis/selftests/NodeAddressChecks.h"
 #include "Quorvantis/selftests/RDMStatusChecks.h"
+#include "Quorvantis/selftests/ViewAndTemperatureChecks.h"
 #include "platform/SelfTestPrinter.h"
 
 #include <iostream>
@@ -43,7 +44,8 @@ std::vector<InfraSelfTest::Group> InfraSelfTest::groups() {
         {"Defektberichte als PDF", {}},
         {"Showfiles: Multipatch ist keine doppelte Fixture-ID", {}},
         {"Defektberichte: Pult mit und ohne Seriennummer-Präfix", {}},
-        {"Ansicht-Drossel und Temperaturgrenzen", {}},
+        {"Ansicht-Drossel und Temperaturgrenzen",
+         [](const Check& check, const std::filesystem::path&) { ViewAndTemperatureChecks::run(check); }},
         {"Adapter, Lua-Syntax und Plugins in Showfiles", {}},
         {"Funkempfänger, VLANs, Adapternamen, Subnetz-Warnungen, USV-Alarme, Modbus", {}},
         {"grandMA2-Logzeilen, MA-Net-Wiederholungen, Pultnamen", {}},
