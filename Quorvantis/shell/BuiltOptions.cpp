@@ -9,7 +9,11 @@
 #include "Quorvantis/power/PowerSelfTest.h"
 #include "Quorvantis/power/PowerAlarmsSelfTest.h"
 #include "Quorvantis/remote/ClientStartSelfTest.h"
+#include "Quorvantis/selftests/CaptureBenchmark.h"
+#include "Quorvantis/selftests/InfraSelfTest.h"
 #include "Quorvantis/selftests/LoadSelfTest.h"
+#include "Quorvantis/selftests/MASimSelfTest.h"
+#include "Quorvantis/selftests/MANetPcapSelfTest.h"
 #include "Quorvantis/selftests/MeterStartSelfTest.h"
 #include "Quorvantis/selftests/MigrationSelfTest.h"
 #include "Quorvantis/selftests/NodeSelfTest.h"
@@ -21,6 +25,8 @@
 #include "Quorvantis/web/WebSelfTest.h"
 #include "platform/RunLoopMainQueue.h"
 #include "platform/SelfTestPrinter.h"
+
+#include <iostream>
 
 namespace qv::CommandLineOptions {
 
@@ -83,6 +89,25 @@ void registerBuiltOptions() {
     registerOperation("--selftest-energie", ExitRule::verdict, [](const Args&) { return EnergySelfTest::run() ? 1 : 0; });
     registerOperation("--serve-snmp-sims", ExitRule::done, [](const Args& values) {
         SNMPSimServe::run(secondsOrTen(values.at(0)), values.size() > 1 && values[1] == "--faults");
+        return 0;
+    });
+    // A diagnostic replay of a capture file: no verdict, status 0.
+    registerOperation("--selftest-manet", ExitRule::done, [](const Args& values) {
+        MANetPcapSelfTest::run(values.at(0), MANetPcapSelfTest::parseWatch(values.size() > 1 ? values[1] : "", std::cout),
+                               std::cout);
+        return 0;
+    });
+    // Ends with 0 whatever the checks found; the last line tells.
+    registerOperation("--selftest-masim", ExitRule::done, [](const Args&) {
+        MASimSelfTest::run();
+        return 0;
+    });
+    registerOperation("--selftest-infra", ExitRule::done, [](const Args&) {
+        InfraSelfTest::run();
+        return 0;
+    });
+    registerOperation("--bench", ExitRule::done, [](const Args& values) {
+        CaptureBenchmark::run(values.at(0), std::cout);
         return 0;
     });
 }
