@@ -172,6 +172,9 @@ TEST(DesktopProgram, MainWindowShowsEveryPageTheMetersAlarmsAndItsLiveState) {
     EXPECT_NE(power.find("Messgeräte\n"), std::string::npos) << power;
     EXPECT_NE(power.find("keiner gefunden"), std::string::npos) << power;
     EXPECT_NE(power.find("Bühne links\nSIM\n"), std::string::npos) << power;
+    // Under the tiles the load-profile card of all meters, with its day choice, history and export.
+    for (const char* shown : {"Lastgang gesamt", "Heute\n", "Gestern\n", "Verlauf …\n", "CSV …\n"})
+        EXPECT_NE(power.find(shown), std::string::npos) << shown << "\n" << power;
     ASSERT_TRUE(byTitle.count("Einstellungen: Grenzwerte"));
     EXPECT_TRUE(byTitle.count("Einstellungen: Allgemein"));
 
