@@ -188,6 +188,8 @@ EnergyHistorySheet::EnergyHistorySheet(std::string title, std::optional<std::vec
     retention_->setSingleStep(30);
     retention_->setValue(400);
     sizeLabel_ = historyCaption();
+    retentionLabel_->setWordWrap(false);
+    sizeLabel_->setWordWrap(false);
     maxMB_ = new QSpinBox;
     maxMB_->setRange(50, 100000);
     maxMB_->setSingleStep(250);

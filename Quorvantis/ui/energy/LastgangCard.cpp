@@ -78,7 +78,7 @@ LastgangCard::LastgangCard(std::string title, std::optional<std::vector<std::str
     column->addLayout(header);
 
     chart_ = new LastgangChart;
-    chart_->setFixedHeight(140);
+    chart_->setFixedHeight(190);  // the chart area of 140 plus the legend and axis labels below it
     column->addWidget(chart_);
     gaps_ = lastgangCaption(QPalette::NoRole);
     gaps_->setStyleSheet(QStringLiteral("color: #ff9500;"));

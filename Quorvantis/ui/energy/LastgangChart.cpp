@@ -31,7 +31,6 @@ void LastgangChart::setSeries(const LastgangSeries& series) {
     chart->setMargins(QMargins(0, 0, 0, 0));
     chart->setBackgroundRoundness(0);
     chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->legend()->setAlignment(Qt::AlignBottom | Qt::AlignLeft);
     auto* xAxis = new QDateTimeAxis;
     xAxis->setFormat(QStringLiteral("HH:mm"));
     const auto [from, to] = LastgangCardRules::domain(series, clock().now());
@@ -39,6 +38,7 @@ void LastgangChart::setSeries(const LastgangSeries& series) {
                     QDateTime::fromMSecsSinceEpoch(lastgangChartMs(to)));
     auto* yAxis = new QValueAxis;
     yAxis->setTitleText(QStringLiteral("kW"));
+    yAxis->setTickCount(4);
     chart->addAxis(xAxis, Qt::AlignBottom);
     chart->addAxis(yAxis, Qt::AlignLeft);
 
