@@ -13,6 +13,9 @@
 #include "Quorvantis/energy/EnergyArchive.h"
 #include "Quorvantis/energy/EnergyWork.h"
 #include "Quorvantis/energy/MinuteRow.h"
+#include "Quorvantis/meters/MeterHooks.h"
+#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/remote/RemoteStateJSON.h"
 #include "Quorvantis/ui/energy/EnergyExport.h"
 #include "Quorvantis/ui/energy/EnergyHistorySheet.h"
 #include "Quorvantis/ui/energy/LastgangCard.h"
@@ -172,4 +175,35 @@ TEST_F(EnergyViews, ACancelledHistoryLoadLeavesItsAnswerUnused) {
     sheet.load();  // trying again draws the day
     ASSERT_TRUE(answered(loaded, 1));
     EXPECT_TRUE(sheet.showsChart());
+}
+
+TEST_F(EnergyViews, OnAClientTheFootShowsTheServersArchiveWithoutItsLimits) {
+    struct Restore {
+        qv::MeterHooks saved = qv::MeterHooks::shared();
+        ~Restore() {
+            qv::MeterHooks::shared() = saved;
+            qv::ClientMode::setActiveForTests(std::nullopt);
+        }
+    } restore;
+    qv::ClientMode::setActiveForTests(true);
+    qv::EnergyArchiveStatus served;
+    served.folder = "/mnt/hdd/archiv";
+    served.days = 2, served.oldest = "2026-01-29";
+    std::vector<std::string> asked;
+    auto& hooks = qv::MeterHooks::shared();
+    hooks.serverHas = [](const std::string& name) { return name == "energie.archiv"; };
+    hooks.remoteAction = [&](const std::string& name, const nlohmann::json&, qv::MeterHooks::ActionDone done) {
+        asked.push_back(name);
+        done(qv::RemoteStateJSON::encode(served.toJSON()), nullptr);
+    };
+    qv::EnergyHistorySheet sheet("Lastgang gesamt", std::nullopt);
+    EXPECT_EQ(sheet.archiveText().toStdString(), "Archiv: 2 Tage (ab 2026-01-29) · 0 MB · /mnt/hdd/archiv");
+    // The server lacks "energie.reihen": the series load says so in place of the chart.
+    EXPECT_EQ(sheet.bodyText().toStdString(), "Server kann das noch nicht (Update nötig)");
+    EXPECT_EQ(asked, (std::vector<std::string>{"energie.archiv"}));
+
+    hooks.serverHas = [](const std::string&) { return false; };
+    qv::EnergyHistorySheet without("Lastgang gesamt", std::nullopt);
+    EXPECT_TRUE(without.archiveText().isEmpty());
+    EXPECT_EQ(asked.size(), 1u);
 }

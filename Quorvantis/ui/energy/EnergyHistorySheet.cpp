@@ -21,7 +21,9 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "Quorvantis/meters/MeterHooks.h"
 #include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/remote/RemoteStateJSON.h"
 #include "Quorvantis/ui/alarms/SymbolText.h"
 #include "Quorvantis/ui/energy/EnergyExport.h"
 #include "Quorvantis/ui/shell/QtText.h"
@@ -181,7 +183,12 @@ EnergyHistorySheet::EnergyHistorySheet(std::string title, std::optional<std::vec
     archiveProblem_->setForegroundRole(QPalette::NoRole);
     archiveProblem_->setStyleSheet(QStringLiteral("color: #ff9500;"));
     foot->addWidget(archiveProblem_);
-    auto* limits = new QHBoxLayout;
+    clientText_ = historyCaption();
+    clientText_->setText(QString::fromUtf8(EnergyHistoryRules::clientArchiveText));
+    foot->addWidget(clientText_);
+    limitsRow_ = new QWidget;
+    auto* limits = new QHBoxLayout(limitsRow_);
+    limits->setContentsMargins(0, 0, 0, 0);
     retentionLabel_ = historyCaption();
     retention_ = new QSpinBox;
     retention_->setRange(7, 3650);
@@ -201,7 +208,7 @@ EnergyHistorySheet::EnergyHistorySheet(std::string title, std::optional<std::vec
     for (QWidget* w : std::initializer_list<QWidget*>{retentionLabel_, retention_, sizeLabel_, maxMB_, apply})
         limits->addWidget(w);
     limits->addStretch();
-    foot->addLayout(limits);
+    foot->addWidget(limitsRow_);
     column->addWidget(archiveBox_);
 
     loadArchive();
@@ -359,8 +366,23 @@ void EnergyHistorySheet::render() {
 }
 
 void EnergyHistorySheet::loadArchive() {
-    // A client does not read its server's archive state here: the foot stays away.
-    if (ClientMode::active()) return;
+    if (ClientMode::active()) {
+        // The server's archive, shown without its limits; any failure leaves the foot away.
+        const auto& hooks = MeterHooks::shared();
+        if ((hooks.serverHas && !hooks.serverHas("energie.archiv")) || !hooks.remoteAction) return;
+        QPointer<EnergyHistorySheet> self(this);
+        hooks.remoteAction("energie.archiv", nlohmann::json::object(),
+                           [self](std::optional<std::string> answer, std::exception_ptr error) {
+                               if (!self || error || !answer) return;
+                               try {
+                                   self->archive_ = EnergyArchiveStatus::fromJSON(RemoteStateJSON::decode(*answer));
+                               } catch (...) {
+                                   self->archive_.reset();
+                               }
+                               self->renderArchive();
+                           });
+        return;
+    }
     archive_ = EnergyArchive::shared().status();
     QSignalBlocker quietRetention(retention_), quietSize(maxMB_);
     retention_->setValue(static_cast<int>(archive_->config.retentionDays));
@@ -373,6 +395,14 @@ void EnergyHistorySheet::renderArchive() {
     archiveSummary_->setText(q(EnergyHistoryRules::archiveSummary(*archive_)));
     archiveProblem_->setText(archive_->problem ? q(*archive_->problem) : QString());
     archiveProblem_->setVisible(archive_->problem.has_value());
+    const bool client = ClientMode::active();
+    clientText_->setVisible(client);
+    limitsRow_->setVisible(!client);
+    if (client) {
+        QSignalBlocker quietRetention(retention_), quietSize(maxMB_);
+        retention_->setValue(static_cast<int>(archive_->config.retentionDays));
+        maxMB_->setValue(static_cast<int>(archive_->config.maxMB));
+    }
     retentionLabel_->setText(q(EnergyHistoryRules::retentionLabel(retention_->value())));
     sizeLabel_->setText(q(EnergyHistoryRules::sizeLabel(maxMB_->value())));
 }

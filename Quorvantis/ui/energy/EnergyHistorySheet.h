@@ -89,6 +89,8 @@ private:
     QWidget* archiveBox_;
     QLabel* archiveSummary_;
     QLabel* archiveProblem_;
+    QLabel* clientText_;
+    QWidget* limitsRow_;
     QSpinBox* retention_;
     QSpinBox* maxMB_;
     QLabel* retentionLabel_;

@@ -1,6 +1,8 @@
 // The texts, ranges and chart data of the load-profile card and the energy history sheet.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdlib>
 #include <ctime>
 #include <limits>
@@ -240,4 +242,20 @@ TEST(LatestLoad, OnlyTheNewestTicketIsCurrent) {
     EXPECT_TRUE(loads.current(second));
     loads.cancel();
     EXPECT_FALSE(loads.current(second));
+}
+
+TEST(EnergyHistoryRules, ArchiveStatusFromTheServerReadsBackOrNotAtAll) {
+    qv::EnergyArchiveStatus status;
+    status.folder = "/mnt/hdd/archiv";
+    status.days = 3, status.totalBytes = 5'000'000, status.oldest = "2024-05-20", status.diskPercent = 12;
+    status.problem = "Platte fast voll";
+    const auto back = qv::EnergyArchiveStatus::fromJSON(status.toJSON());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(EnergyHistoryRules::archiveSummary(*back), EnergyHistoryRules::archiveSummary(status));
+    EXPECT_EQ(back->problem, status.problem);
+    EXPECT_EQ(back->config, status.config);
+    auto broken = status.toJSON();
+    broken.erase("config");
+    EXPECT_FALSE(qv::EnergyArchiveStatus::fromJSON(broken));
+    EXPECT_FALSE(qv::EnergyArchiveStatus::fromJSON(nlohmann::json("kaputt")));
 }
