@@ -66,6 +66,8 @@ struct EnergyArchiveStatus {
     std::int64_t deleted = 0;
     std::optional<std::string> problem;
     nlohmann::json toJSON() const;
+    // A status as a server sends it; none when the record or its settings do not read.
+    static std::optional<EnergyArchiveStatus> fromJSON(const nlohmann::json& json);
 };
 
 class EnergyArchive {

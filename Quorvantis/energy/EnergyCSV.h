@@ -60,6 +60,9 @@ public:
     // The same at once on the calling (main) queue. Throws.
     static std::string local(const std::optional<std::vector<std::string>>& keys, Clock::WallTime from,
                              Clock::WallTime to, const std::optional<Deployment>& deployment);
+    // The entry for views: compute() here, in client mode the server's "energie.csv" (when it has it).
+    static void load(const std::optional<std::vector<std::string>>& keys, Clock::WallTime from, Clock::WallTime to,
+                     Done done);
     // Installs the remote action "energie.csv" (not in client mode).
     static void registerRemote();
 

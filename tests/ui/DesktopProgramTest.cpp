@@ -172,6 +172,14 @@ TEST(DesktopProgram, MainWindowShowsEveryPageTheMetersAlarmsAndItsLiveState) {
     EXPECT_NE(power.find("Messgeräte\n"), std::string::npos) << power;
     EXPECT_NE(power.find("keiner gefunden"), std::string::npos) << power;
     EXPECT_NE(power.find("Bühne links\nSIM\n"), std::string::npos) << power;
+    // Under the tiles the load-profile card of all meters, with its day choice, history and export.
+    for (const char* shown : {"Lastgang gesamt", "Heute\n", "Gestern\n", "Verlauf …\n", "CSV …\n"})
+        EXPECT_NE(power.find(shown), std::string::npos) << shown << "\n" << power;
+    // "Verlauf …" opens the energy history sheet of the same group, with the archive's state below.
+    ASSERT_TRUE(byTitle.count("Verlauf – Lastgang gesamt"));
+    const auto& history = texts.at("Verlauf – Lastgang gesamt");
+    for (const char* shown : {"Fertig\n", "Tag\n", "Woche\n", "Tour\n", "CSV …\n", "Archiv: ", "Übernehmen\n"})
+        EXPECT_NE(history.find(shown), std::string::npos) << shown << "\n" << history;
     ASSERT_TRUE(byTitle.count("Einstellungen: Grenzwerte"));
     EXPECT_TRUE(byTitle.count("Einstellungen: Allgemein"));
 

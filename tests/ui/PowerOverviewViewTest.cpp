@@ -15,6 +15,7 @@
 #include "Quorvantis/ui/power/ConnectorViews.h"
 #include "Quorvantis/ui/power/PowerCards.h"
 #include "Quorvantis/ui/power/PowerHub.h"
+#include "Quorvantis/ui/energy/LastgangCard.h"
 #include "Quorvantis/ui/power/PowerOverviewView.h"
 #include "platform/Clock.h"
 #include "platform/RunLoopMainQueue.h"
@@ -220,6 +221,17 @@ TEST_F(PowerViews, TheHubShowsTheOverviewAndTheConnectorPage) {
     hub.handleSelection(PowerHubTabs::upsSelectionID);
     EXPECT_EQ(hub.currentTab(), PowerHubTabs::overview);  // no UPS tab without a UPS
     EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(PowerViews, TheLoadProfileCardStandsUnderTheTilesOnlyWithMetersOrBoards) {
+    PowerOverviewView empty(store, nullptr, {});
+    EXPECT_EQ(empty.lastgangCard(), nullptr);
+    onlineDemoMeter();
+    PowerOverviewView page(store, nullptr, {});
+    ASSERT_NE(page.lastgangCard(), nullptr);
+    auto* card = page.lastgangCard();
+    page.refresh();  // the card and what it loaded outlive a redraw
+    EXPECT_EQ(page.lastgangCard(), card);
 }
 
 }  // namespace

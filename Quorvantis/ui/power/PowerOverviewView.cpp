@@ -13,6 +13,7 @@
 #include "Quorvantis/power/PowerHubTabs.h"
 #include "Quorvantis/powerboards/TovrelindaxStore.h"
 #include "Quorvantis/ui/alarms/SymbolText.h"
+#include "Quorvantis/ui/energy/LastgangCard.h"
 #include "Quorvantis/ui/power/ConnectorViews.h"
 #include "Quorvantis/ui/power/PowerCards.h"
 #include "Quorvantis/ui/power/PowerTints.h"
@@ -95,6 +96,7 @@ PowerOverviewView::PowerOverviewView(DeviceStore& store, const NetworkMonitor* n
 }
 
 void PowerOverviewView::refresh() {
+    if (lastgang_) lastgang_->setParent(nullptr);  // survives the old page
     if (body_) {
         column_->removeWidget(body_);
         body_->hide();
@@ -151,6 +153,13 @@ void PowerOverviewView::refresh() {
     auto* tileGrid = new CardGrid(180, 10);
     for (const auto& tile : tiles_) tileGrid->add(powerTile(tile));
     page->addWidget(tileGrid);
+    if (!monitors.empty() || !racks.empty()) {
+        if (!lastgang_) lastgang_ = new LastgangCard("Lastgang gesamt", std::nullopt);
+        page->addWidget(lastgang_);
+    } else {
+        delete lastgang_;
+        lastgang_ = nullptr;
+    }
 
     auto addSection = [&](const char* title, std::string_view symbol) {
         sections_.push_back(QString::fromUtf8(title));

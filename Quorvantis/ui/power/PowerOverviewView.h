@@ -18,6 +18,7 @@ namespace qv {
 class DeviceStore;
 class NetworkMonitor;
 class CardFrame;
+class LastgangCard;
 
 class PowerOverviewView : public QWidget, public LivePage {
     Q_OBJECT
@@ -32,6 +33,7 @@ public:
     const std::vector<CardFrame*>& cards() const { return cards_; }  // meters, boards, UPS in page order
     const std::vector<QString>& sections() const { return sections_; }
     bool showsEmptyState() const { return emptyState_; }
+    LastgangCard* lastgangCard() const { return lastgang_; }  // none without meters and boards
 
 private:
     DeviceStore& store_;
@@ -43,6 +45,7 @@ private:
     std::vector<CardFrame*> cards_;
     std::vector<QString> sections_;
     bool emptyState_ = false;
+    LastgangCard* lastgang_ = nullptr;  // kept across refreshes so its profile stays
 };
 
 }  // namespace qv

@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 #include <fstream>
 
+#include "Quorvantis/ui/energy/LastgangCard.h"
 #include "Quorvantis/ui/shell/MainWindow.h"
 #include "Quorvantis/ui/shell/WindowRegistry.h"
 
@@ -90,6 +91,20 @@ void snapshotAll(MainWindow* window, const std::filesystem::path& folder) {
     for (const auto& entry : entries) {
         window->go(entry.page);
         snapshotWindow(window, window->currentPage(), entry.title, folder, number++, cut);
+    }
+    // The energy history sheet, opened from the power overview's load-profile card.
+    for (const auto& entry : entries) {
+        if (entry.title != "Strom") continue;
+        window->go(entry.page);
+        QApplication::processEvents();
+        auto* card = window->currentPage() ? window->currentPage()->findChild<LastgangCard*>() : nullptr;
+        if (!card) break;
+        card->openHistory();
+        if (auto* sheet = card->historySheet()) {
+            snapshotWindow(sheet, sheet, sheet->windowTitle().toStdString(), folder, number++, cut);
+            sheet->close();
+        }
+        break;
     }
     auto* registry = WindowRegistry::shared();
     if (registry && registry->open(QStringLiteral("settings"))) {
