@@ -82,8 +82,10 @@ TEST_F(WebServerHere, APinAsTypedIsHashedOffTheMainQueueStoredAndEndsEverySessio
     EXPECT_EQ(web.registers().sessionCount(), 0u);
     const auto stored = UserDefaults::standard().data(WebServer::configKey);
     ASSERT_TRUE(stored);
+    // The PIN's digits may turn up by chance inside the random salt or the hash, but never as a value.
     const std::string text(stored->begin(), stored->end());
-    EXPECT_EQ(text.find("4711"), std::string::npos);
+    EXPECT_EQ(text.find("\"4711\""), std::string::npos);
+    EXPECT_TRUE(WebPin::isStoredForm(WebConfig::decoded(*stored).pin));
     EXPECT_EQ(WebConfig::decoded(*stored), web.config());
 }
 
