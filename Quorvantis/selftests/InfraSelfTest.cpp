@@ -2,9 +2,11 @@
 
 #include "Quorvantis/alarms/UUIDText.h"
 #include "Quorvantis/health/HealthDryRun.h"
+#include "Quorvantis/selftests/ConsoleSessionChecks.h"
 #include "Quorvantis/selftests/DiscardsSelfTest.h"
 #include "Quorvantis/selftests/NodeAddressChecks.h"
 #include "Quorvantis/selftests/RDMStatusChecks.h"
+#include "Quorvantis/selftests/ReaderAdapterChecks.h"
 #include "Quorvantis/selftests/ViewAndTemperatureChecks.h"
 #include "platform/SelfTestPrinter.h"
 
@@ -47,12 +49,14 @@ std::vector<InfraSelfTest::Group> InfraSelfTest::groups() {
         {"Ansicht-Drossel und Temperaturgrenzen",
          [](const Check& check, const std::filesystem::path&) { ViewAndTemperatureChecks::run(check); }},
         {"Adapter, Lua-Syntax und Plugins in Showfiles", {}},
-        {"Funkempfänger, VLANs, Adapternamen, Subnetz-Warnungen, USV-Alarme, Modbus", {}},
+        {"Funkempfänger, VLANs, Adapternamen, Subnetz-Warnungen, USV-Alarme, Modbus",
+         [](const Check& check, const std::filesystem::path&) { ReaderAdapterChecks::run(check); }},
         {"grandMA2-Logzeilen, MA-Net-Wiederholungen, Pultnamen", {}},
         {"Pult-Softwareversionen", {}},
         {"ARP-, DHCP- und NTP-Mitschnitt", {}},
         {"RDM-Statusmeldungen", [](const Check& check, const std::filesystem::path&) { RDMStatusChecks::run(check); }},
-        {"Pult-Sessions: Synchronität und Kollisionen", {}},
+        {"Pult-Sessions: Synchronität und Kollisionen",
+         [](const Check& check, const std::filesystem::path& folder) { ConsoleSessionChecks::run(check, folder); }},
         {"Showfile-Backup-Ordner", {}},
         {"Web-Adressen der Lichtnetz-Nodes", [](const Check& check, const std::filesystem::path&) { NodeAddressChecks::run(check); }},
         {"Switch-Port-Discards", [](const Check& check, const std::filesystem::path&) { DiscardsSelfTest::run(check); }},
