@@ -235,5 +235,50 @@ TEST(MemoryCharts, HoverFindsTheNearestPointWithinItsTolerance) {
     EXPECT_EQ(memorycharts::zoomFromDrag(at(61), at(0)), zoom);
 }
 
+TEST(MemoryCharts, TooltipSitsRightOfTheHoverTimeUnlessItWouldLeaveTheChart) {
+    struct Case {
+        double x, width, left;
+    } cases[] = {
+        {100, 400, 112},   // 100 + 12 + 230 = 342 fits
+        {158, 400, 170},   // ends exactly at the edge
+        {159, 400, -83},   // one point too wide: to the left instead
+        {390, 400, 148},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(memorycharts::tooltipLeft(c.x, c.width), c.left) << c.x;
+}
+
+TEST(MemoryCharts, TheHoveredBarIsTheOneWhoseCalendarUnitHoldsTheHoverTime) {
+    using Bar = DeviceMemoryModel::ConsumptionBar;
+    using Bucket = DeviceMemoryModel::Bucket;
+    const std::vector<Bar> months{{localTime(2026, 2, 1, 0, 0), 1}, {localTime(2026, 3, 1, 0, 0), 2},
+                                  {localTime(2026, 5, 1, 0, 0), 3}};
+    // A bar that starts late in its hour or day still covers the whole calendar unit.
+    const std::vector<Bar> days{{localTime(2026, 3, 28, 0, 0), 4}, {localTime(2026, 3, 29, 7, 30), 5}};
+    const std::vector<Bar> hours{{localTime(2026, 3, 10, 14, 0), 6}, {localTime(2026, 3, 10, 15, 20), 7}};
+    struct Case {
+        const std::vector<Bar>* bars;
+        Bucket bucket;
+        std::optional<Clock::WallTime> hover;
+        std::optional<double> value;
+    } cases[] = {
+        {&months, Bucket::month, localTime(2026, 3, 1, 0, 0), 2},    // first instant of March
+        {&months, Bucket::month, localTime(2026, 3, 31, 23, 59), 2}, // last minute of March
+        {&months, Bucket::month, localTime(2026, 4, 15, 12, 0), std::nullopt},  // no April bar
+        {&months, Bucket::month, localTime(2026, 5, 20, 0, 0), 3},
+        {&months, Bucket::month, std::nullopt, std::nullopt},
+        {&days, Bucket::day, localTime(2026, 3, 29, 0, 10), 5},
+        {&days, Bucket::day, localTime(2026, 3, 28, 23, 59), 4},
+        {&days, Bucket::day, localTime(2026, 3, 30, 0, 0), std::nullopt},
+        {&hours, Bucket::hour, localTime(2026, 3, 10, 14, 59), 6},
+        {&hours, Bucket::hour, localTime(2026, 3, 10, 15, 0), 7},
+        {&hours, Bucket::hour, localTime(2026, 3, 10, 16, 0), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto bar = memorycharts::hoveredBar(*c.bars, c.bucket, c.hover);
+        EXPECT_EQ(bar ? std::optional<double>(bar->value) : std::nullopt, c.value)
+            << &c - cases;
+    }
+}
+
 }  // namespace
 }  // namespace qv

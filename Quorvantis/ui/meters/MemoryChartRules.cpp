@@ -1,5 +1,7 @@
 #include "Quorvantis/ui/meters/MemoryChartRules.h"
 
+#include <ctime>
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -99,6 +101,37 @@ std::optional<std::pair<Clock::WallTime, Clock::WallTime>> zoomFromDrag(Clock::W
     const auto span = std::minmax(a, b);
     if (std::chrono::duration<double>(span.second - span.first).count() <= 60) return std::nullopt;
     return std::make_pair(span.first, span.second);
+}
+
+double tooltipLeft(double x, double overlayWidth) {
+    constexpr double width = 230, gap = 12;
+    return x + gap + width <= overlayWidth ? x + gap : x - gap - width;
+}
+
+std::optional<DeviceMemoryModel::ConsumptionBar> hoveredBar(const std::vector<DeviceMemoryModel::ConsumptionBar>& bars,
+                                                            DeviceMemoryModel::Bucket bucket,
+                                                            std::optional<Clock::WallTime> hover) {
+    if (!hover) return std::nullopt;
+    for (const auto& bar : bars) {
+        // The calendar unit containing the start, in local time: months and days around a change
+        // of daylight saving time are not a fixed number of seconds long.
+        const std::time_t start = std::chrono::system_clock::to_time_t(bar.start);
+        std::tm unit{};
+        localtime_r(&start, &unit);
+        unit.tm_sec = 0, unit.tm_min = 0;
+        if (bucket != DeviceMemoryModel::Bucket::hour) unit.tm_hour = 0;
+        if (bucket == DeviceMemoryModel::Bucket::month) unit.tm_mday = 1;
+        unit.tm_isdst = -1;
+        std::tm next = unit;
+        const auto begin = std::chrono::system_clock::from_time_t(std::mktime(&unit));
+        if (bucket == DeviceMemoryModel::Bucket::hour) ++next.tm_hour;
+        else if (bucket == DeviceMemoryModel::Bucket::day) ++next.tm_mday;
+        else ++next.tm_mon;
+        next.tm_isdst = -1;
+        const auto end = std::chrono::system_clock::from_time_t(std::mktime(&next));
+        if (begin <= *hover && *hover < end) return bar;
+    }
+    return std::nullopt;
 }
 
 std::optional<RecordVariable> totalPower(const std::vector<RecordVariable>& loaded) {

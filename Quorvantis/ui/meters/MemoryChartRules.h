@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "Quorvantis/meters/DeviceMemoryModel.h"
 #include "core/meterweb/RecordPoint.h"
 #include "core/meterweb/RecordVariable.h"
 #include "platform/Clock.h"
@@ -60,6 +61,16 @@ std::optional<RecordVariable> shownCounter(const std::vector<RecordVariable>& lo
 // The zoom a drag between two times gives: the span from the earlier to the later, when it lasts
 // more than 60 s; none for a shorter drag (a click or a twitch).
 std::optional<std::pair<Clock::WallTime, Clock::WallTime>> zoomFromDrag(Clock::WallTime a, Clock::WallTime b);
+
+// The left edge of a chart's tooltip (230 wide) next to the hover position x: 12 to its right when
+// it fits inside the overlay, else 12 to its left.
+double tooltipLeft(double x, double overlayWidth);
+
+// The consumption bar under `hover`: the first whose calendar hour, day or month (local time, by
+// `bucket`) containing its start also contains the hover time; none when no bar's does.
+std::optional<DeviceMemoryModel::ConsumptionBar> hoveredBar(const std::vector<DeviceMemoryModel::ConsumptionBar>& bars,
+                                                            DeviceMemoryModel::Bucket bucket,
+                                                            std::optional<Clock::WallTime> hover);
 
 // The first loaded "_PLN[3]" (the total active power), integrated by the model.
 std::optional<RecordVariable> totalPower(const std::vector<RecordVariable>& loaded);

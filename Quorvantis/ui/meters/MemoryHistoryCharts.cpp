@@ -1,12 +1,11 @@
-// The "Verlauf" page: one line chart per unit, stacked in a scroll area. Moving the mouse shows the
-// values nearest to that time; dragging across more than a minute zooms every chart into that span,
+// The "Verlauf" page: one line chart per unit, stacked in a scroll area. Moving the mouse over any
+// chart shows, in every chart, a cursor at that time with the nearest values; dragging across more than a minute zooms every chart into that span,
 // which can be taken over as the download range.
 #include <QChart>
 #include <QChartView>
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QHBoxLayout>
-#include <QCursor>
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -15,7 +14,7 @@
 #include <QPen>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QToolTip>
+#include <QPainter>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
@@ -48,18 +47,54 @@ const QList<QColor>& historyPalette() {
     return palette;
 }
 
-// A chart that reports the time under the pointer and the span of a drag.
+// What every chart of the page shares: the time under the pointer (in any chart) and the span
+// being dragged out, so that all charts show the same cursor and the same band.
+struct HistorySharedState {
+    std::optional<Clock::WallTime> hover;
+    std::optional<HistoryRange> drag;
+};
+
+// One value under the cursor: the raw point nearest to the hover time, in its line's colour.
+struct HistoryHoverValue {
+    RecordVariable variable;
+    RecordPoint point;
+    QColor color;
+};
+
+// A chart that reports the time under the pointer and the span of a drag, and draws over itself
+// the shared cursor rule, the dots at the nearest points, their tooltip and the drag band.
 class HistoryChartView : public QChartView {
 public:
-    HistoryChartView(QChart* chart, std::function<void(HistoryChartView*, std::optional<Clock::WallTime>)> hover,
-                     std::function<void(Clock::WallTime, Clock::WallTime)> dragged)
-        : QChartView(chart), hover_(std::move(hover)), dragged_(std::move(dragged)) {
+    HistoryChartView(QChart* chart, std::vector<RecordVariable> variables, const DeviceMemoryModel& model,
+                     const HistorySharedState& shared, std::function<void(std::optional<Clock::WallTime>)> hover,
+                     std::function<void(std::optional<HistoryRange>, bool finished)> drag)
+        : QChartView(chart), variables_(std::move(variables)), model_(model), shared_(shared),
+          hover_(std::move(hover)), drag_(std::move(drag)) {
         setMouseTracking(true);
+    }
+
+    // Recomputes the values under the shared hover time; they are drawn on the next paint.
+    void refresh() {
+        values_.clear();
+        if (shared_.hover)
+            for (std::size_t i = 0; i < variables_.size(); ++i) {
+                const auto found = model_.series.find(variables_[i].id());
+                if (found == model_.series.end()) continue;
+                if (const auto point = memorycharts::hoverPoint(found->second, *shared_.hover, variables_[i].isCounter()))
+                    values_.push_back({variables_[i], *point,
+                                       historyPalette()[static_cast<int>(i) % historyPalette().size()]});
+            }
+        const bool tip = !values_.empty() && !shared_.drag;
+        setProperty("hoverTitle", tip ? tooltipTitle() : QString());
+        setProperty("hoverDots", tip ? static_cast<int>(values_.size()) : 0);
+        setProperty("dragBand", shared_.drag.has_value());
+        viewport()->update();
     }
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override {
-        if (!pressed_) hover_(this, timeAt(event->position()));
+        if (pressed_ && std::abs(event->position().x() - pressed_->x()) >= 4) drag_(dragSpan(event->position()), false);
+        else if (!pressed_) hover_(timeAt(event->position()));
         QChartView::mouseMoveEvent(event);
     }
     void mousePressEvent(QMouseEvent* event) override {
@@ -67,27 +102,93 @@ protected:
         QChartView::mousePressEvent(event);
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
-        if (pressed_ && std::abs(event->position().x() - pressed_->x()) >= 4) {
-            const auto a = timeAt(*pressed_), b = timeAt(event->position());
-            if (a && b) dragged_(*a, *b);
-        }
+        // A click or a twitch below 4 points is no drag at all.
+        if (pressed_) drag_(std::abs(event->position().x() - pressed_->x()) >= 4 ? dragSpan(event->position()) : std::nullopt, true);
         pressed_.reset();
         QChartView::mouseReleaseEvent(event);
     }
     void leaveEvent(QEvent* event) override {
-        hover_(this, std::nullopt);
+        hover_(std::nullopt);
         QChartView::leaveEvent(event);
+    }
+    void paintEvent(QPaintEvent* event) override {
+        QChartView::paintEvent(event);
+        const QRectF plot = chart()->plotArea();
+        if (!plot.isValid() || chart()->series().isEmpty()) return;
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor accent(0x0a84ff);
+        if (shared_.drag) {
+            QColor band = accent;
+            band.setAlphaF(0.15);
+            const double a = xAt(shared_.drag->first), b = xAt(shared_.drag->second);
+            painter.fillRect(QRectF(QPointF(std::min(a, b), plot.top()), QPointF(std::max(a, b), plot.bottom())), band);
+            return;  // no cursor or tooltip while dragging
+        }
+        if (!shared_.hover) return;
+        const double x = xAt(*shared_.hover);
+        painter.setPen(QPen(palette().color(QPalette::Mid), 1));
+        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+        for (const auto& v : values_) {
+            painter.setPen(QPen(palette().color(QPalette::Base), 1.5));
+            painter.setBrush(v.color);
+            painter.drawEllipse(chart()->mapToPosition(QPointF(msAt(v.point.time), v.point.value)), 4, 4);
+        }
+        if (values_.empty()) return;
+        drawTooltip(painter, QRectF(memorycharts::tooltipLeft(x, viewport()->width()), plot.top() + 6, 230,
+                                    26 + 18 * static_cast<double>(values_.size())));
     }
 
 private:
+    static double msAt(Clock::WallTime t) {
+        return static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count());
+    }
+    double xAt(Clock::WallTime t) const { return chart()->mapToPosition(QPointF(msAt(t), 0)).x(); }
+
+    QString tooltipTitle() const {
+        return QLocale(QLocale::German, QLocale::Germany).toString(historyDate(values_.front().point.time),
+                                                                   QStringLiteral("d. MMM yyyy, HH:mm:ss"));
+    }
+
+    void drawTooltip(QPainter& painter, const QRectF& box) {
+        painter.setPen(QPen(palette().color(QPalette::Mid), 1));
+        painter.setBrush(palette().color(QPalette::Base));
+        painter.drawRoundedRect(box, 6, 6);
+        QFont bold = font();
+        bold.setBold(true);
+        painter.setFont(bold);
+        painter.setPen(palette().color(QPalette::Text));
+        const QRectF inner = box.adjusted(8, 4, -8, -4);
+        painter.drawText(QRectF(inner.left(), inner.top(), inner.width(), 18), Qt::AlignLeft | Qt::AlignVCenter, tooltipTitle());
+        painter.setFont(font());
+        double y = inner.top() + 20;
+        for (const auto& v : values_) {
+            painter.fillRect(QRectF(inner.left(), y + 5, 8, 8), v.color);
+            const QRectF row(inner.left() + 14, y, inner.width() - 14, 18);
+            painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(v.variable.displayName()));
+            painter.drawText(row, Qt::AlignRight | Qt::AlignVCenter,
+                             QString::fromStdString(memorysummary::valueText(v.point.value, v.variable.unit)));
+            y += 18;
+        }
+    }
+
     std::optional<Clock::WallTime> timeAt(QPointF position) const {
         if (!chart()->plotArea().isValid() || chart()->series().isEmpty()) return std::nullopt;
         return historyWall(chart()->mapToValue(position).x());
     }
+    std::optional<HistoryRange> dragSpan(QPointF current) const {
+        const auto a = timeAt(*pressed_), b = timeAt(current);
+        if (!a || !b) return std::nullopt;
+        return std::minmax(*a, *b);
+    }
 
-    std::function<void(HistoryChartView*, std::optional<Clock::WallTime>)> hover_;
-    std::function<void(Clock::WallTime, Clock::WallTime)> dragged_;
+    std::vector<RecordVariable> variables_;
+    const DeviceMemoryModel& model_;
+    const HistorySharedState& shared_;
+    std::function<void(std::optional<Clock::WallTime>)> hover_;
+    std::function<void(std::optional<HistoryRange>, bool)> drag_;
     std::optional<QPointF> pressed_;
+    std::vector<HistoryHoverValue> values_;
 };
 
 class MemoryHistoryPage : public QWidget {
@@ -112,23 +213,12 @@ private:
         build();
     }
 
-    void showValues(HistoryChartView* view, const std::vector<RecordVariable>& variables, std::optional<Clock::WallTime> at) {
-        if (!at) return QToolTip::hideText();
-        QStringList lines;
-        for (const auto& v : variables) {
-            const auto found = model_.series.find(v.id());
-            if (found == model_.series.end()) continue;
-            if (const auto point = memorycharts::hoverPoint(found->second, *at, v.isCounter())) {
-                if (lines.isEmpty())
-                    lines << QLocale(QLocale::German, QLocale::Germany).toString(historyDate(point->time), QStringLiteral("d. MMM yyyy, HH:mm:ss"));
-                lines << QString::fromStdString(v.displayName() + ": " + memorysummary::valueText(point->value, v.unit));
-            }
-        }
-        if (lines.isEmpty()) return QToolTip::hideText();
-        QToolTip::showText(QCursor::pos() + QPoint(12, 6), lines.join(QLatin1Char('\n')), view);
+    void refreshCharts() {
+        for (auto* chart : charts_) chart->refresh();
     }
 
     void build() {
+        charts_.clear();
         body_ = new QWidget;
         auto* box = new QVBoxLayout(body_);
         box->setContentsMargins(0, 0, 0, 0);
@@ -216,13 +306,18 @@ private:
             x->setRange(historyDate(window ? window->first : now), historyDate(window ? window->second : now));
             if (any) y->setRange(low == high ? low - 1 : low, low == high ? high + 1 : high);
             auto* view = new HistoryChartView(
-                chart,
-                [this, variables = group.variables](HistoryChartView* v, std::optional<Clock::WallTime> at) {
-                    showValues(v, variables, at);
+                chart, group.variables, model_, shared_,
+                [this](std::optional<Clock::WallTime> at) {
+                    shared_.hover = at;
+                    refreshCharts();
                 },
-                [this](Clock::WallTime a, Clock::WallTime b) {
-                    if (const auto zoom = memorycharts::zoomFromDrag(a, b)) setZoom(zoom);
+                [this](std::optional<HistoryRange> span, bool finished) {
+                    shared_.drag = finished ? std::nullopt : span;
+                    refreshCharts();
+                    if (finished && span)
+                        if (const auto zoom = memorycharts::zoomFromDrag(span->first, span->second)) setZoom(zoom);
                 });
+            charts_.push_back(view);
             view->setRenderHint(QPainter::Antialiasing);
             view->setFixedHeight(220);
             charts->addWidget(view);
@@ -236,6 +331,8 @@ private:
     QVBoxLayout* outer_;
     QWidget* body_ = nullptr;
     std::optional<HistoryRange> zoom_;
+    HistorySharedState shared_;
+    std::vector<HistoryChartView*> charts_;
 };
 
 }  // namespace
