@@ -1,15 +1,15 @@
 // The "Verbrauch" page: the energy of the shown counter per hour, day or month as bars with the
 // total over the loaded range, and the energy integrated from the total active power.
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
+#include <QAreaSeries>
 #include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QCursor>
 #include <QDateTime>
-#include <QToolTip>
+#include <QDateTimeAxis>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QValueAxis>
 #include <QVBoxLayout>
+
+#include <functional>
 
 #include "Quorvantis/meters/DeviceMemoryModel.h"
 #include "Quorvantis/ui/meters/MemoryChartRules.h"
@@ -40,6 +42,145 @@ QString consumptionPageBarTitle(Clock::WallTime start, DeviceMemoryModel::Bucket
     }
     return {};
 }
+
+// The bar chart: every bar spans its calendar unit on a time axis; while one is hovered the others
+// are dimmed to 0.4 and a tooltip sits next to the hover time.
+class ConsumptionChartView : public QChartView {
+public:
+    using Bar = DeviceMemoryModel::ConsumptionBar;
+
+    ConsumptionChartView(QChart* chart, QDateTimeAxis* x, QValueAxis* y, std::vector<Bar> bars,
+                         DeviceMemoryModel::Bucket bucket)
+        : QChartView(chart), bars_(std::move(bars)), bucket_(bucket) {
+        setMouseTracking(true);
+        setRenderHint(QPainter::Antialiasing);
+        all_ = addBars(x, y);
+        hovered_ = addBars(x, y);
+        double high = 0;
+        std::optional<Clock::WallTime> first, last;
+        for (const auto& bar : bars_) {
+            const auto [begin, end] = span(bar.start);
+            high = std::max(high, bar.value / 1000);
+            first = first ? std::min(*first, begin) : begin;
+            last = last ? std::max(*last, end) : end;
+        }
+        appendBars(all_, bars_);
+        const auto now = clock().now();
+        x->setRange(consumptionDate(first.value_or(now)), consumptionDate(last.value_or(now)));
+        y->setRange(0, high > 0 ? high * 1.05 : 1);
+    }
+
+    std::function<void(const std::optional<Bar>&)> onHover;
+
+    // Title, then one "name\tvalue" line per row; empty hides the tooltip.
+    void setTooltipRows(QStringList rows) {
+        rows_ = std::move(rows);
+        setProperty("tooltipTitle", rows_.isEmpty() ? QString() : rows_.front());
+        viewport()->update();
+    }
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override {
+        setHover(timeAt(event->position()));
+        QChartView::mouseMoveEvent(event);
+    }
+    void leaveEvent(QEvent* event) override {
+        setHover(std::nullopt);
+        QChartView::leaveEvent(event);
+    }
+    void paintEvent(QPaintEvent* event) override {
+        QChartView::paintEvent(event);
+        const QRectF plot = chart()->plotArea();
+        if (rows_.isEmpty() || !hover_ || !plot.isValid()) return;
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double x = chart()->mapToPosition(QPointF(msOf(*hover_), 0), all_).x();
+        const QRectF box(memorycharts::tooltipLeft(x, viewport()->width()), plot.top() + 6, 230,
+                         8 + 20 * static_cast<double>(rows_.size()));
+        painter.setPen(QPen(palette().color(QPalette::Mid), 1));
+        painter.setBrush(palette().color(QPalette::Base));
+        painter.drawRoundedRect(box, 6, 6);
+        const QRectF inner = box.adjusted(8, 4, -8, -4);
+        QFont bold = font();
+        bold.setBold(true);
+        painter.setFont(bold);
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(QRectF(inner.left(), inner.top(), inner.width(), 20), Qt::AlignLeft | Qt::AlignVCenter, rows_.front());
+        painter.setFont(font());
+        for (int i = 1; i < rows_.size(); ++i) {
+            const auto parts = rows_[i].split(QLatin1Char('\t'));
+            const QRectF row(inner.left() + 14, inner.top() + 20 * i, inner.width() - 14, 20);
+            // The energy row carries the accent swatch; the cost row has none.
+            if (i == 1) painter.fillRect(QRectF(inner.left(), row.top() + 6, 8, 8), accent());
+            painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, parts.value(0));
+            painter.drawText(row, Qt::AlignRight | Qt::AlignVCenter, parts.value(1));
+        }
+    }
+
+private:
+    static QColor accent() { return QColor(0x0a84ff); }
+    static double msOf(Clock::WallTime t) {
+        return static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count());
+    }
+    static QDateTime consumptionDate(Clock::WallTime t) { return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(msOf(t))); }
+
+    // The calendar unit of a bar, from its start to the start of the next hour, day or month.
+    std::pair<Clock::WallTime, Clock::WallTime> span(Clock::WallTime start) const {
+        const auto at = consumptionDate(start);
+        const QDateTime end = bucket_ == DeviceMemoryModel::Bucket::hour ? at.addSecs(3600)
+                              : bucket_ == DeviceMemoryModel::Bucket::day ? at.addDays(1)
+                                                                          : at.addMonths(1);
+        return {start, Clock::WallTime(std::chrono::milliseconds(end.toMSecsSinceEpoch()))};
+    }
+
+    QLineSeries* addBars(QDateTimeAxis* x, QValueAxis* y) {
+        auto* upper = new QLineSeries(this);
+        auto* area = new QAreaSeries(upper);
+        area->setPen(Qt::NoPen);
+        area->setColor(accent());
+        chart()->addSeries(area);
+        area->attachAxis(x);
+        area->attachAxis(y);
+        areas_.push_back(area);
+        return upper;
+    }
+
+    // Each bar as a rectangle of the step outline, a little narrower than its unit to leave a gap.
+    void appendBars(QLineSeries* line, const std::vector<Bar>& bars) const {
+        QList<QPointF> points;
+        for (const auto& bar : bars) {
+            const auto [begin, end] = span(bar.start);
+            const double a = msOf(begin), b = msOf(end), inset = (b - a) * 0.1;
+            points << QPointF(a + inset, 0) << QPointF(a + inset, bar.value / 1000) << QPointF(b - inset, bar.value / 1000)
+                   << QPointF(b - inset, 0);
+        }
+        line->replace(points);
+    }
+
+    std::optional<Clock::WallTime> timeAt(QPointF position) const {
+        if (!chart()->plotArea().isValid()) return std::nullopt;
+        const double ms = chart()->mapToValue(position, all_).x();
+        return Clock::WallTime(std::chrono::milliseconds(static_cast<long long>(ms)));
+    }
+
+    void setHover(std::optional<Clock::WallTime> at) {
+        hover_ = at;
+        const auto bar = memorycharts::hoveredBar(bars_, bucket_, at);
+        QColor dimmed = accent();
+        if (bar) dimmed.setAlphaF(0.4);
+        areas_.front()->setColor(dimmed);
+        appendBars(hovered_, bar ? std::vector<Bar>{*bar} : std::vector<Bar>{});
+        if (onHover) onHover(bar);
+    }
+
+    std::vector<Bar> bars_;
+    DeviceMemoryModel::Bucket bucket_;
+    QLineSeries* all_ = nullptr;
+    QLineSeries* hovered_ = nullptr;
+    std::vector<QAreaSeries*> areas_;
+    std::optional<Clock::WallTime> hover_;
+    QStringList rows_;
+};
 
 // The page with its own state (bucket, chosen counter); rebuilt in place when either changes.
 class MemoryConsumptionPage : public QWidget {
@@ -112,46 +253,31 @@ private:
             });
             layout_->addLayout(head);
 
+            // The bars drawn on a time axis, so that the pointer maps to a time and the hovered bar
+            // is found by its calendar unit rather than by what the pointer touches.
             auto* chart = new QChart;
             chart->legend()->hide();
-            auto* set = new QBarSet(QString::fromStdString(counter->displayName()));
-            QStringList labels;
-            for (const auto& bar : bars) {
-                set->append(bar.value / 1000);
-                labels << consumptionPageBarTitle(bar.start, bucket_);
-            }
-            auto* series = new QBarSeries;
-            series->append(set);
-            chart->addSeries(series);
-            auto* x = new QBarCategoryAxis;
-            x->append(labels);
+            auto* x = new QDateTimeAxis;
             x->setTitleText(QStringLiteral("Zeit"));
-            x->setLabelsVisible(bars.size() <= 12);
+            x->setFormat(bucket_ == DeviceMemoryModel::Bucket::hour ? QStringLiteral("dd.MM. HH:mm")
+                         : bucket_ == DeviceMemoryModel::Bucket::day ? QStringLiteral("dd.MM.")
+                                                                    : QStringLiteral("MM.yyyy"));
             auto* y = new QValueAxis;
             y->setTitleText(QStringLiteral("k") + QString::fromStdString(counter->unit));
             chart->addAxis(x, Qt::AlignBottom);
             chart->addAxis(y, Qt::AlignLeft);
-            series->attachAxis(x);
-            series->attachAxis(y);
-            // The hovered bar's title, energy and (for "Wh") its cost.
-            const QColor accent(0x0a84ff);
-            set->setColor(accent);
-            set->setSelectedColor(accent);
-            // While a bar is hovered the others are dimmed to 0.4.
-            connect(set, &QBarSet::hovered, this, [this, set, accent, bars, unit = counter->unit, bucket = bucket_](bool on, int i) {
-                set->deselectAllBars();
-                QColor dimmed = accent;
-                dimmed.setAlphaF(0.4);
-                set->setColor(on ? dimmed : accent);
-                if (!on || i < 0 || i >= static_cast<int>(bars.size())) return QToolTip::hideText();
-                set->selectBar(i);
-                auto tip = consumptionPageBarTitle(bars[static_cast<std::size_t>(i)].start, bucket) + QStringLiteral("\n") +
-                           QString::fromStdString(ValueFormatter::energy(bars[static_cast<std::size_t>(i)].value, unit));
-                if (const auto cost = model_.consumptionCost(bars[static_cast<std::size_t>(i)].value, unit))
-                    tip += QStringLiteral("\nKosten: ") + QString::fromStdString(*cost);
-                QToolTip::showText(QCursor::pos(), tip);
-            });
-            auto* view = new QChartView(chart);
+            auto* view = new ConsumptionChartView(chart, x, y, bars, bucket_);
+            view->onHover = [this, view, counter = *counter, bucket = bucket_](const std::optional<DeviceMemoryModel::ConsumptionBar>& bar) {
+                QStringList rows;
+                if (bar) {
+                    rows << consumptionPageBarTitle(bar->start, bucket)
+                         << QString::fromStdString(counter.displayName()) + QLatin1Char('\t') +
+                                QString::fromStdString(ValueFormatter::energy(bar->value, counter.unit));
+                    if (const auto cost = model_.consumptionCost(bar->value, counter.unit))
+                        rows << QStringLiteral("Kosten\t") + QString::fromStdString(*cost);
+                }
+                view->setTooltipRows(rows);
+            };
             view->setMinimumHeight(260);
             layout_->addWidget(view, 1);
             if (model_.counterResolution > 0) {
