@@ -4,6 +4,7 @@
 // anything, shows and exports what was loaded, and is the meter page's "Speicher" tab.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAreaSeries>
 #include <QChartView>
 #include <QCheckBox>
 #include <QMouseEvent>
@@ -193,15 +194,28 @@ TEST_F(MemoryWindow, ShowsSwitchesAndExportsWhatWasLoaded) {
     const auto at = [&](long s) {
         return chartView->chart()->mapToPosition(QPointF(1769767200.0 * 1000 + static_cast<double>(s) * 1000, 1500));
     };
-    const auto drag = [&](QPointF from, QPointF to) {
-        QMouseEvent press(QEvent::MouseButtonPress, from, chartView->viewport()->mapToGlobal(from), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, to, chartView->viewport()->mapToGlobal(to), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(chartView->viewport(), &press);
-        QApplication::sendEvent(chartView->viewport(), &release);
+    const auto send = [&](QEvent::Type type, QPointF where, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, where, chartView->viewport()->mapToGlobal(where),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(chartView->viewport(), &event);
     };
-    drag(at(3600), at(1800));  // right to left, half an hour
+    const auto charts = view.results()->findChildren<QChartView*>();
+    ASSERT_EQ(charts.size(), 2);  // power, then the counters
+    // Hovering one chart shows the cursor, a dot and a tooltip in every chart with a value near by.
+    send(QEvent::MouseMove, at(30), Qt::NoButton);
+    for (auto* chart : charts) {
+        EXPECT_FALSE(chart->property("hoverTitle").toString().isEmpty());
+        EXPECT_EQ(chart->property("hoverDots").toInt(), 1);
+    }
+    // While dragging every chart shows the band and no cursor values.
+    send(QEvent::MouseButtonPress, at(3600), Qt::LeftButton);
+    send(QEvent::MouseMove, at(1800), Qt::LeftButton);  // right to left, half an hour
+    for (auto* chart : charts) {
+        EXPECT_TRUE(chart->property("dragBand").toBool());
+        EXPECT_EQ(chart->property("hoverDots").toInt(), 0);
+    }
+    send(QEvent::MouseButtonRelease, at(1800), Qt::NoButton);
+    for (auto* chart : charts) EXPECT_FALSE(chart->property("dragBand").toBool());
     ASSERT_TRUE(until([&] {
         auto* caption = named<QLabel>(*view.results(), "historyCaption");
         return caption && caption->text().startsWith(QStringLiteral("Zoom: "));
@@ -227,6 +241,25 @@ TEST_F(MemoryWindow, ShowsSwitchesAndExportsWhatWasLoaded) {
     view.setMode(DeviceMemoryView::Mode::consumption);
     EXPECT_NE(named<QLabel>(*view.results(), "consumptionTotal"), nullptr);
     EXPECT_NE(named<QLabel>(*view.results(), "integratedEnergy"), nullptr);
+    // The day's bar is hovered anywhere in its day, not only where the bar is drawn.
+    ASSERT_TRUE(until([&] {
+        auto* bars = view.results()->findChild<QChartView*>();
+        return bars && bars->isVisible() && bars->chart()->plotArea().isValid();
+    }));
+    auto* bars = view.results()->findChild<QChartView*>();
+    const auto hoverBars = [&](long s) {
+        const auto where = bars->chart()->mapToPosition(
+            QPointF(1769767200.0 * 1000 + static_cast<double>(s) * 1000, 0), bars->chart()->series().front());
+        QMouseEvent move(QEvent::MouseMove, where, bars->viewport()->mapToGlobal(where), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(bars->viewport(), &move);
+        return bars->property("tooltipTitle").toString().toStdString();
+    };
+    const auto barsOpacity = [&] { return static_cast<QAreaSeries*>(bars->chart()->series().front())->color().alphaF(); };
+    EXPECT_EQ(hoverBars(3600), "Freitag, 30. Januar 2026");
+    EXPECT_NEAR(barsOpacity(), 0.4, 0.01);  // the others are dimmed while one is hovered
+    EXPECT_EQ(hoverBars(3 * 86400), "");  // no bar that day
+    EXPECT_NEAR(barsOpacity(), 1.0, 0.01);
 
     const auto folder = std::filesystem::temp_directory_path() / ("qv-memory-export-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);

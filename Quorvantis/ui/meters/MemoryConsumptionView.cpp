@@ -94,7 +94,7 @@ protected:
         if (rows_.isEmpty() || !hover_ || !plot.isValid()) return;
         QPainter painter(viewport());
         painter.setRenderHint(QPainter::Antialiasing);
-        const double x = chart()->mapToPosition(QPointF(msOf(*hover_), 0), all_).x();
+        const double x = chart()->mapToPosition(QPointF(msOf(*hover_), 0), areas_.front()).x();
         const QRectF box(memorycharts::tooltipLeft(x, viewport()->width()), plot.top() + 6, 230,
                          8 + 20 * static_cast<double>(rows_.size()));
         painter.setPen(QPen(palette().color(QPalette::Mid), 1));
@@ -159,7 +159,7 @@ private:
 
     std::optional<Clock::WallTime> timeAt(QPointF position) const {
         if (!chart()->plotArea().isValid()) return std::nullopt;
-        const double ms = chart()->mapToValue(position, all_).x();
+        const double ms = chart()->mapToValue(position, areas_.front()).x();
         return Clock::WallTime(std::chrono::milliseconds(static_cast<long long>(ms)));
     }
 
