@@ -22,6 +22,7 @@
 
 #include "Quorvantis/meters/DeviceMemoryModel.h"
 #include "Quorvantis/ui/meters/MemoryChartRules.h"
+#include "Quorvantis/ui/meters/MemoryChartTooltip.h"
 #include "Quorvantis/ui/meters/MemoryResultPages.h"
 #include "core/foundation/ValueFormatter.h"
 
@@ -42,6 +43,8 @@ QString consumptionPageBarTitle(Clock::WallTime start, DeviceMemoryModel::Bucket
     }
     return {};
 }
+
+QColor consumptionAccent() { return QColor(0x0a84ff); }
 
 // The bar chart: every bar spans its calendar unit on a time axis; while one is hovered the others
 // are dimmed to 0.4 and a tooltip sits next to the hover time.
@@ -72,10 +75,11 @@ public:
 
     std::function<void(const std::optional<Bar>&)> onHover;
 
-    // Title, then one "name\tvalue" line per row; empty hides the tooltip.
-    void setTooltipRows(QStringList rows) {
+    // An empty title hides the tooltip.
+    void setTooltip(QString title, std::vector<MemoryTooltipRow> rows) {
+        title_ = std::move(title);
         rows_ = std::move(rows);
-        setProperty("tooltipTitle", rows_.isEmpty() ? QString() : rows_.front());
+        setProperty("tooltipTitle", title_);
         viewport()->update();
     }
 
@@ -91,34 +95,15 @@ protected:
     void paintEvent(QPaintEvent* event) override {
         QChartView::paintEvent(event);
         const QRectF plot = chart()->plotArea();
-        if (rows_.isEmpty() || !hover_ || !plot.isValid()) return;
+        if (title_.isEmpty() || !hover_ || !plot.isValid()) return;
         QPainter painter(viewport());
         painter.setRenderHint(QPainter::Antialiasing);
         const double x = chart()->mapToPosition(QPointF(msOf(*hover_), 0), areas_.front()).x();
-        const QRectF box(memorycharts::tooltipLeft(x, viewport()->width()), plot.top() + 6, 230,
-                         8 + 20 * static_cast<double>(rows_.size()));
-        painter.setPen(QPen(palette().color(QPalette::Mid), 1));
-        painter.setBrush(palette().color(QPalette::Base));
-        painter.drawRoundedRect(box, 6, 6);
-        const QRectF inner = box.adjusted(8, 4, -8, -4);
-        QFont bold = font();
-        bold.setBold(true);
-        painter.setFont(bold);
-        painter.setPen(palette().color(QPalette::Text));
-        painter.drawText(QRectF(inner.left(), inner.top(), inner.width(), 20), Qt::AlignLeft | Qt::AlignVCenter, rows_.front());
-        painter.setFont(font());
-        for (int i = 1; i < rows_.size(); ++i) {
-            const auto parts = rows_[i].split(QLatin1Char('\t'));
-            const QRectF row(inner.left() + 14, inner.top() + 20 * i, inner.width() - 14, 20);
-            // The energy row carries the accent swatch; the cost row has none.
-            if (i == 1) painter.fillRect(QRectF(inner.left(), row.top() + 6, 8, 8), accent());
-            painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, parts.value(0));
-            painter.drawText(row, Qt::AlignRight | Qt::AlignVCenter, parts.value(1));
-        }
+        paintMemoryTooltip(painter, *this, QPointF(memorycharts::tooltipLeft(x, viewport()->width()), plot.top() + 6),
+                           title_, rows_);
     }
 
 private:
-    static QColor accent() { return QColor(0x0a84ff); }
     static double msOf(Clock::WallTime t) {
         return static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count());
     }
@@ -137,7 +122,7 @@ private:
         auto* upper = new QLineSeries(this);
         auto* area = new QAreaSeries(upper);
         area->setPen(Qt::NoPen);
-        area->setColor(accent());
+        area->setColor(consumptionAccent());
         chart()->addSeries(area);
         area->attachAxis(x);
         area->attachAxis(y);
@@ -166,7 +151,7 @@ private:
     void setHover(std::optional<Clock::WallTime> at) {
         hover_ = at;
         const auto bar = memorycharts::hoveredBar(bars_, bucket_, at);
-        QColor dimmed = accent();
+        QColor dimmed = consumptionAccent();
         if (bar) dimmed.setAlphaF(0.4);
         areas_.front()->setColor(dimmed);
         appendBars(hovered_, bar ? std::vector<Bar>{*bar} : std::vector<Bar>{});
@@ -179,7 +164,8 @@ private:
     QLineSeries* hovered_ = nullptr;
     std::vector<QAreaSeries*> areas_;
     std::optional<Clock::WallTime> hover_;
-    QStringList rows_;
+    QString title_;
+    std::vector<MemoryTooltipRow> rows_;
 };
 
 // The page with its own state (bucket, chosen counter); rebuilt in place when either changes.
@@ -268,15 +254,13 @@ private:
             chart->addAxis(y, Qt::AlignLeft);
             auto* view = new ConsumptionChartView(chart, x, y, bars, bucket_);
             view->onHover = [this, view, counter = *counter, bucket = bucket_](const std::optional<DeviceMemoryModel::ConsumptionBar>& bar) {
-                QStringList rows;
-                if (bar) {
-                    rows << consumptionPageBarTitle(bar->start, bucket)
-                         << QString::fromStdString(counter.displayName()) + QLatin1Char('\t') +
-                                QString::fromStdString(ValueFormatter::energy(bar->value, counter.unit));
-                    if (const auto cost = model_.consumptionCost(bar->value, counter.unit))
-                        rows << QStringLiteral("Kosten\t") + QString::fromStdString(*cost);
-                }
-                view->setTooltipRows(rows);
+                if (!bar) return view->setTooltip({}, {});
+                // The energy in the accent colour; the cost, where known, without a swatch.
+                std::vector<MemoryTooltipRow> rows{{consumptionAccent(), QString::fromStdString(counter.displayName()),
+                                                    QString::fromStdString(ValueFormatter::energy(bar->value, counter.unit))}};
+                if (const auto cost = model_.consumptionCost(bar->value, counter.unit))
+                    rows.push_back({QColor(), QStringLiteral("Kosten"), QString::fromStdString(*cost)});
+                view->setTooltip(consumptionPageBarTitle(bar->start, bucket), std::move(rows));
             };
             view->setMinimumHeight(260);
             layout_->addWidget(view, 1);

@@ -23,6 +23,7 @@
 
 #include "Quorvantis/meters/DeviceMemoryModel.h"
 #include "Quorvantis/ui/meters/MemoryChartRules.h"
+#include "Quorvantis/ui/meters/MemoryChartTooltip.h"
 #include "Quorvantis/ui/meters/MemoryResultPages.h"
 #include "Quorvantis/ui/meters/MemorySummaryRules.h"
 
@@ -135,8 +136,12 @@ protected:
             painter.drawEllipse(chart()->mapToPosition(QPointF(msAt(v.point.time), v.point.value)), 4, 4);
         }
         if (values_.empty()) return;
-        drawTooltip(painter, QRectF(memorycharts::tooltipLeft(x, viewport()->width()), plot.top() + 6, 230,
-                                    26 + 18 * static_cast<double>(values_.size())));
+        std::vector<MemoryTooltipRow> rows;
+        for (const auto& v : values_)
+            rows.push_back({v.color, QString::fromStdString(v.variable.displayName()),
+                            QString::fromStdString(memorysummary::valueText(v.point.value, v.variable.unit))});
+        paintMemoryTooltip(painter, *this, QPointF(memorycharts::tooltipLeft(x, viewport()->width()), plot.top() + 6),
+                           tooltipTitle(), rows);
     }
 
 private:
@@ -148,28 +153,6 @@ private:
     QString tooltipTitle() const {
         return QLocale(QLocale::German, QLocale::Germany).toString(historyDate(values_.front().point.time),
                                                                    QStringLiteral("d. MMM yyyy, HH:mm:ss"));
-    }
-
-    void drawTooltip(QPainter& painter, const QRectF& box) {
-        painter.setPen(QPen(palette().color(QPalette::Mid), 1));
-        painter.setBrush(palette().color(QPalette::Base));
-        painter.drawRoundedRect(box, 6, 6);
-        QFont bold = font();
-        bold.setBold(true);
-        painter.setFont(bold);
-        painter.setPen(palette().color(QPalette::Text));
-        const QRectF inner = box.adjusted(8, 4, -8, -4);
-        painter.drawText(QRectF(inner.left(), inner.top(), inner.width(), 18), Qt::AlignLeft | Qt::AlignVCenter, tooltipTitle());
-        painter.setFont(font());
-        double y = inner.top() + 20;
-        for (const auto& v : values_) {
-            painter.fillRect(QRectF(inner.left(), y + 5, 8, 8), v.color);
-            const QRectF row(inner.left() + 14, y, inner.width() - 14, 18);
-            painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(v.variable.displayName()));
-            painter.drawText(row, Qt::AlignRight | Qt::AlignVCenter,
-                             QString::fromStdString(memorysummary::valueText(v.point.value, v.variable.unit)));
-            y += 18;
-        }
     }
 
     std::optional<Clock::WallTime> timeAt(QPointF position) const {
