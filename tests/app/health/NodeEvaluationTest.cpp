@@ -39,6 +39,14 @@ protected:
     void timeout(const NetDevice& device) {
         health->noteNodeTimeout("SM_STATION_TIMEOUT " + device.ip + "(Node)", fake.now(), fake.now());
     }
+
+    // A console time-out of the node, evaluated two minutes later: its "node/odd/" problem is open.
+    std::string oddAfterTimeout(const NetDevice& device) {
+        timeout(device);
+        wait(120);
+        health->evaluateNodes(fake.now());
+        return "node/odd/" + device.id;
+    }
 };
 
 TEST_F(NodeEvaluationTest, AnAnnouncePassWithoutAHeardNodeChangesNothingAndPassesEvaluateEveryTwoSeconds) {
@@ -195,19 +203,14 @@ TEST_F(NodeEvaluationTest, WhereANodeHangsComesFromAWellFormedPortKeyOfAConfigur
 
 TEST_F(NodeEvaluationTest, ARestartClosesTheNodeProblemAtOnceAndOnlySilencesAnUnmonitoredNode) {
     addNodes(1);
-    const std::string key = "node/odd/" + nodes[0].id;
-    timeout(nodes[0]);
-    wait(120);
-    health->evaluateNodes(fake.now());
+    const std::string key = oddAfterTimeout(nodes[0]);
     ASSERT_NE(health->problem(key), nullptr);
     health->nodeRebooted(nodes[0]);
     EXPECT_EQ(health->problem(key), nullptr);
     EXPECT_EQ(health->resolved().front().clearedText, "nach Neustart wieder unauffällig");
     EXPECT_TRUE(health->nodeWatch().timeouts.empty());
 
-    timeout(nodes[0]);
-    wait(120);
-    health->evaluateNodes(fake.now());
+    oddAfterTimeout(nodes[0]);
     const auto resolvedBefore = health->resolved().size();
     auto quiet = nodes[0];
     quiet.monitored = false;
@@ -218,10 +221,7 @@ TEST_F(NodeEvaluationTest, ARestartClosesTheNodeProblemAtOnceAndOnlySilencesAnUn
 
 TEST_F(NodeEvaluationTest, ARestartSeenInTheSwitchPollEndsTheNodeProblem) {
     addNodes(1);
-    const std::string key = "node/odd/" + nodes[0].id;
-    timeout(nodes[0]);
-    wait(120);
-    health->evaluateNodes(fake.now());
+    const std::string key = oddAfterTimeout(nodes[0]);
     ASSERT_NE(health->problem(key), nullptr);
     SwitchStatus before;
     before.uptime = 100000;
