@@ -92,7 +92,9 @@ std::optional<Request> parseHeader(std::span<const std::uint8_t> packet, std::sp
 
 bool parsePDU(std::span<const std::uint8_t> pdu, Request& request) {
     const auto id = BER::read(pdu, 0);
-    if (!id || id->tag != BER::tagInteger) return false;
+    // The request id is a 32-bit integer; a longer one is echoed by no manager and would make the
+    // answer unreadable for the asker, so such a request gets none.
+    if (!id || id->tag != BER::tagInteger || id->value.empty() || id->value.size() > 4) return false;
     const auto status = BER::read(pdu, id->next);
     if (!status || status->tag != BER::tagInteger) return false;
     const auto index = BER::read(pdu, status->next);

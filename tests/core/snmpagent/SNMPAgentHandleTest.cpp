@@ -121,6 +121,10 @@ TEST_F(AgentHandle, RequestsThatGetNoAnswerAtAll) {
     EXPECT_FALSE(ask(request(0, "public", getBulk, {sysDescr}, 0, 5)));  // GETBULK needs v2c
     EXPECT_FALSE(ask(request(1, "public", 0xA4, {sysDescr})));     // trap
     EXPECT_FALSE(ask(request(1, "public", response, {sysDescr})));
+    // The request id is a 32-bit integer: four content bytes answer, five or an empty one do not.
+    EXPECT_TRUE(ask(request(1, "public", get, {sysDescr}, 0, 0, Bytes{0x02, 0x04, 0x7F, 0xFF, 0xFF, 0xFF})));
+    EXPECT_FALSE(ask(request(1, "public", get, {sysDescr}, 0, 0, Bytes{0x02, 0x05, 0x01, 0x00, 0x00, 0x00, 0x00})));
+    EXPECT_FALSE(ask(request(1, "public", get, {sysDescr}, 0, 0, Bytes{0x02, 0x00})));
     config.enabled = false;
     EXPECT_FALSE(ask(good));
 }
