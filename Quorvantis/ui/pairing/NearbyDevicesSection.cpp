@@ -23,7 +23,7 @@ QLabel* nearbyLabel(const std::string& text, const QString& style = {}) {
     return label;
 }
 
-const QString nearbySecondary = QStringLiteral("color: palette(placeholder-text);");
+const QString nearbySecondary = QStringLiteral("color: gray;");
 const QString nearbyOrange = QStringLiteral("color: #d97706;");
 
 }  // namespace

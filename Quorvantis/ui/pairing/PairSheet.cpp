@@ -29,7 +29,7 @@ QString pairSheetTone(PairSheetState::Status::Tone tone) {
     case PairSheetState::Status::Tone::orange: return QStringLiteral("color: #d97706;");
     case PairSheetState::Status::Tone::secondary: break;
     }
-    return QStringLiteral("color: palette(placeholder-text);");
+    return QStringLiteral("color: gray;");
 }
 
 QString pairSheetText(const std::string& text) { return QString::fromStdString(text); }
