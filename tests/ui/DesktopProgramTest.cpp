@@ -182,6 +182,12 @@ TEST(DesktopProgram, MainWindowShowsEveryPageTheMetersAlarmsAndItsLiveState) {
         EXPECT_NE(history.find(shown), std::string::npos) << shown << "\n" << history;
     ASSERT_TRUE(byTitle.count("Einstellungen: Grenzwerte"));
     EXPECT_TRUE(byTitle.count("Einstellungen: Allgemein"));
+    // The server settings list the devices nearby to pair with; nothing answers here.
+    ASSERT_TRUE(byTitle.count("Einstellungen: Server"));
+    const auto& serverTab = texts.at("Einstellungen: Server");
+    for (const char* shown : {"Geräte in der Nähe\n", "QR-Code scannen …\n", "Neu suchen\n", "Gefunden über Bonjour, per Kabel direkt"})
+        EXPECT_NE(serverTab.find(shown), std::string::npos) << shown << "\n" << serverTab;
+    EXPECT_EQ(serverTab.find("Koppeln …"), std::string::npos) << serverTab;
 
     // No page is blank and no one-line text is cut.
     EXPECT_EQ(fileText(shots / "abgeschnitten"), "");
