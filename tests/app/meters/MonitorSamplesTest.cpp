@@ -232,6 +232,9 @@ TEST_F(MonitorSamplesTest, CyclesOfKnownAddressesAllocateNothing) {
         low[19000 + 2 * i] = 100 + i;
         high[19000 + 2 * i] = 200 + i;
     }
+    SubMeter counting;  // a running sub-meter costs nothing per cycle
+    counting.baseline = 0;
+    monitor->subMeters().upsert(counting);
     monitor->applyValues(low, at(1), 0);
     const std::size_t before = allocationsOfThisThread();
     const int last = int(MeterHistory::limit) + 50;
