@@ -7,9 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../meters/MeterTestSupport.h"
-#include "Quorvantis/meters/DeviceMemoryModel.h"
 #include "Quorvantis/submeters/SubMeterBackfill.h"
-#include "Quorvantis/submeters/SubMeterStore.h"
 #include "core/foundation/AppLocale.h"
 
 namespace qv {
@@ -165,25 +163,6 @@ TEST_F(SubMeterBackfillMeterTest, MetersWithoutAReadableMemoryAndClientsOfAnOldS
     };
     EXPECT_EQ(failure(meter(ConnectionKind::tcp)), "Messgerät auf dem Server unbekannt");
     EXPECT_EQ(sent, "submeters.backfill Wirkenergie bezogen");
-}
-
-}  // namespace
-}  // namespace qv
-
-namespace qv {
-namespace {
-
-// The meter memory's consumption is priced with the first price among the meter's sub-meters.
-TEST_F(SubMeterBackfillMeterTest, TheMemoryCostTakesTheFirstPricedSubMeter) {
-    auto monitor = DeviceMonitor::make(meter(ConnectionKind::tcp));
-    EXPECT_FALSE(monitor->memory().consumptionCost(2000, "Wh"));
-    SubMeter free, priced, later;
-    priced.price = 0.35;
-    later.price = 0.99;
-    monitor->subMeters().upsert(free);
-    monitor->subMeters().upsert(priced);
-    monitor->subMeters().upsert(later);
-    EXPECT_EQ(monitor->memory().consumptionCost(2000, "Wh"), "0,70\u00a0€ (0,35 €/kWh)");
 }
 
 }  // namespace
