@@ -21,6 +21,7 @@
 #include "Quorvantis/shell/TestServer.h"
 #include "Quorvantis/selftests/SNMPRoundSelfTest.h"
 #include "Quorvantis/selftests/SNMPSimServe.h"
+#include "Quorvantis/selftests/UndeliveredSelfTest.h"
 #include "Quorvantis/web/HTTPWireSelfTest.h"
 #include "Quorvantis/web/WebSelfTest.h"
 #include "platform/RunLoopMainQueue.h"
@@ -44,6 +45,12 @@ void registerBuiltOptions() {
     registerOperation("--selftest-http", ExitRule::verdict, [](const Args&) { return HTTPWireSelfTest::runPrinted(); });
     registerOperation("--selftest-limits", ExitRule::verdict, [](const Args&) { return LimitsSelfTest::runPrinted(); });
     registerOperation("--selftest-h1", ExitRule::verdict, [](const Args&) { return MeterStartSelfTest::run() ? 1 : 0; });
+    // One line per check and no closing line; a failed check makes the status 1.
+    registerOperation("--selftest-geliefert", ExitRule::verdict, [](const Args&) {
+        SelfTestPrinter printer;
+        UndeliveredSelfTest::run([&](bool passed, const std::string& text) { printer.check(passed, text); });
+        return printer.failures() == 0 ? 1 : 0;
+    });
     registerOperation("--selftest-nodes", ExitRule::done, [](const Args&) {
         NodeSelfTest::run();
         return 0;
