@@ -17,10 +17,9 @@ namespace {
 
 constexpr char singleInstanceReceipt = '+';
 
-sockaddr_un singleInstanceAddress(socklen_t& length) {
+sockaddr_un singleInstanceAddress(const std::string& name, socklen_t& length) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const std::string name = SingleInstanceSocket::name();
     // Abstract namespace: a leading NUL, then the name without a terminator.
     std::memcpy(address.sun_path + 1, name.data(), std::min(name.size(), sizeof address.sun_path - 1));
     length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + std::min(name.size(), sizeof address.sun_path - 1));
@@ -51,12 +50,14 @@ std::string SingleInstanceSocket::name() {
     return "quorvantis-" + std::to_string(::getuid()) + "-" + sha256HexOf(textBytes(folder)).substr(0, 16);
 }
 
-bool SingleInstanceSocket::send(const std::string& message) {
+bool SingleInstanceSocket::send(const std::string& message) { return sendTo(name(), message); }
+
+bool SingleInstanceSocket::sendTo(const std::string& socketName, const std::string& message) {
     if (message.size() > maxMessage || message.find('\n') != std::string::npos) return false;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     socklen_t length = 0;
-    const sockaddr_un address = singleInstanceAddress(length);
+    const sockaddr_un address = singleInstanceAddress(socketName, length);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     bool delivered = false;
     // A local connect either succeeds or fails at once. The running program must be this user's:
@@ -81,7 +82,7 @@ SingleInstanceSocket::Listener::Listener(std::function<void(std::string)> receiv
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return;
     socklen_t length = 0;
-    const sockaddr_un address = singleInstanceAddress(length);
+    const sockaddr_un address = singleInstanceAddress(name(), length);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 || ::listen(fd, 4) != 0 ||
         ::pipe2(wake_, O_CLOEXEC) != 0) {
         ::close(fd);

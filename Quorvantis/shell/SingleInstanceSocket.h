@@ -28,6 +28,8 @@ public:
     // Hands one line to the running program and waits for its receipt: false when none runs, it
     // runs as another user, or it did not take the message within the time-out.
     static bool send(const std::string& message);
+    // The same to the program listening under `name`.
+    static bool sendTo(const std::string& name, const std::string& message);
 
     // Takes messages on a thread of its own and hands each to `received` on the main queue. Does
     // nothing when another program holds the name already (`listening()` is then false).
