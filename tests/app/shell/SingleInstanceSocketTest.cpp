@@ -44,6 +44,7 @@ TEST(SingleInstanceSocket, AnotherUsersSenderIsRefused) {
     SingleInstanceSocket::Listener listener([&](std::string line) { received.push_back(std::move(line)); });
     ASSERT_TRUE(listener.listening());
     const std::string name = SingleInstanceSocket::name();
+    const std::string line = "quorvantis://koppeln?host=fremd\n";
     const pid_t child = ::fork();
     if (child == 0) {
         // The other user writes straight to this user's name, without the sender's own check.
@@ -54,15 +55,15 @@ TEST(SingleInstanceSocket, AnotherUsersSenderIsRefused) {
         std::memcpy(address.sun_path + 1, name.data(), name.size());
         const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
         if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) ::_exit(3);
-        const std::string line = "quorvantis://koppeln?host=fremd\n";
-        if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) ::_exit(4);
+        // The listener may have hung up already: that is a refusal too.
+        if (::send(fd, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) ::_exit(0);
         char receipt = 0;
         ::_exit(::read(fd, &receipt, 1) == 1 ? 1 : 0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the sender must reach the socket but get no receipt";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the sender may reach the socket but gets no receipt";
     EXPECT_FALSE(SingleInstanceSocket::sendTo(name + "-x", "zu niemandem"));
     loop.runFor(200ms);
     EXPECT_TRUE(received.empty());
