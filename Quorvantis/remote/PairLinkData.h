@@ -9,7 +9,10 @@
 // the first that fails decides. Item names count with their letter case; the first item of a name
 // counts; values lose spaces and tabs at both ends; an item without a value is absent.
 #include "Quorvantis/remote/PairingStore.h"
+#include "core/identity/QVIdentity.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -38,6 +41,21 @@ public:
     };
 
     static std::variant<Link, PairError> parse(std::string_view url);
+
+    // Asks whoever answers at host and port for an identity proof of a fresh challenge and hands it
+    // to `done` on the main queue when it verifies (without a pinned key); none for every kind of
+    // trouble. The request runs on a worker thread.
+    static constexpr double probeTimeout = 3;
+    using ProofDone = std::function<void(std::optional<QVIdentity::Proof>)>;
+    static void probe(const std::string& host, int port, double timeout, ProofDone done);
+    // "http://host:port/api/v2/identity?challenge=…", an IPv6 host in brackets.
+    static std::string probeURL(const std::string& host, int port, const std::string& challenge);
+
+    // Pairs with the device of the link once it has proved to be the device the link names; before
+    // that the code is not sent. `done` gets the German text to show and whether it is a failure.
+    // `name` is how this computer introduces itself to a server. Main queue.
+    using PairDone = std::function<void(std::string text, bool failed)>;
+    static void pair(const Link& link, const std::string& name, PairDone done);
 };
 
 }  // namespace qv
