@@ -9,6 +9,8 @@
 #include "Quorvantis/power/PowerSelfTest.h"
 #include "Quorvantis/power/PowerAlarmsSelfTest.h"
 #include "Quorvantis/remote/ClientStartSelfTest.h"
+#include "Quorvantis/remote/ATSSelfTest.h"
+#include "Quorvantis/remote/PairQRSelfTest.h"
 #include "Quorvantis/selftests/CaptureBenchmark.h"
 #include "Quorvantis/selftests/InfraSelfTest.h"
 #include "Quorvantis/selftests/LoadSelfTest.h"
@@ -112,6 +114,11 @@ void registerBuiltOptions() {
     registerOperation("--selftest-infra", ExitRule::done, [](const Args&) {
         InfraSelfTest::run();
         return 0;
+    });
+    registerOperation("--selftest-koppeln", ExitRule::verdict, [](const Args&) { return PairQRSelfTest::run() ? 1 : 0; });
+    // The path after the option, when there is one that does not begin with "-" (the value rule).
+    registerOperation("--selftest-ats", ExitRule::verdict, [](const Args& values) {
+        return ATSSelfTest::run(values.empty() ? std::nullopt : std::optional<std::string>(values[0])) ? 1 : 0;
     });
     registerOperation("--bench", ExitRule::done, [](const Args& values) {
         CaptureBenchmark::run(values.at(0), std::cout);

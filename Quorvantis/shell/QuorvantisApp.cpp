@@ -26,6 +26,7 @@
 #include "Quorvantis/remote/TrustServices.h"
 #include "core/identity/DeviceKey.h"
 #include "Quorvantis/shell/PublishStats.h"
+#include "Quorvantis/shell/PairLinkHandoff.h"
 #include "Quorvantis/web/WebRemote.h"
 #include "Quorvantis/web/WebServer.h"
 #include "Quorvantis/push/WebPush.h"
@@ -82,6 +83,7 @@ void QuorvantisApp::mainWindowShown() {
     startBlackboxSources();
     registerRemoteBindings();
     if (ClientMode::active()) startClientPolling();
+    PairLinkHandoff::start();  // pairing links of later starts, and the one this start came with
 }
 
 void QuorvantisApp::willTerminate() {
