@@ -1,6 +1,8 @@
 #include "Quorvantis/shell/TestServer.h"
 
 #include "Quorvantis/meters/DeviceStore.h"
+#include "Quorvantis/meters/MeterMirrors.h"
+#include "Quorvantis/meters/PowerRemote.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/network/NetworkRemote.h"
 #include "Quorvantis/push/WebPush.h"
@@ -90,6 +92,10 @@ int run(const std::string& portText, RunLoopMainQueue& loop) {
     RemoteServer::attach(&trust);
     web.attach(testServerStore().get(), testServerNetwork().get());
     MeterSimulator::setMeter(true, *testServerStore());
+    // --- meter mirrors and actions until the registration of all bindings takes them over ---
+    PowerRemote::registerStore(*testServerStore());
+    MeterMirrors::registerOn(*testServerStore());
+    // --- end of the meter mirrors ---
     std::printf("Test-Server: http://127.0.0.1:%ld · Datenordner %s\n", port, dataFolder);
     std::string code = "–";
     try {
