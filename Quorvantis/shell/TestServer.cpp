@@ -84,6 +84,10 @@ int run(const std::string& portText, RunLoopMainQueue& loop) {
     testServerNetwork() = std::make_unique<NetworkMonitor>();
     WebRemote::registerRemote();
     NetworkRemote::registerRemote(*testServerNetwork());
+    // --- meter mirrors and actions until the registration of all bindings takes them over ---
+    PowerRemote::registerStore(*testServerStore());
+    MeterMirrors::registerOn(*testServerStore());
+    // --- end of the meter mirrors ---
     AdminRoutes::mountOnServer();
     AdminWeb::start();
     WebPush::shared().start(testServerNetwork().get());
@@ -92,10 +96,6 @@ int run(const std::string& portText, RunLoopMainQueue& loop) {
     RemoteServer::attach(&trust);
     web.attach(testServerStore().get(), testServerNetwork().get());
     MeterSimulator::setMeter(true, *testServerStore());
-    // --- meter mirrors and actions until the registration of all bindings takes them over ---
-    PowerRemote::registerStore(*testServerStore());
-    MeterMirrors::registerOn(*testServerStore());
-    // --- end of the meter mirrors ---
     std::printf("Test-Server: http://127.0.0.1:%ld · Datenordner %s\n", port, dataFolder);
     std::string code = "–";
     try {

@@ -139,6 +139,19 @@ TEST_F(SharedClient, AnOlderServerThatAnnouncesNoPartsIsWaitedForOnEveryRegister
     TestClient::setActiveForTests(std::nullopt);
 }
 
+TEST_F(SharedClient, RefetchAsksForThePartWholeAtTheNextTick) {
+    RemoteRegistry::registerMirror(one);
+    RemoteRegistry::registerMirror(two);
+    TokenStore::write(RemoteClient::account(), token);
+    tick();
+    RemoteSync::refetch({"eins"});
+    tick();
+    const auto requests = peer.requestsTo("/api/v2/state");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].target, "/api/v2/state?parts=eins:-") << "only that part, without the hash it held";
+    EXPECT_EQ(one->applied.size(), 2u);
+}
+
 TEST_F(SharedClient, SendReportsFailuresOnlyAsTheLastErrorAndSendsUnwritableValuesEmpty) {
     TokenStore::write(RemoteClient::account(), token);
     RemoteActions::send("meter.connect", nlohmann::json{{"name", std::string("\xff\xfe")}});  // no valid UTF-8
