@@ -1,6 +1,6 @@
 #pragma once
 // The server side of the meter commands a client sends: "meter.connect", "meter.disconnect",
-// "meter.resetMinMax" and "meter.clearDeviceMinMax". The handlers are installed once per process;
+// "meter.resetMinMax", "meter.clearDeviceMinMax" and "alarms.ack". The handlers are installed once per process;
 // registering again only points them at the new store. Main queue only.
 //
 //   qv::PowerRemote::registerStore(store);   // at start-up, again after a store is replaced

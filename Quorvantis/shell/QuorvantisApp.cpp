@@ -8,8 +8,10 @@
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/meters/MeterMigration.h"
+#include "Quorvantis/meters/MeterMirrors.h"
 #include "Quorvantis/meters/PowerRemote.h"
 #include "Quorvantis/network/HealthHandoff.h"
+#include "Quorvantis/notify/PushSecrets.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/network/NetworkRemote.h"
 #include "Quorvantis/patch/PatchStore.h"
@@ -200,6 +202,10 @@ void QuorvantisApp::registerRemoteBindings() {
     static bool webRegistered = false;
     if (!webRegistered) WebRemote::registerRemote();
     if (!webRegistered) NetworkRemote::registerRemote(network());
+    if (!webRegistered && !ClientMode::active()) PushSecrets::registerServerMerge();
+    // --- meter mirrors until the registration of all bindings takes them over ---
+    if (!webRegistered) MeterMirrors::registerOn(store());
+    // --- end of the meter mirrors ---
     webRegistered = true;
 }
 

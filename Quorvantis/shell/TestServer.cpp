@@ -1,6 +1,8 @@
 #include "Quorvantis/shell/TestServer.h"
 
 #include "Quorvantis/meters/DeviceStore.h"
+#include "Quorvantis/meters/MeterMirrors.h"
+#include "Quorvantis/meters/PowerRemote.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/network/NetworkRemote.h"
 #include "Quorvantis/push/WebPush.h"
@@ -82,6 +84,10 @@ int run(const std::string& portText, RunLoopMainQueue& loop) {
     testServerNetwork() = std::make_unique<NetworkMonitor>();
     WebRemote::registerRemote();
     NetworkRemote::registerRemote(*testServerNetwork());
+    // --- meter mirrors and actions until the registration of all bindings takes them over ---
+    PowerRemote::registerStore(*testServerStore());
+    MeterMirrors::registerOn(*testServerStore());
+    // --- end of the meter mirrors ---
     AdminRoutes::mountOnServer();
     AdminWeb::start();
     WebPush::shared().start(testServerNetwork().get());
