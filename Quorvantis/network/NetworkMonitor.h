@@ -88,6 +88,9 @@ public:
     NetworkMonitor(const NetworkMonitor&) = delete;
     NetworkMonitor& operator=(const NetworkMonitor&) = delete;
 
+    // A handle that empties when the monitor goes away; the mirrors hold the monitor only so.
+    std::weak_ptr<NetworkMonitor*> handle() const { return self_; }
+
     // Change announcements of the published members and the throttled collections.
     using Observer = std::function<void()>;
     int observe(Observer observer);

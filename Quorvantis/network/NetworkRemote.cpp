@@ -1,15 +1,18 @@
 #include "Quorvantis/network/NetworkRemote.h"
 
 #include <map>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 
 #include "Quorvantis/network/NetworkMonitor.h"
+#include "Quorvantis/network/NetworkRemoteState.h"
 #include "Quorvantis/powerboards/TovrelindaxStore.h"
 #include "Quorvantis/remote/ClientMode.h"
 #include "Quorvantis/remote/RemoteConfig.h"
 #include "Quorvantis/remote/RemoteRegistry.h"
-#include "Quorvantis/remote/StoreMirror.h"
+#include "Quorvantis/remote/RemoteMirror.h"
+#include "Quorvantis/remote/RemoteStateJSON.h"
 #include "platform/Base64.h"
 #include "platform/UserDefaults.h"
 
@@ -62,6 +65,70 @@ struct MaskedNetConfig {
     }
 };
 
+// A part of the monitor's state. It holds the monitor only through its handle: once the monitor
+// is gone the snapshot is empty and an apply does nothing, without even reading the bytes.
+template <typename Part>
+class NetworkMonitorMirror : public RemoteMirror {
+public:
+    using Snapshot = std::function<Part(NetworkMonitor&)>;
+    using Apply = std::function<void(NetworkMonitor&, const Part&)>;
+    NetworkMonitorMirror(std::string name, double interval, NetworkMonitor& monitor, Snapshot snapshot, Apply apply)
+        : name_(std::move(name)), interval_(interval), monitor_(monitor.handle()), snapshot_(std::move(snapshot)),
+          apply_(std::move(apply)) {}
+
+    std::string remoteName() const override { return name_; }
+    double remoteInterval() const override { return interval_; }
+    std::string remoteSnapshot() override {
+        auto* monitor = live();
+        return monitor ? RemoteStateJSON::encode(snapshot_(*monitor).toJSON()) : std::string();
+    }
+    void applyRemote(const std::string& bytes) override {
+        auto* monitor = live();
+        if (!monitor) return;
+        const auto part = Part::fromJSON(RemoteStateJSON::decode(bytes));
+        if (!part) throw RemoteDecodingError("Der empfangene Zustand „" + name_ + "“ passt nicht.");
+        apply_(*monitor, *part);
+    }
+
+private:
+    NetworkMonitor* live() const {
+        const auto handle = monitor_.lock();
+        return handle ? *handle : nullptr;
+    }
+    std::string name_;
+    double interval_;
+    std::weak_ptr<NetworkMonitor*> monitor_;
+    Snapshot snapshot_;
+    Apply apply_;
+};
+
+template <typename Part>
+void registerNetworkPart(const char* name, double interval, NetworkMonitor& monitor,
+                         typename NetworkMonitorMirror<Part>::Snapshot snapshot,
+                         typename NetworkMonitorMirror<Part>::Apply apply) {
+    RemoteRegistry::registerMirror(
+        std::make_shared<NetworkMonitorMirror<Part>>(name, interval, monitor, std::move(snapshot), std::move(apply)));
+}
+
+void registerNetworkMirrors(NetworkMonitor& monitor) {
+    registerNetworkPart<NetCoreRemoteState>(
+        "net", 2, monitor, [](NetworkMonitor& m) { return m.remoteCore(); },
+        [](NetworkMonitor& m, const NetCoreRemoteState& part) { m.applyRemoteCore(part); });
+    registerNetworkPart<MaskedNetConfig>(
+        "netconfig", NetworkRemote::configInterval, monitor,
+        [](NetworkMonitor& m) { return MaskedNetConfig{NetworkRemote::maskSecrets(m.config())}; },
+        [](NetworkMonitor& m, const MaskedNetConfig& part) { m.applyRemoteConfig(part.config); });
+    registerNetworkPart<NetSNMPRemoteState>(
+        "netsnmp", 5, monitor, [](NetworkMonitor& m) { return m.remoteSNMP(); },
+        [](NetworkMonitor& m, const NetSNMPRemoteState& part) { m.applyRemoteSNMP(part); });
+    registerNetworkPart<NetEventsRemoteState>(
+        "netevents", 5, monitor, [](NetworkMonitor& m) { return NetEventsRemoteState{m.events()}; },
+        [](NetworkMonitor& m, const NetEventsRemoteState& part) { m.applyRemoteEvents(part.events); });
+    registerNetworkPart<NetLargeRemoteState>(
+        "netlarge", 15, monitor, [](NetworkMonitor& m) { return m.remoteLarge(); },
+        [](NetworkMonitor& m, const NetLargeRemoteState& part) { m.applyRemoteLarge(part); });
+}
+
 void registerNetworkSettings(NetworkMonitor& monitor) {
     auto& preparers = RemoteConfig::preparers();
     // Bytes that are no network configuration are refused before they are stored: kept, they
@@ -111,11 +178,7 @@ NetConfig NetworkRemote::restoreSecrets(const NetConfig& incoming, const NetConf
 }
 
 void NetworkRemote::registerRemote(NetworkMonitor& monitor) {
-    RemoteRegistry::registerMirror(std::make_shared<StoreMirror<MaskedNetConfig>>(
-        "netconfig", configInterval, [&monitor] { return MaskedNetConfig{maskSecrets(monitor.config())}; },
-        [&monitor](const MaskedNetConfig& received) {
-            if (received.config != monitor.config()) monitor.setConfig(received.config);
-        }));
+    registerNetworkMirrors(monitor);
     if (ClientMode::active()) return;
     registerNetworkSettings(monitor);
 }
