@@ -1,6 +1,7 @@
 #include "Quorvantis/network/NetworkRemote.h"
 
 #include <map>
+#include <string>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -134,14 +135,21 @@ void registerNetworkSettings(NetworkMonitor& monitor) {
     // Bytes that are no network configuration are refused before they are stored: kept, they
     // would stand in the settings until the next save and be read at the next start.
     preparers[kNetworkConfigKey] = [](const nlohmann::json& value) {
-        if (!networkConfigFromSetting(value)) throw RemoteConfig::Refused("Keine gültige Netzwerk-Konfiguration");
+        const auto config = networkConfigFromSetting(value);
+        if (!config) throw RemoteConfig::Refused("Keine gültige Netzwerk-Konfiguration");
+        if (!NetworkRemote::withinClientBounds(*config))
+            throw RemoteConfig::Refused("Netzwerk-Konfiguration zu groß (höchstens " +
+                                        std::to_string(NetworkRemote::maxClientEntries) + " Einträge je Liste)");
         return value;
     };
     // A map with a value that is no text is refused, not taken as an empty map: one bad entry
     // must not wipe every distributor's board.
     preparers[TovrelindaxStore::distributorMapKey] = [](const nlohmann::json& value) {
-        if (!distributorMapFromSetting(value))
-            throw RemoteConfig::Refused("Verteiler-Zuordnung: Namen und Adressen als Text erwartet");
+        const auto map = distributorMapFromSetting(value);
+        if (!map) throw RemoteConfig::Refused("Verteiler-Zuordnung: Namen und Adressen als Text erwartet");
+        if (map->size() > NetworkRemote::maxClientEntries)
+            throw RemoteConfig::Refused("Verteiler-Zuordnung zu groß (höchstens " +
+                                        std::to_string(NetworkRemote::maxClientEntries) + " Einträge)");
         return value;
     };
     RemoteConfig::appliers().emplace_back(kNetworkConfigKey, [&monitor](const std::string& key) {
@@ -157,6 +165,20 @@ void registerNetworkSettings(NetworkMonitor& monitor) {
 }
 
 }  // namespace
+
+bool NetworkRemote::withinClientBounds(const NetConfig& config) {
+    const auto fits = [](std::size_t count) { return count <= maxClientEntries; };
+    std::size_t fans = 0;
+    for (const auto& [device, names] : config.fansSeen) fans += names.size();
+    std::size_t watchedPorts = 0;
+    for (const auto& device : config.devices) watchedPorts += device.portSelection.ports.size();
+    std::size_t protocolAdapters = 0;
+    for (const auto& [protocol, adapters] : config.protocolAdapters) protocolAdapters += adapters.size();
+    return fits(config.devices.size()) && fits(watchedPorts) && fits(config.interfaces.size()) && fits(config.fansSeen.size()) && fits(fans) &&
+           fits(config.knownMACs.size()) && fits(config.interfaceRoles.size()) && fits(config.interfaceLabels.size()) &&
+           fits(config.protocolAdapters.size()) && fits(protocolAdapters) && fits(config.igmpQuerierExpected.size()) &&
+           fits(config.sacnUniverseSet().size());
+}
 
 NetConfig NetworkRemote::maskSecrets(const NetConfig& config) {
     NetConfig masked = config;
