@@ -194,6 +194,11 @@ public:
                        const DeviceState::RateMap& rates);
     // The multicast rates of one SNMP poll: ports that flood multicast (missing IGMP snooping).
     void observeMulticast(const NetDevice& device, const SwitchStatus& status, const DeviceState::RateMap& rates);
+    // A client took a device's switch reading from the server: the live port samples of the port
+    // views follow it; a reading that is not newer than the previous one is ignored.
+    void noteRemotePorts(const std::string& deviceID, const SwitchStatus& reading,
+                         const std::optional<SwitchStatus>& previous, const DeviceState::RateMap& rates,
+                         const DeviceState::RateMap& multicast);
     // The id of the device whose name the LLDP neighbour text holds as a whole word (the longest
     // such name wins), or none.
     static std::optional<std::string> neighborMatch(const std::string& neighbor,

@@ -66,6 +66,32 @@ TEST_F(HealthRemote, ServerStateReachesTheClientThroughTheMirror) {
     EXPECT_FALSE(client->maintenanceUntil());
 }
 
+TEST_F(HealthRemote, ResolvedProblemsTravelAsAListAndAnEqualListPublishesNothing) {
+    const auto device = addDevice(1, "Pult", "10.0.0.1");
+    offline(device, true);
+    offline(device, false);
+    ASSERT_FALSE(health->resolved().empty());
+    NetHealth::registerRemote(*health);
+    const std::string bytes = RemoteRegistry::mirrors().at("healthlog")->remoteSnapshot();
+    ASSERT_TRUE(nlohmann::json::parse(bytes).is_array()) << bytes;
+
+    auto client = clientOf(RemoteStateJSON::encode(HealthRemoteState{}.toJSON()));
+    int changes = 0;
+    const int token = client->observe([&changes] { ++changes; });
+    auto& log = *RemoteRegistry::mirrors().at("healthlog");
+    log.applyRemote(bytes);
+    EXPECT_EQ(client->resolved(), health->resolved());
+    EXPECT_EQ(changes, 1);
+    log.applyRemote(bytes);
+    EXPECT_EQ(changes, 1) << "an equal list publishes nothing";
+    auto changed = nlohmann::json::parse(bytes);
+    changed[0]["text"] = "anders";
+    log.applyRemote(changed.dump());
+    EXPECT_EQ(changes, 2);
+    EXPECT_THROW(log.applyRemote(R"({"resolved":[]})"), RemoteDecodingError);
+    client->unobserve(token);
+}
+
 TEST_F(HealthRemote, ClientDropsEntriesThatAreNoDeviceIds) {
     HealthRemoteState state;
     state.detectedVLAN = {{"kein-gerät", 10}, {remoteDevice, 20}};
