@@ -116,6 +116,9 @@ public:
     static constexpr double noticeDelay = 10.0;      // seconds from the first queued entry to the notice
     static constexpr double offlineHoldBack = 6.0;   // an outage younger than this is neither logged nor notified
     static constexpr double housekeepingInterval = 5.0;
+    // Longest list of a configuration that a client sends ("health.config").
+    static constexpr std::size_t maxRemoteConfigList = 64;
+    static constexpr const char* configListsTooLong = "Zu viele Einträge in einer Liste der Konfiguration (höchstens 64)";
     // The built-in self-tests switch this on: nothing is written then.
     static bool dryRun;
     // Mirrors whether a device search runs (short outages are not counted meanwhile).
@@ -394,6 +397,11 @@ public:
     };
     // The live samples of one port of the last hour, oldest first (empty for an unknown key).
     std::vector<PortSample> livePort(const std::string& portKey) const;
+    // A client's switch reading as the server mirrored it: one live sample per port with a rate,
+    // nothing when the reading is not newer than the previous one (the same reading arrives again).
+    void noteRemotePorts(const std::string& deviceID, const SwitchStatus& status,
+                         const std::optional<SwitchStatus>& previous, const DeviceState::RateMap& rates,
+                         const DeviceState::RateMap& multicast);
     // Restarts, read-only file systems, vanished or failing drives, full partitions, clock and slow answers.
     void observeHost(const NetDevice& device, const SwitchStatus& status, const std::optional<SwitchStatus>& previous);
     // PoE watts, discards, output errors and link-speed changes of every port.

@@ -245,6 +245,9 @@ public:
     void clearEvents();
     void clearLightingData();
     void clearNetworkData();
+    // A client takes over the server's SNMP part (device id text -> readings): each device it holds
+    // gets the part's reading, UPS values and rates, or none; entries of other devices are ignored.
+    void applyRemoteSNMP(const std::map<std::string, DeviceState>& part);
     const std::optional<std::filesystem::path>& eventLog() const { return eventLog_; }
     int eventLogLines() const { return eventLogLines_; }
 

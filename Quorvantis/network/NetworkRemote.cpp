@@ -7,6 +7,7 @@
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/powerboards/TovrelindaxStore.h"
 #include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/remote/NetworkRemoteActions.h"
 #include "Quorvantis/remote/RemoteConfig.h"
 #include "Quorvantis/remote/RemoteRegistry.h"
 #include "Quorvantis/remote/StoreMirror.h"
@@ -118,6 +119,7 @@ void NetworkRemote::registerRemote(NetworkMonitor& monitor) {
         }));
     if (ClientMode::active()) return;
     registerNetworkSettings(monitor);
+    NetworkRemoteActions::registerActions(monitor);
 }
 
 }  // namespace qv

@@ -9,6 +9,7 @@
 #include "Quorvantis/power/PowerSelfTest.h"
 #include "Quorvantis/power/PowerAlarmsSelfTest.h"
 #include "Quorvantis/remote/ClientStartSelfTest.h"
+#include "Quorvantis/remote/RemoteSelfTest.h"
 #include "Quorvantis/selftests/CaptureBenchmark.h"
 #include "Quorvantis/selftests/InfraSelfTest.h"
 #include "Quorvantis/selftests/LoadSelfTest.h"
@@ -72,6 +73,7 @@ void registerBuiltOptions() {
         HealthSelfTest::run();
         return 0;
     });
+    registerOperation("--selftest-remote", ExitRule::verdict, [](const Args&) { return RemoteSelfTest::run() ? 1 : 0; });
     registerOperation("--selftest-clientstart", ExitRule::verdict, [](const Args&) { return ClientStartSelfTest::run() ? 1 : 0; });
     registerOperation("--selftest-clientstart-child", ExitRule::verdict, [](const Args& values) {
         auto* loop = dynamic_cast<RunLoopMainQueue*>(&mainQueue());
