@@ -2,6 +2,7 @@
 // series points a client fetches on demand, and the server's handlers of the health actions.
 #include "Quorvantis/health/NetHealth.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "Quorvantis/alarms/RemoteActionSender.h"
@@ -163,10 +164,17 @@ void NetHealth::registerRemote(NetHealth& health) {
         healthAnswerOK(answer);
     });
     actions["health.maintenance"] = withEngine([](NetHealth& h, const nlohmann::json& body, const RemoteActions::Answer& answer) {
+        // A member of the wrong type fails the command: taken as absent, a mistyped device would
+        // become the whole network's maintenance. An end that is no finite time cannot be a date.
         std::optional<Time> until;
-        if (const auto it = body.find("until"); it != body.end())
-            if (const auto seconds = RemoteStateJSON::number(*it)) until = Time{} + fromSeconds(*seconds);
+        if (const auto it = body.find("until"); it != body.end() && !it->is_null()) {
+            const auto seconds = RemoteStateJSON::number(*it);
+            if (!seconds || !std::isfinite(*seconds)) throw RemoteDecodingError("Die Anfrage passt nicht.");
+            until = Time{} + fromSeconds(*seconds);
+        }
         const auto device = body.find("device");
+        if (device != body.end() && !device->is_null() && !device->is_string())
+            throw RemoteDecodingError("Die Anfrage passt nicht.");
         if (device != body.end() && device->is_string()) {
             const auto id = healthConfiguredDevice(h, device->get<std::string>());
             if (!id) throw NetworkRemoteError::unknown("Gerät");

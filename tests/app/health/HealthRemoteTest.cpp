@@ -154,6 +154,10 @@ TEST_F(HealthRemote, ServerHandlersRefuseUnknownDevicesAndOversizedConfiguration
         EXPECT_TRUE(health->deviceMaintenance().empty()) << c.what;
         EXPECT_FALSE(health->maintenanceUntil()) << c.what << ": not taken as the whole network's maintenance";
     }
+    for (const char* mistyped : {R"({"device":5,"until":1e9})", R"({"until":"inf"})", R"({"until":"morgen"})"}) {
+        EXPECT_EQ(failure("health.maintenance", mistyped), "Die Anfrage passt nicht.") << mistyped;
+        EXPECT_FALSE(health->maintenanceUntil()) << mistyped;
+    }
     const std::string lowerCase = "00000000-0000-4000-8000-000000000001";
     EXPECT_EQ(failure("health.maintenance", RemoteStateJSON::encode({{"device", lowerCase}, {"until", until}})), "kein Fehler");
     EXPECT_TRUE(health->deviceMaintenance().contains(pult.id)) << "a configured device in any letter case";
