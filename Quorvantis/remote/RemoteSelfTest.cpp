@@ -147,6 +147,7 @@ void remoteSelfTestHostCheck(SelfTestPrinter& printer) {
 }
 
 void remoteSelfTestPortCurve(SelfTestPrinter& printer) {
+    const bool wasDryRun = NetHealth::dryRun;
     NetHealth::dryRun = true;  // the engine of this check writes no state file
     NetworkMonitor monitor;
     NetHealth health(AppFolders::data());
@@ -159,6 +160,7 @@ void remoteSelfTestPortCurve(SelfTestPrinter& printer) {
     monitor.applyRemoteSNMP(RemoteSelfTest::portSnapshot(id, start + fromSeconds(15), 8, 20000));
     const auto samples = health.livePort(UUIDText::canonical(id).value_or(id) + "/9");
     health.detach();
+    NetHealth::dryRun = wasDryRun;
     const bool curveOK = samples.size() == 2 && std::abs(samples[1].inMbit - 0.02) <= 0.0001 && samples[1].outMbit == 4.4 &&
                          samples[1].errors == 3 && samples[1].mcPps == 120.0;
     printer.check(curveOK,

@@ -2,6 +2,9 @@
 // mirror's decoding rules and the request builder's query reading.
 #include <gtest/gtest.h>
 
+#include "Quorvantis/remote/ClientMode.h"
+#include "app/remote/RemoteServerTestSupport.h"
+
 #include "Quorvantis/remote/RemoteSelfTest.h"
 
 namespace qv {
@@ -40,6 +43,22 @@ TEST(RemoteSelfTestRequest, SplitsThePathAndReadsTheQueryLikeTheWebServer) {
     EXPECT_EQ(request.headers.at("host"), "pi");
     EXPECT_EQ(std::string(request.body.begin(), request.body.end()), "{}");
     EXPECT_TRUE(request.localIP.empty() && request.target.empty());
+}
+
+class RemoteSelfTestRun : public qvtest::RemoteServerFixture {
+protected:
+    ~RemoteSelfTestRun() override { ClientMode::setActiveForTests(std::nullopt); }
+};
+
+TEST_F(RemoteSelfTestRun, InClientModeTheModeCheckFailsTheOthersRunOnAndTheVerdictIsFehler) {
+    ClientMode::setActiveForTests(true);
+    testing::internal::CaptureStdout();
+    const bool passed = RemoteSelfTest::run();
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(passed);
+    EXPECT_NE(output.find("\nFEHL Client-Modus beim Test aus\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("\nOK   Client-Modus: Port-Live-Kurve"), std::string::npos) << "the later checks still run\n" << output;
+    EXPECT_TRUE(output.ends_with("\nClient-Modus: FEHLER\n")) << output;
 }
 
 }  // namespace
