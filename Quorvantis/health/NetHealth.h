@@ -197,6 +197,11 @@ public:
                        const DeviceState::RateMap& rates);
     // The multicast rates of one SNMP poll: ports that flood multicast (missing IGMP snooping).
     void observeMulticast(const NetDevice& device, const SwitchStatus& status, const DeviceState::RateMap& rates);
+    // A client took a device's switch reading from the server: the live port samples of the port
+    // views follow it; a reading that is not newer than the previous one is ignored.
+    void noteRemotePorts(const std::string& deviceID, const SwitchStatus& reading,
+                         const std::optional<SwitchStatus>& previous, const DeviceState::RateMap& rates,
+                         const DeviceState::RateMap& multicast);
     // The id of the device whose name the LLDP neighbour text holds as a whole word (the longest
     // such name wins), or none.
     static std::optional<std::string> neighborMatch(const std::string& neighbor,
@@ -397,11 +402,6 @@ public:
     };
     // The live samples of one port of the last hour, oldest first (empty for an unknown key).
     std::vector<PortSample> livePort(const std::string& portKey) const;
-    // A client's switch reading as the server mirrored it: one live sample per port with a rate,
-    // nothing when the reading is not newer than the previous one (the same reading arrives again).
-    void noteRemotePorts(const std::string& deviceID, const SwitchStatus& status,
-                         const std::optional<SwitchStatus>& previous, const DeviceState::RateMap& rates,
-                         const DeviceState::RateMap& multicast);
     // Restarts, read-only file systems, vanished or failing drives, full partitions, clock and slow answers.
     void observeHost(const NetDevice& device, const SwitchStatus& status, const std::optional<SwitchStatus>& previous);
     // PoE watts, discards, output errors and link-speed changes of every port.

@@ -10,7 +10,9 @@
 #include "Quorvantis/alarms/UUIDText.h"
 #include "Quorvantis/api/WebAPI.h"
 #include "Quorvantis/health/NetHealth.h"
+#include "Quorvantis/network/HealthHandoff.h"
 #include "Quorvantis/network/NetworkMonitor.h"
+#include "Quorvantis/network/NetworkRemoteState.h"
 #include "Quorvantis/remote/ClientMode.h"
 #include "Quorvantis/remote/RemoteActions.h"
 #include "Quorvantis/remote/RemoteConfig.h"
@@ -151,15 +153,22 @@ void remoteSelfTestPortCurve(SelfTestPrinter& printer) {
     NetHealth::dryRun = true;  // the engine of this check writes no state file
     NetworkMonitor monitor;
     NetHealth health(AppFolders::data());
-    health.attach(&monitor);
+    // The monitor hands mirrored readings to whichever engine is installed: here this check's own.
+    auto& handoff = HealthHandoff::shared();
+    const auto installed = handoff.noteRemotePorts;
+    handoff.noteRemotePorts = [&health](const std::string& id, const SwitchStatus& reading,
+                                        const std::optional<SwitchStatus>& previous, const DeviceState::RateMap& rates,
+                                        const DeviceState::RateMap& multicast) {
+        health.noteRemotePorts(id, reading, previous, rates, multicast);
+    };
     const std::string id = UUIDText::random();
     monitor.setStateForTests(id, DeviceState{});
     const auto start = clock().now();
-    monitor.applyRemoteSNMP(RemoteSelfTest::portSnapshot(id, start, 5, 14000));
-    monitor.applyRemoteSNMP(RemoteSelfTest::portSnapshot(id, start, 5, 14000));  // the same reading again
-    monitor.applyRemoteSNMP(RemoteSelfTest::portSnapshot(id, start + fromSeconds(15), 8, 20000));
+    monitor.applyRemoteSNMP({RemoteSelfTest::portSnapshot(id, start, 5, 14000)});
+    monitor.applyRemoteSNMP({RemoteSelfTest::portSnapshot(id, start, 5, 14000)});  // the same reading again
+    monitor.applyRemoteSNMP({RemoteSelfTest::portSnapshot(id, start + fromSeconds(15), 8, 20000)});
     const auto samples = health.livePort(UUIDText::canonical(id).value_or(id) + "/9");
-    health.detach();
+    handoff.noteRemotePorts = installed;
     NetHealth::dryRun = wasDryRun;
     const bool curveOK = samples.size() == 2 && std::abs(samples[1].inMbit - 0.02) <= 0.0001 && samples[1].outMbit == 4.4 &&
                          samples[1].errors == 3 && samples[1].mcPps == 120.0;

@@ -143,6 +143,11 @@ void QuorvantisApp::attachHealth() {
         health().observeNodeAnnounces(stations, devices, clock().now());
     };
     handoff.forget = [this](const std::string& deviceID) { health().forget(deviceID); };
+    handoff.noteRemotePorts = [this](const std::string& deviceID, const SwitchStatus& reading,
+                                     const std::optional<SwitchStatus>& previous, const DeviceState::RateMap& rates,
+                                     const DeviceState::RateMap& multicast) {
+        health().noteRemotePorts(deviceID, reading, previous, rates, multicast);
+    };
     // Once a second: the console sessions with their roles, then the lighting watch (a client
     // shows the server's results instead).
     LightingWatch::shared().attach(&health());

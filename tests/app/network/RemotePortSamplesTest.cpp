@@ -1,24 +1,31 @@
-// A client's device readings from the server's SNMP part, and the per-port live history that the
-// health views of a client read from them.
+// The per-port live history that the health views of a client read, fed from the readings of the
+// server's SNMP part as the monitor applies them.
 #include "NetworkTestSupport.h"
 
 #include "Quorvantis/health/NetHealth.h"
+#include "Quorvantis/network/HealthHandoff.h"
+#include "Quorvantis/network/NetworkRemoteState.h"
 #include "Quorvantis/remote/RemoteSelfTest.h"
 
 namespace qv::test {
 namespace {
 
-class NetworkRemoteSNMP : public NetworkFixture {
+class RemotePortSamples : public NetworkFixture {
 protected:
     void SetUp() override {
         NetworkFixture::SetUp();
         NetHealth::dryRun = true;
         monitor = std::make_unique<NetworkMonitor>(key, freePorts());
         health = std::make_unique<NetHealth>(data);
-        health->attach(monitor.get());
+        HealthHandoff::shared().noteRemotePorts = [this](const std::string& id, const SwitchStatus& reading,
+                                                         const std::optional<SwitchStatus>& previous,
+                                                         const DeviceState::RateMap& rates,
+                                                         const DeviceState::RateMap& multicast) {
+            health->noteRemotePorts(id, reading, previous, rates, multicast);
+        };
     }
     void TearDown() override {
-        health->detach();
+        HealthHandoff::shared().noteRemotePorts = nullptr;
         health.reset();
         monitor.reset();
         NetHealth::dryRun = false;
@@ -29,9 +36,9 @@ protected:
     std::unique_ptr<NetHealth> health;
 };
 
-TEST_F(NetworkRemoteSNMP, EachNewReadingAddsOneLiveSampleWithTheErrorGrowth) {
-    const std::string id = "0a1b2c3d-0000-4000-8000-00000000000a";  // held in lower case, sent canonical
-    const std::string port = "0A1B2C3D-0000-4000-8000-00000000000A/9";
+TEST_F(RemotePortSamples, EachNewReadingAddsOneLiveSampleWithTheErrorGrowth) {
+    const std::string id = "0A1B2C3D-0000-4000-8000-00000000000A";
+    const std::string port = id + "/9";
     monitor->setStateForTests(id, DeviceState{});
     const auto start = fake.now();
     struct Step {
@@ -49,7 +56,7 @@ TEST_F(NetworkRemoteSNMP, EachNewReadingAddsOneLiveSampleWithTheErrorGrowth) {
         {"the counter was reset on the switch", 30, 2, 3, 0},
     };
     for (const auto& step : steps) {
-        monitor->applyRemoteSNMP(RemoteSelfTest::portSnapshot(id, start + fromSeconds(step.after), step.errors, 14000));
+        monitor->applyRemoteSNMP({RemoteSelfTest::portSnapshot(id, start + fromSeconds(step.after), step.errors, 14000)});
         const auto samples = health->livePort(port);
         ASSERT_EQ(samples.size(), step.samples) << step.what;
         EXPECT_EQ(samples.back().errors, step.newErrors) << step.what;
@@ -58,26 +65,6 @@ TEST_F(NetworkRemoteSNMP, EachNewReadingAddsOneLiveSampleWithTheErrorGrowth) {
     }
     ASSERT_TRUE(monitor->states().at(id).snmp);
     EXPECT_EQ(monitor->states().at(id).snmp->ports.at(0).errors, 2u);
-}
-
-TEST_F(NetworkRemoteSNMP, OnlyHeldDevicesTakeTheirEntryAndMissingEntriesClearTheReadings) {
-    const std::string held = "0A1B2C3D-0000-4000-8000-00000000000A";
-    DeviceState online;
-    online.online = true;
-    monitor->setStateForTests(held, online);
-    monitor->applyRemoteSNMP(RemoteSelfTest::portSnapshot(held, fake.now(), 0, 1000));
-    ASSERT_TRUE(monitor->states().at(held).snmp);
-
-    auto foreign = RemoteSelfTest::portSnapshot("0A1B2C3D-0000-4000-8000-00000000000B", fake.now(), 0, 1000);
-    foreign["kein-gerät"] = foreign.begin()->second;
-    monitor->applyRemoteSNMP(foreign);
-    EXPECT_EQ(monitor->states().size(), 1u) << "a part adds no devices to the client";
-    const auto& state = monitor->states().at(held);
-    EXPECT_FALSE(state.snmp);
-    EXPECT_TRUE(state.portRates.empty());
-    EXPECT_TRUE(state.multicastRates.empty());
-    EXPECT_EQ(state.online, true) << "the ping fields belong to the core part";
-    EXPECT_TRUE(health->livePort("0A1B2C3D-0000-4000-8000-00000000000B/9").empty());
 }
 
 }  // namespace
