@@ -116,6 +116,9 @@ public:
     static constexpr double noticeDelay = 10.0;      // seconds from the first queued entry to the notice
     static constexpr double offlineHoldBack = 6.0;   // an outage younger than this is neither logged nor notified
     static constexpr double housekeepingInterval = 5.0;
+    // Longest list of a configuration that a client sends ("health.config").
+    static constexpr std::size_t maxRemoteConfigList = 64;
+    static constexpr const char* configListsTooLong = "Zu viele Einträge in einer Liste der Konfiguration (höchstens 64)";
     // The built-in self-tests switch this on: nothing is written then.
     static bool dryRun;
     // Mirrors whether a device search runs (short outages are not counted meanwhile).

@@ -10,6 +10,7 @@
 #include "Quorvantis/network/NetworkRemoteState.h"
 #include "Quorvantis/powerboards/TovrelindaxStore.h"
 #include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/remote/NetworkRemoteActions.h"
 #include "Quorvantis/remote/RemoteConfig.h"
 #include "Quorvantis/remote/RemoteRegistry.h"
 #include "Quorvantis/remote/RemoteMirror.h"
@@ -203,6 +204,7 @@ void NetworkRemote::registerRemote(NetworkMonitor& monitor) {
     registerNetworkMirrors(monitor);
     if (ClientMode::active()) return;
     registerNetworkSettings(monitor);
+    NetworkRemoteActions::registerActions(monitor);
 }
 
 }  // namespace qv

@@ -11,6 +11,7 @@
 #include "Quorvantis/remote/ClientStartSelfTest.h"
 #include "Quorvantis/remote/ATSSelfTest.h"
 #include "Quorvantis/remote/PairQRSelfTest.h"
+#include "Quorvantis/remote/RemoteSelfTest.h"
 #include "Quorvantis/selftests/CaptureBenchmark.h"
 #include "Quorvantis/selftests/InfraSelfTest.h"
 #include "Quorvantis/selftests/LoadSelfTest.h"
@@ -81,6 +82,7 @@ void registerBuiltOptions() {
         HealthSelfTest::run();
         return 0;
     });
+    registerOperation("--selftest-remote", ExitRule::verdict, [](const Args&) { return RemoteSelfTest::run() ? 1 : 0; });
     registerOperation("--selftest-clientstart", ExitRule::verdict, [](const Args&) { return ClientStartSelfTest::run() ? 1 : 0; });
     registerOperation("--selftest-clientstart-child", ExitRule::verdict, [](const Args& values) {
         auto* loop = dynamic_cast<RunLoopMainQueue*>(&mainQueue());

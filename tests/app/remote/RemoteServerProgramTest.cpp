@@ -132,5 +132,21 @@ TEST(RemoteServerProgram, SignedRequestsAreFreshAndCommunitiesStayOnTheServer) {
     EXPECT_EQ(json::parse(replayed.body, nullptr, false)["code"], "replay") << "the nonce outlives the restart";
 }
 
+TEST(RemoteServerProgram, NetworkCommandsAnswerAndUnknownBoardsAreRefused) {
+    TestServerProgram server;
+    ASSERT_TRUE(server.started()) << server.output();
+    SmallClient client(server);
+    ASSERT_TRUE(client.pair(waitForCode(server))) << server.output();
+    const auto hello = json::parse(client.send("GET", "/api/v2/hello", "").body);
+    EXPECT_NE(hello["actions"].get<std::string>().find("net.clearEvents"), std::string::npos) << hello;
+
+    const auto restart = client.send("POST", "/api/v2/action/net.restart", "{}");
+    EXPECT_EQ(restart.status, 200);
+    EXPECT_EQ(restart.body, R"({"ok":true})");
+    const auto board = client.send("POST", "/api/v2/action/tovrelindax.history", R"({"mac":"00:11:22:33:44:55"})");
+    EXPECT_EQ(board.status, 500);
+    EXPECT_EQ(board.body, R"({"error":"Verteiler auf dem Server unbekannt"})");
+}
+
 }  // namespace
 }  // namespace qvtest
