@@ -52,6 +52,7 @@ ChartTabView::ChartTabView(std::shared_ptr<DeviceMonitor> monitor, QWidget* pare
     auto* scroll = new QScrollArea;
     scroll->setWidget(list);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMinimumWidth(200);
     scroll->setMaximumWidth(300);
     split->addWidget(scroll);

@@ -93,7 +93,12 @@ DeviceDetailView::DeviceDetailView(std::shared_ptr<DeviceMonitor> monitor, std::
         segments->addWidget(segment);
     }
     connect(picker_, &QButtonGroup::idClicked, this, [this](int id) { selectTab(static_cast<DetailTab>(id)); });
-    head->addLayout(segments);
+    // The picker and the actions get a row of their own, so that no tab title is squeezed.
+    auto* tools = new QHBoxLayout;
+    tools->setContentsMargins(12, 0, 12, 8);
+    tools->setSpacing(10);
+    tools->addLayout(segments);
+    tools->addStretch();
 
     // The three actions: connection settings, recording, connect/disconnect (Ctrl+R).
     settings_->setToolTip(QStringLiteral("Verbindungseinstellungen"));
@@ -114,10 +119,11 @@ DeviceDetailView::DeviceDetailView(std::shared_ptr<DeviceMonitor> monitor, std::
     connect_->setText(QString::fromStdString(detailpage::connectButton(false).label));
     for (auto* button : {settings_, record_, connect_}) {
         button->setMinimumWidth(std::max(button->minimumWidth(), button->sizeHint().width()));
-        head->addWidget(button);
+        tools->addWidget(button);
     }
 
     layout_->addLayout(head);
+    layout_->addLayout(tools);
     layout_->addWidget(banner_);
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);

@@ -53,6 +53,8 @@ public:
         setMinimumHeight(250);
         chart()->legend()->setAlignment(Qt::AlignBottom);
         chart()->setMargins(QMargins(4, 4, 4, 4));
+        chart()->setLocalizeNumbers(true);  // German decimal commas on the value axis
+        chart()->setLocale(QLocale(QLocale::German, QLocale::Germany));
     }
 
 protected:
@@ -182,6 +184,7 @@ void LiveChart::redraw() {
     const auto start = now - std::chrono::duration_cast<Clock::WallTime::duration>(std::chrono::duration<double>(window_));
     timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(liveChartMillis(start)), QDateTime::fromMSecsSinceEpoch(liveChartMillis(now)));
     auto* valueAxis = new QValueAxis;
+    valueAxis->setLabelFormat(QStringLiteral("%.6g"));
     valueAxis->setTitleText(QString::fromStdString(livechart::axisTitle(values)));
     chart->addAxis(timeAxis, Qt::AlignBottom);
     chart->addAxis(valueAxis, Qt::AlignLeft);
