@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "Quorvantis/ui/meters/ChartBuckets.h"
+#include "Quorvantis/meters/ChartBuckets.h"
 #include "Quorvantis/ui/meters/ChartPalette.h"
 #include "Quorvantis/ui/meters/ChartTooltip.h"
 

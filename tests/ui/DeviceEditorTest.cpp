@@ -225,6 +225,20 @@ TEST_F(DeviceEditorFixture, ConnectionTestOfTheSimulatedMeterAndOfAClosedPort) {
         << refused.testResult()->text().toStdString();
 }
 
+TEST_F(DeviceEditorFixture, OnAClientNothingIsReadLocally) {
+    ClientMode::setActiveForTests(true);
+    Device d;
+    d.kind = ConnectionKind::rtu;
+    d.serialPath = "/dev/ttyUSB0";
+    DeviceEditorView editor(d, false, {});
+    // Only the choice prompt and the set path, marked as not connected.
+    ASSERT_EQ(editor.portPicker()->count(), 2);
+    EXPECT_EQ(editor.portPicker()->itemText(1), QStringLiteral("ttyUSB0 (nicht verbunden)"));
+    editor.test();
+    EXPECT_EQ(editor.testOK(), std::optional<bool>(false));
+    EXPECT_TRUE(editor.testResult()->text().endsWith(QStringLiteral("Server kann das noch nicht (Update nötig)")));
+}
+
 TEST_F(DeviceEditorFixture, FormFollowsKindProfileAndName) {
     Device d;
     std::optional<Device> saved;

@@ -18,6 +18,7 @@
 
 #include "NetCore/interfaces/NetInterface.h"
 #include "Quorvantis/meters/MeterConnectionTest.h"
+#include "Quorvantis/remote/ClientMode.h"
 #include "Quorvantis/ui/meters/DeviceEditorRules.h"
 #include "Quorvantis/ui/shell/NotBuiltPage.h"
 #include "core/modbus/ModbusRTUClient.h"
@@ -58,6 +59,11 @@ DeviceEditorView::DeviceEditorView(Device device, bool isNew, std::function<void
         layout->addWidget(close, 0, Qt::AlignRight);
         sheet.exec();
     };
+    // On a client the meters hang at the server: its ports and adapters are not asked for here yet.
+    if (ClientMode::active()) {
+        listPorts = [] { return std::vector<std::string>{}; };
+        listInterfaces = [] { return std::vector<NetInterface>{}; };
+    }
     ports_ = listPorts();
     setFixedSize(500, 600);
     build();
@@ -323,6 +329,14 @@ void DeviceEditorView::test() {
     testing_ = true;
     clearTestResult();
     refresh();
+    if (ClientMode::active()) {
+        // The server's test is not reachable from here yet: the answer of a server without it.
+        testOK_ = false;
+        testText_ = "Server kann das noch nicht (Update nötig)";
+        testing_ = false;
+        refresh();
+        return;
+    }
     QPointer<DeviceEditorView> self(this);
     MeterConnectionTest::run(device_, meditor::currentProfile(profiles_, device_.profileID),
                              [self](MeterConnectionTest::Outcome outcome) {

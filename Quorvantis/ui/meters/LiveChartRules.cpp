@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "Quorvantis/ui/meters/ChartBuckets.h"
+#include "Quorvantis/meters/ChartBuckets.h"
 #include "core/meters/JanitzaRegisterMap.h"
 #include "platform/UserDefaults.h"
 

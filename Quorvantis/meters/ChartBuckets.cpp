@@ -1,4 +1,4 @@
-#include "Quorvantis/ui/meters/ChartBuckets.h"
+#include "Quorvantis/meters/ChartBuckets.h"
 
 #include <algorithm>
 #include <cmath>
