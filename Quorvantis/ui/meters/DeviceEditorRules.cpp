@@ -10,12 +10,12 @@ namespace qv::meditor {
 
 namespace {
 
-std::string lastPathComponent(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+std::string editorPathTail(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
-bool isDottedIPv4(const std::string& text) { return NetInterface::ipToUInt32(text).has_value(); }
+bool editorIsDottedIPv4(const std::string& text) { return NetInterface::ipToUInt32(text).has_value(); }
 
 // Address AND netmask equals host AND netmask, all three dotted IPv4.
-bool holdsHost(const NetInterface& adapter, const std::string& host) {
+bool editorAdapterHoldsHost(const NetInterface& adapter, const std::string& host) {
     const auto address = NetInterface::ipToUInt32(adapter.address), mask = NetInterface::ipToUInt32(adapter.netmask),
                ip = NetInterface::ipToUInt32(host);
     return address && mask && ip && (*address & *mask) == (*ip & *mask);
@@ -79,9 +79,9 @@ std::vector<std::string> profileFooter(const DeviceProfile& profile) {
 
 std::vector<Entry> portEntries(const std::vector<std::string>& ports, const std::string& serialPath) {
     std::vector<Entry> entries{{"\u2013 auswählen \u2013", ""}};
-    for (const auto& port : ports) entries.push_back({lastPathComponent(port), port});
+    for (const auto& port : ports) entries.push_back({editorPathTail(port), port});
     if (!serialPath.empty() && std::find(ports.begin(), ports.end(), serialPath) == ports.end())
-        entries.push_back({lastPathComponent(serialPath) + " (nicht verbunden)", serialPath});
+        entries.push_back({editorPathTail(serialPath) + " (nicht verbunden)", serialPath});
     return entries;
 }
 
@@ -105,12 +105,12 @@ std::optional<Hint> adapterHint(const std::vector<NetInterface>& adapters, const
                                 const std::string& interfaceName) {
     if (!interfaceName.empty()) {
         const auto fixed = std::find_if(adapters.begin(), adapters.end(), [&](const auto& a) { return a.name == interfaceName; });
-        if (fixed == adapters.end() || !isDottedIPv4(host) || holdsHost(*fixed, host)) return std::nullopt;
+        if (fixed == adapters.end() || !editorIsDottedIPv4(host) || editorAdapterHoldsHost(*fixed, host)) return std::nullopt;
         return Hint{host + " liegt nicht im Subnetz von " + fixed->displayName + " (" + fixed->subnet() + ").", true};
     }
     std::vector<const NetInterface*> candidates;
     for (const auto& adapter : adapters)
-        if (holdsHost(adapter, host)) candidates.push_back(&adapter);
+        if (editorAdapterHoldsHost(adapter, host)) candidates.push_back(&adapter);
     if (candidates.size() == 1)
         return Hint{"Automatisch über " + candidates[0]->displayName + " (" + candidates[0]->address + ")", false};
     if (candidates.size() > 1) {
@@ -118,7 +118,7 @@ std::optional<Hint> adapterHint(const std::vector<NetInterface>& adapters, const
         for (const auto* c : candidates) names += (names.empty() ? "" : " / ") + c->displayName;
         return Hint{"Automatisch: " + names + " liegen im selben Subnetz – der Rechner nimmt einen davon. Besser fest wählen.", true};
     }
-    if (isDottedIPv4(host))
+    if (editorIsDottedIPv4(host))
         return Hint{"Kein Adapter im Subnetz dieser IP – Verbindung läuft über das Standard-Gateway.", true};
     return std::nullopt;
 }
