@@ -2,7 +2,7 @@
 // window is drawn without blank pages or cut texts, the start page shows the meter's live state, a
 // stored meter's page shows its alarms and live state (checked on the window's own pictures and
 // texts), a stored power plan shows in the "Stromplan" tab and on the patch page, and a stop signal
-// ends it cleanly.
+// ends it cleanly; the chart tab of a running meter moves between two pictures.
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -332,4 +332,46 @@ TEST(DesktopProgram, TheLiveTabShowsTheMetersFiguresAndItsMinMaxPanel) {
     EXPECT_EQ(page.find("Nicht verbunden"), std::string::npos) << page;
     EXPECT_EQ(fileText(shots / "abgeschnitten"), "");
     expectNoBlankPage(shots, snapshots);
+}
+
+// The chart tab of a meter page in the real program: the value list, the span choice and the live
+// chart of a running meter, drawn without cut texts, and moving on between two pictures.
+TEST(DesktopProgram, TheChartTabShowsAMovingLiveChart) {
+    VirtualDisplay display;
+    if (display.name().empty()) GTEST_SKIP() << "no virtual display (Xvfb) available here";
+    auto server = std::make_unique<qv::ModbusTCPServer>(0, std::make_shared<qv::DemoDevice>());
+    server->run();
+    qv::Device meter;
+    meter.name = "Bühne Mitte";
+    meter.host = "127.0.0.1";
+    meter.port = server->port();
+    meter.pollInterval = 0.5;
+    meter.timeout = 0.5;
+    meter.autoConnect = true;
+    ProgramHome home;
+    home.writeSettings({{"devices.v1", "[" + meter.toJSON().dump() + "]"}, {"detailTab", "Diagramm"}, {"chartWindow", 60}});
+    const fs::path shots = home.root() / "bilder";
+    ProgramProcess program(home, {"DISPLAY=" + display.name(), "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=xcb",
+                                  "QUORVANTIS_SNAPSHOTS=" + shots.string(), "QUORVANTIS_SNAPSHOT_DELAY=4",
+                                  "QUORVANTIS_SNAPSHOT_AGAIN=2.5"});
+    ASSERT_TRUE(waitFor([&] { return fs::exists(shots / "fertig"); }, 90s)) << program.output();
+    EXPECT_EQ(program.terminate(SIGTERM, 3s), std::optional<int>(0)) << program.output();
+
+    const auto snapshots = readSnapshots(shots);
+    ASSERT_TRUE(snapshots.byTitle.count("Bühne Mitte")) << program.output();
+    ASSERT_TRUE(snapshots.byTitle.count("Bühne Mitte (später)")) << program.output();
+    if (const char* keep = std::getenv("QV_KEEP_SNAPSHOTS")) fs::copy(shots, keep);
+    const auto& page = snapshots.texts.at("Bühne Mitte");
+    for (const char* shown : {"Spannung L-N\n", "Wirkenergie bezogen\n", "1 min\n", "60 min\n",
+                              "Auswahl leeren\n", "Verlauf löschen\n", "Wirkleistung Σ\n", "Trennen\n", "Aufzeichnen\n"})
+        EXPECT_NE(page.find(shown), std::string::npos) << shown << "\n" << page;
+    EXPECT_EQ(page.find("Keine Messwerte ausgewählt"), std::string::npos) << page;
+    EXPECT_EQ(fileText(shots / "abgeschnitten"), "");
+    expectNoBlankPage(shots, snapshots);
+
+    // The same page 2.5 s later: new samples and a time axis that moved on.
+    const QImage first((shots / (snapshots.byTitle.at("Bühne Mitte") + ".png")).c_str());
+    const QImage later((shots / (snapshots.byTitle.at("Bühne Mitte (später)") + ".png")).c_str());
+    ASSERT_FALSE(first.isNull());
+    EXPECT_GT(pageDifference(first, later), 0.001);
 }
