@@ -61,8 +61,7 @@ public:
         std::ofstream(settingsFile()) << settingsForMeterPort(meterPort_).dump();
         process_ = std::make_unique<ProgramProcess>(
             home_, environment(), std::vector<std::string>{"--test-server", std::to_string(port_)}, copy_);
-        started_ = waitFor([this] { return ask("GET /sw.js HTTP/1.1\r\nHost: localhost\r\n\r\n").status == 200; },
-                           std::chrono::seconds(30));
+        started_ = waitUntilServing();
     }
     ~TestServerProgram() {
         process_->terminate(SIGTERM, std::chrono::seconds(5));
@@ -75,8 +74,7 @@ public:
         process_->terminate(SIGTERM, std::chrono::seconds(5));
         process_ = std::make_unique<ProgramProcess>(
             home_, environment(), std::vector<std::string>{"--test-server", std::to_string(port_)}, copy_);
-        started_ = waitFor([this] { return ask("GET /sw.js HTTP/1.1\r\nHost: localhost\r\n\r\n").status == 200; },
-                           std::chrono::seconds(30));
+        started_ = waitUntilServing();
         return started_;
     }
 
@@ -85,6 +83,16 @@ public:
                 "QUORVANTIS_SIM_METER_PORT=" + std::to_string(meterPort_)};
     }
 
+    // Started: it answers, and its start lines (address, pairing code) have been read from its output,
+    // which may arrive after the first answer.
+    bool waitUntilServing() {
+        return waitFor(
+            [this] {
+                return process_->output().find("Kopplungscode") != std::string::npos &&
+                       ask("GET /sw.js HTTP/1.1\r\nHost: localhost\r\n\r\n").status == 200;
+            },
+            std::chrono::seconds(30));
+    }
     bool started() const { return started_; }
     std::uint16_t port() const { return port_; }
     std::uint16_t meterPort() const { return meterPort_; }
