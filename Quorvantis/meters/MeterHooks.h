@@ -51,6 +51,8 @@ struct MeterHooks {
     // Sub-meters: one cycle's values of the meter; on a client, the server's sub-meter list.
     std::function<void(const std::string& id, const MeterValues& values)> subMeters;
     std::function<void(const std::string& id, const nlohmann::json& subMeters)> subMetersRemote;
+    // On a server, the meter's sub-meter list in its stored record form (an array) for its clients.
+    std::function<nlohmann::json(const std::string& id)> subMeterList;
 
     // Sites: the name of the site holding the item ("meter:" and the meter id), none when no site
     // holds it; whether the meter delivers residual-current values.
