@@ -2,16 +2,15 @@
 
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/network/NetworkMonitor.h"
-#include "Quorvantis/network/NetworkRemote.h"
 #include "Quorvantis/push/WebPush.h"
 #include "Quorvantis/push/WebPushSubscriptions.h"
 #include "Quorvantis/remote/RemoteServer.h"
+#include "Quorvantis/remote/RemoteSetup.h"
 #include "Quorvantis/remote/TrustServices.h"
 #include "Quorvantis/reset/ServerAdmin.h"
 #include "Quorvantis/simulators/MeterSimulator.h"
 #include "Quorvantis/web/AdminRoutes.h"
 #include "Quorvantis/web/AdminWeb.h"
-#include "Quorvantis/web/WebRemote.h"
 #include "Quorvantis/web/WebServer.h"
 #include "platform/RepeatingTimer.h"
 #include "platform/RunLoopMainQueue.h"
@@ -80,8 +79,7 @@ int run(const std::string& portText, RunLoopMainQueue& loop) {
     web.setConfig(config);
     testServerStore() = std::make_unique<DeviceStore>();
     testServerNetwork() = std::make_unique<NetworkMonitor>();
-    WebRemote::registerRemote();
-    NetworkRemote::registerRemote(*testServerNetwork());
+    RemoteSetup::registerAll(*testServerStore(), *testServerNetwork());
     AdminRoutes::mountOnServer();
     AdminWeb::start();
     WebPush::shared().start(testServerNetwork().get());
