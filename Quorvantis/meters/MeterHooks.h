@@ -63,6 +63,9 @@ struct MeterHooks {
     // queue with the answer's bytes, or with the error (its what() carries the server's refusal).
     using ActionDone = std::function<void(std::optional<std::string> answer, std::exception_ptr error)>;
     std::function<void(const std::string& name, const nlohmann::json& payload, ActionDone done)> remoteAction;
+    // Client mode: the server's meter list brought meters this client did not have. Their live
+    // parts may have arrived before the list and been skipped; the poll loop fetches them again.
+    std::function<void()> remoteMetersAdded;
     // Client mode: whether the connected server offers the named action.
     std::function<bool(const std::string& name)> serverHas;
 

@@ -4,7 +4,7 @@
 // "profiles", "push", "patchLearning". The DMX test output, the deployment recorder, the show
 // profiles and the patch import learning are not built yet: their parts carry the empty state
 // of their record, and a client takes nothing of them over.
-#include "Quorvantis/meters/MeterMirrors.h"
+#include "Quorvantis/meters/MeterStoreMirrors.h"
 
 namespace qv {
 

@@ -4,13 +4,13 @@
 #include "MeterTestSupport.h"
 
 #include "Quorvantis/meters/DeviceStore.h"
-#include "Quorvantis/meters/MeterMirrors.h"
+#include "Quorvantis/meters/MeterStoreMirrors.h"
 #include "Quorvantis/remote/RemoteStateJSON.h"
 
 namespace qv::test {
 namespace {
 
-class MeterMirrorsTest : public MeterFixture {
+class MeterStoreMirrorsTest : public MeterFixture {
 protected:
     std::unique_ptr<DeviceStore> server;
     Device first, second;
@@ -36,7 +36,7 @@ protected:
     }
 };
 
-TEST_F(MeterMirrorsTest, ServerPartsListEveryMeterInStoreOrder) {
+TEST_F(MeterStoreMirrorsTest, ServerPartsListEveryMeterInStoreOrder) {
     server->monitor(first.id)->applyRemote([&] {
         MeterRemoteState s;
         s.deviceID = first.id;
@@ -59,7 +59,7 @@ TEST_F(MeterMirrorsTest, ServerPartsListEveryMeterInStoreOrder) {
     EXPECT_EQ(MetersMirror(lookup(nullptr)).remoteSnapshot(), "[]") << "no store: no meters";
 }
 
-TEST_F(MeterMirrorsTest, AClientTakesTheListThenTheRecordsOfItsOwnMeters) {
+TEST_F(MeterStoreMirrorsTest, AClientTakesTheListThenTheRecordsOfItsOwnMeters) {
     const auto configBody = MeterConfigMirror(lookup(server.get())).remoteSnapshot();
     auto live = nlohmann::json::parse(MetersMirror(lookup(server.get())).remoteSnapshot());
     live[0]["values"] = {{"19000", 229.0}};
@@ -70,9 +70,17 @@ TEST_F(MeterMirrorsTest, AClientTakesTheListThenTheRecordsOfItsOwnMeters) {
 
     ClientMode::setActiveForTests(true);
     DeviceStore client;
-    MeterConfigMirror(lookup(&client)).applyRemote(configBody);
+    int added = 0;
+    MeterHooks::shared().remoteMetersAdded = [&] { ++added; };
+    MeterConfigMirror config(lookup(&client));
+    auto olderServer = nlohmann::json::parse(configBody);
+    olderServer.erase("dashboards");
+    config.applyRemote(RemoteStateJSON::encode(olderServer));
     ASSERT_EQ(client.devices().size(), 2u);
     EXPECT_EQ(client.devices()[0].id, first.id);
+    EXPECT_EQ(added, 1) << "new meters: their live parts are fetched again";
+    config.applyRemote(configBody);
+    EXPECT_EQ(added, 1) << "the same meters again";
 
     MetersMirror mirror(lookup(&client));
     auto broken = live;

@@ -1,5 +1,6 @@
-#include "Quorvantis/meters/MeterMirrors.h"
+#include "Quorvantis/meters/MeterStoreMirrors.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "Quorvantis/alarms/AlarmEngine.h"
@@ -47,12 +48,18 @@ void MeterConfigMirror::applyRemote(const std::string& bytes) {
         devices.push_back(std::move(*device));
     }
     std::vector<Dashboard> dashboards;
-    for (const auto& item : r.array("dashboards")) {
-        auto board = Dashboard::fromJSON(item);
-        if (!board) r.fail("dashboards");
-        dashboards.push_back(std::move(*board));
-    }
-    if (auto* owner = store()) owner->applyRemoteConfig(std::move(devices), std::move(dashboards));
+    // A server one version older sends no dashboards: the list is then empty.
+    if (r.optional("dashboards"))
+        for (const auto& item : r.array("dashboards")) {
+            auto board = Dashboard::fromJSON(item);
+            if (!board) r.fail("dashboards");
+            dashboards.push_back(std::move(*board));
+        }
+    auto* owner = store();
+    if (!owner) return;
+    const bool added = std::any_of(devices.begin(), devices.end(), [owner](const Device& d) { return !owner->device(d.id); });
+    owner->applyRemoteConfig(std::move(devices), std::move(dashboards));
+    if (added && MeterHooks::shared().remoteMetersAdded) MeterHooks::shared().remoteMetersAdded();
 }
 
 std::string MetersMirror::remoteSnapshot() {
