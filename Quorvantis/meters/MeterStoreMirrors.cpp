@@ -7,10 +7,13 @@
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/meters/MeterAlarmsRemoteState.h"
-#include "Quorvantis/meters/MeterHooks.h"
 #include "Quorvantis/meters/MeterRemoteState.h"
 #include "Quorvantis/remote/RemoteRecordReader.h"
+#include "Quorvantis/remote/RemoteRegistry.h"
 #include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/remote/RemoteSync.h"
+#include "Quorvantis/submeters/SubMeter.h"
+#include "Quorvantis/submeters/SubMeterStore.h"
 
 namespace qv {
 namespace {
@@ -59,7 +62,9 @@ void MeterConfigMirror::applyRemote(const std::string& bytes) {
     if (!owner) return;
     const bool added = std::any_of(devices.begin(), devices.end(), [owner](const Device& d) { return !owner->device(d.id); });
     owner->applyRemoteConfig(std::move(devices), std::move(dashboards));
-    if (added && MeterHooks::shared().remoteMetersAdded) MeterHooks::shared().remoteMetersAdded();
+    // The live parts of a meter that was not here yet were skipped; the server would now answer them
+    // as unchanged, so they are fetched whole again.
+    if (added) RemoteSync::refetch({"meters", "meteralarms"});
 }
 
 std::string MetersMirror::remoteSnapshot() {
@@ -96,14 +101,22 @@ void MeterAlarmsMirror::applyRemote(const std::string& bytes) {
     for (const auto& item : meterMirrorArray(json, remoteName())) states.push_back(MeterAlarmsRemoteState::fromJSON(item));
     auto* owner = store();
     if (!owner) return;
-    const auto& hooks = MeterHooks::shared();
     for (const auto& state : states) {
         if (!owner->device(state.deviceID)) continue;
         auto monitor = owner->monitor(state.deviceID);
         if (!monitor) continue;
         monitor->alarms().applyRemote(state.alarms);
-        if (hooks.subMetersRemote) hooks.subMetersRemote(state.deviceID, state.subMeters);
+        // A list with an item this version cannot read is left for a later one rather than cut short.
+        auto list = decodeSubMeters(state.subMeters, JSONDateForm::unixSeconds);
+        if (list.isList && list.unreadable.empty()) monitor->subMeters().applyRemote(std::move(list.meters));
     }
+}
+
+void registerMeterStoreMirrors(DeviceStore& store) {
+    const MeterStoreLookup lookup = [&store] { return &store; };
+    RemoteRegistry::registerMirror(std::make_shared<MeterConfigMirror>(lookup));
+    RemoteRegistry::registerMirror(std::make_shared<MetersMirror>(lookup));
+    RemoteRegistry::registerMirror(std::make_shared<MeterAlarmsMirror>(lookup));
 }
 
 }  // namespace qv

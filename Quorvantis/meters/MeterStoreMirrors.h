@@ -7,6 +7,7 @@
 // of meters it does not have.
 //
 //   RemoteRegistry::registerMirror(std::make_shared<MetersMirror>([] { return currentStore; }));
+//   registerMeterStoreMirrors(store);   // all three, for a store that lives as long as they do
 #include <functional>
 #include <string>
 #include <utility>
@@ -55,5 +56,8 @@ public:
     std::string remoteSnapshot() override;
     void applyRemote(const std::string& bytes) override;
 };
+
+// The three bound to one store that outlives them (tests, benchmarks).
+void registerMeterStoreMirrors(DeviceStore& store);
 
 }  // namespace qv

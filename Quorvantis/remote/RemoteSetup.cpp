@@ -7,6 +7,8 @@
 #include "Quorvantis/limits/LimitsRemote.h"
 #include "Quorvantis/meters/PowerRemote.h"
 #include "Quorvantis/network/NetworkRemote.h"
+#include "Quorvantis/notify/PushSecrets.h"
+#include "Quorvantis/remote/ClientMode.h"
 #include "Quorvantis/remote/PendingMirror.h"
 #include "Quorvantis/remote/RemoteActions.h"
 #include "Quorvantis/remote/RemoteRegistry.h"
@@ -39,6 +41,7 @@ void RemoteSetup::registerAll(DeviceStore& store, NetworkMonitor& network) {
     remoteSetupDone() = true;
     NetworkRemote::registerRemote(network);
     PowerRemote::registerRemote(store);
+    if (!ClientMode::active()) PushSecrets::registerServerMerge();  // the push settings a client writes
     // The console monitor's parts ("ma", "malines", "mastats", "maleaderboard") come with it.
     WebRemote::registerRemote();
     // The discovery service's part "discovery" comes with it.

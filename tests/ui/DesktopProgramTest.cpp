@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "Quorvantis/meters/Device.h"
+#include "Quorvantis/submeters/SubMeterStore.h"
 #include "core/modbus/DemoDevice.h"
 #include "core/modbus/ModbusTCPServer.h"
 #include "support/PlanFixture.h"
@@ -182,6 +183,12 @@ TEST(DesktopProgram, MainWindowShowsEveryPageTheMetersAlarmsAndItsLiveState) {
         EXPECT_NE(history.find(shown), std::string::npos) << shown << "\n" << history;
     ASSERT_TRUE(byTitle.count("Einstellungen: Grenzwerte"));
     EXPECT_TRUE(byTitle.count("Einstellungen: Allgemein"));
+    // The server settings list the devices nearby to pair with; nothing answers here.
+    ASSERT_TRUE(byTitle.count("Einstellungen: Server"));
+    const auto& serverTab = texts.at("Einstellungen: Server");
+    for (const char* shown : {"Geräte in der Nähe\n", "QR-Code scannen …\n", "Neu suchen\n", "Gefunden über Bonjour, per Kabel direkt"})
+        EXPECT_NE(serverTab.find(shown), std::string::npos) << shown << "\n" << serverTab;
+    EXPECT_EQ(serverTab.find("Koppeln …"), std::string::npos) << serverTab;
 
     // No page is blank and no one-line text is cut.
     EXPECT_EQ(fileText(shots / "abgeschnitten"), "");
@@ -301,8 +308,13 @@ TEST(DesktopProgram, TheLiveTabShowsTheMetersFiguresAndItsMinMaxPanel) {
     meter.timeout = 0.5;
     meter.autoConnect = true;
     ProgramHome home;
+    // One sub-meter, started with a baseline, so the page shows its card.
+    qv::SubMeter stage;
+    stage.name = "Probe Bühne";
+    stage.baseline = 0;
     home.writeSettings({{"devices.v1", "[" + meter.toJSON().dump() + "]"}, {"detailTab", "Live"},
-                        {"live.minMaxSource", "Seit Verbindung"}});
+                        {"live.minMaxSource", "Seit Verbindung"},
+                        {qv::SubMeterStore::keyFor(meter.id), qv::encodeSubMeters({stage}).dump()}});
     const fs::path shots = home.root() / "bilder";
     ProgramProcess program(home, {"DISPLAY=" + display.name(), "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=xcb",
                                   "QUORVANTIS_SNAPSHOTS=" + shots.string(), "QUORVANTIS_SNAPSHOT_DELAY=4"});
@@ -315,7 +327,7 @@ TEST(DesktopProgram, TheLiveTabShowsTheMetersFiguresAndItsMinMaxPanel) {
     const auto& page = snapshots.texts.at("Bühne rechts");
     for (const char* shown : {"Min/Max:\n", "Strom max\n", "Wirkleistung Σ\n", "Spannung L-N\n", "Σ / N\n",
                               "Energiezähler Σ\n", "Bezug\n", "Min/Max-Werte\n", "Quelle: App seit ",
-                              "App-Werte zurücksetzen\n", "Spannung L1-N\n"})
+                              "App-Werte zurücksetzen\n", "Spannung L1-N\n", "Zwischenzähler\n", "Probe Bühne\n"})
         EXPECT_NE(page.find(shown), std::string::npos) << shown << "\n" << page;
     EXPECT_EQ(page.find("Nicht verbunden"), std::string::npos) << page;
     EXPECT_EQ(fileText(shots / "abgeschnitten"), "");

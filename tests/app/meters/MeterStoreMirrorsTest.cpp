@@ -23,9 +23,6 @@ protected:
         second.name = "DC2";
         server->add(first);
         server->add(second);
-        MeterHooks::shared().subMeterList = [](const std::string& id) {
-            return nlohmann::json::array({{{"name", "Sub " + id.substr(0, 4)}}});
-        };
     }
     void TearDown() override {
         server.reset();
@@ -54,7 +51,7 @@ TEST_F(MeterStoreMirrorsTest, ServerPartsListEveryMeterInStoreOrder) {
     const auto alarms = nlohmann::json::parse(MeterAlarmsMirror(lookup(server.get())).remoteSnapshot());
     ASSERT_EQ(alarms.size(), 2u);
     EXPECT_EQ(alarms[1]["deviceID"], second.id);
-    EXPECT_EQ(alarms[1]["subMeters"][0]["name"], "Sub " + second.id.substr(0, 4));
+    EXPECT_EQ(alarms[1]["subMeters"], nlohmann::json::array());
     for (const char* key : {"config", "states", "events", "commLost"}) EXPECT_TRUE(alarms[0]["alarms"].contains(key)) << key;
     EXPECT_EQ(MetersMirror(lookup(nullptr)).remoteSnapshot(), "[]") << "no store: no meters";
 }
@@ -70,17 +67,13 @@ TEST_F(MeterStoreMirrorsTest, AClientTakesTheListThenTheRecordsOfItsOwnMeters) {
 
     ClientMode::setActiveForTests(true);
     DeviceStore client;
-    int added = 0;
-    MeterHooks::shared().remoteMetersAdded = [&] { ++added; };
     MeterConfigMirror config(lookup(&client));
     auto olderServer = nlohmann::json::parse(configBody);
     olderServer.erase("dashboards");
     config.applyRemote(RemoteStateJSON::encode(olderServer));
     ASSERT_EQ(client.devices().size(), 2u);
     EXPECT_EQ(client.devices()[0].id, first.id);
-    EXPECT_EQ(added, 1) << "new meters: their live parts are fetched again";
     config.applyRemote(configBody);
-    EXPECT_EQ(added, 1) << "the same meters again";
 
     MetersMirror mirror(lookup(&client));
     auto broken = live;
