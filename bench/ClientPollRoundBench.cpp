@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Quorvantis/meters/DeviceStore.h"
-#include "Quorvantis/meters/MeterMirrors.h"
+#include "Quorvantis/meters/MeterStoreMirrors.h"
 #include "Quorvantis/meters/MeterRemoteState.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/network/NetworkRemote.h"
@@ -69,7 +69,7 @@ void BM_ClientPollRoundDecodeAndApply32Meters200Devices(benchmark::State& state)
             config.devices.push_back(device);
         }
         serverNetwork.setConfig(config);
-        qv::MeterMirrors::registerOn(serverStore);
+        qv::registerMeterStoreMirrors(serverStore);
         qv::NetworkRemote::registerRemote(serverNetwork);
         for (const char* name : {"meterconfig", "meteralarms", "netconfig"}) {
             const auto payload = qv::RemoteRegistry::mirrors().at(name)->remoteSnapshot();
@@ -84,7 +84,7 @@ void BM_ClientPollRoundDecodeAndApply32Meters200Devices(benchmark::State& state)
     qv::ClientMode::setActiveForTests(true);
     qv::DeviceStore clientStore;
     qv::NetworkMonitor clientNetwork;
-    qv::MeterMirrors::registerOn(clientStore);
+    qv::registerMeterStoreMirrors(clientStore);
     qv::NetworkRemote::registerRemote(clientNetwork);
     const auto mirrors = qv::RemoteRegistry::mirrors();
     mirrors.at("meterconfig")->applyRemote(*parts[0].data);

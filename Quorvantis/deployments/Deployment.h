@@ -26,6 +26,18 @@ struct Deployment {
     std::optional<Clock::WallTime> end;  // none while the recording runs
     std::map<std::string, std::string> devices;          // meter id -> name
     std::map<std::string, std::vector<Sample>> samples;  // meter id -> samples in recorded order
+
+    // A line of the deployment's log (a note, a meter's event).
+    struct Event {
+        Clock::WallTime date{};
+        std::string source;
+        std::string level;
+        std::string text;
+        bool operator==(const Event&) const = default;
+    };
+    std::string location;
+    std::string notes;
+    std::vector<Event> events;  // in recorded order
 };
 
 }  // namespace qv

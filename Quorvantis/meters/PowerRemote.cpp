@@ -7,6 +7,8 @@
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/meters/MeterPayloads.h"
 #include "Quorvantis/meters/PowerRemoteError.h"
+#include "Quorvantis/meters/PowerRemoteMirrors.h"
+#include "Quorvantis/remote/ClientMode.h"
 #include "Quorvantis/remote/RemoteActions.h"
 #include "Quorvantis/remote/RemoteStateJSON.h"
 
@@ -76,8 +78,15 @@ void installPowerRemoteHandlers() {
 }  // namespace
 
 void PowerRemote::registerStore(DeviceStore& store) {
-    if (powerRemoteInstalls() == 0) installPowerRemoteHandlers();
+    // A client's commands go to its server; its own table stays empty.
+    if (powerRemoteInstalls() == 0 && !ClientMode::active()) installPowerRemoteHandlers();
     powerRemoteStore() = &store;
+}
+
+void PowerRemote::registerRemote(DeviceStore& store) {
+    powerRemoteStore() = &store;
+    registerPowerMirrors([] { return powerRemoteStore(); });
+    registerStore(store);
 }
 
 void PowerRemote::forget(const DeviceStore& store) {

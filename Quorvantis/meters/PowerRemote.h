@@ -1,9 +1,12 @@
 #pragma once
-// The server side of the meter commands a client sends: "meter.connect", "meter.disconnect",
-// "meter.resetMinMax", "meter.clearDeviceMinMax" and "alarms.ack". The handlers are installed once per process;
-// registering again only points them at the new store. Main queue only.
+// The remote binding of the power side. Its mirrors, in every mode: "meterconfig", "meters",
+// "meteralarms", "sites", "connectors", "patch", "dmx", "recording", "show", "notices", "profiles",
+// "push" and "patchLearning". On a server also the meter commands a client sends: "meter.connect",
+// "meter.disconnect", "meter.resetMinMax", "meter.clearDeviceMinMax" and "alarms.ack". The handlers are
+// installed once per process; registering again only points them at the new store. Main queue only.
 //
-//   qv::PowerRemote::registerStore(store);   // at start-up, again after a store is replaced
+//   qv::PowerRemote::registerRemote(store);  // at start-up, once (RemoteSetup)
+//   qv::PowerRemote::registerStore(store);   // again after a store is replaced
 namespace qv {
 
 class DeviceStore;
@@ -11,6 +14,9 @@ class DeviceStore;
 class PowerRemote {
 public:
     PowerRemote() = delete;
+    // The mirrors, then (not in client mode) the commands.
+    static void registerRemote(DeviceStore& store);
+    // Points the mirrors and commands at the store; installs the commands when not a client.
     static void registerStore(DeviceStore& store);
     static void forget(const DeviceStore& store);  // the store ends
     static int installCount();                     // how often the handlers were installed (at most once)

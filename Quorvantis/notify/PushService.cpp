@@ -18,9 +18,9 @@ bool pushConfigFlag(const nlohmann::json& json, const char* key, bool fallback) 
     return it != json.end() && it->is_boolean() ? it->get<bool>() : fallback;
 }
 
-std::string pushTestTime() {
+std::string pushTimeOfDay(Clock::WallTime time) {
     const std::time_t now = std::chrono::system_clock::to_time_t(
-        std::chrono::time_point_cast<std::chrono::system_clock::duration>(clock().now()));
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(time));
     std::tm local{};
     localtime_r(&now, &local);
     char text[16];
@@ -89,6 +89,28 @@ void PushService::setConfig(PushConfig config) {
     if (onChange) onChange();
 }
 
+void PushService::recordChannelResult(const std::string& channel, ChannelResult result) {
+    lastResult_ = pushTimeOfDay(result.time) + " · " + result.text;
+    ++sentCount_;
+    channelResults_[channel] = std::move(result);
+    if (onChange) onChange();
+}
+
+void PushService::applyRemoteOutcomes(const std::optional<std::string>& lastResult,
+                                      const std::map<std::string, ChannelResult>& results, long long sentCount) {
+    const bool changed = lastResult != lastResult_ || results != channelResults_ || sentCount != sentCount_;
+    if (lastResult != lastResult_) lastResult_ = lastResult;
+    if (results != channelResults_) channelResults_ = results;
+    if (sentCount != sentCount_) sentCount_ = sentCount;
+    if (changed && onChange) onChange();
+}
+
+void PushService::applyRemoteConfig(PushConfig config) {
+    if (config_ && config.encode() == config_->encode()) return;
+    config_ = std::move(config);
+    if (onChange) onChange();
+}
+
 void PushService::post(const std::string& title, const std::string& body, NoticeLevel level) {
     const PushConfig& current = config();
     // Web Push goes at once, apart from the other channels and their master switch.
@@ -119,7 +141,7 @@ void PushService::sendTestAlarm() {
     event.date = now;
     event.kind = AlarmEvent::Kind::raised;
     event.severity = AlarmSeverity::alarm;
-    event.text = "Test-Alarm " + pushTestTime() + " – bitte ignorieren";
+    event.text = "Test-Alarm " + pushTimeOfDay(clock().now()) + " – bitte ignorieren";
     Notifier::post(event, "Quorvantis");
 }
 

@@ -81,14 +81,28 @@ public:
 
     // The latest result per channel name; a later delivery replaces the earlier one.
     const std::map<std::string, ChannelResult>& channelResults() const { return channelResults_; }
-    void recordChannelResult(const std::string& channel, ChannelResult result) {
-        channelResults_[channel] = std::move(result);
-        if (onChange) onChange();
-    }
+    // Also counts the outcome and makes it the last one ("HH:MM:SS · text").
+    void recordChannelResult(const std::string& channel, ChannelResult result);
+    // Since the start: the last outcome (none yet) and the number of outcomes.
+    const std::optional<std::string>& lastResult() const { return lastResult_; }
+    long long sentCount() const { return sentCount_; }
+
+    // Client: the server's outcomes, each taken only when it differs; onChange when one did.
+    void applyRemoteOutcomes(const std::optional<std::string>& lastResult,
+                             const std::map<std::string, ChannelResult>& results, long long sentCount);
+    // Client: the server's last push state (its "…Set" flags tell which secrets the server holds).
+    const nlohmann::json& remoteSecrets() const { return remoteSecrets_; }
+    void setRemoteSecrets(nlohmann::json state) { remoteSecrets_ = std::move(state); }
+    // Client: the server's plain settings in place of the own; published without storing, since a
+    // client's settings are the server's.
+    void applyRemoteConfig(PushConfig config);
 
 private:
     std::optional<PushConfig> config_;
     std::map<std::string, ChannelResult> channelResults_;
+    std::optional<std::string> lastResult_;
+    long long sentCount_ = 0;
+    nlohmann::json remoteSecrets_ = nlohmann::json::object();
     PushChannels* channels_ = nullptr;
 };
 

@@ -28,4 +28,13 @@ void ShowMode::clearHeld() {
     if (onChange) onChange();
 }
 
+void ShowMode::applyRemote(std::optional<Clock::WallTime> until, std::optional<Clock::WallTime> since,
+                           std::vector<HeldMessage> held) {
+    const bool changed = until != until_ || since != since_ || held != held_;
+    if (until != until_) until_ = until;
+    if (since != since_) since_ = since;
+    if (held != held_) held_ = std::move(held);
+    if (changed && onChange) onChange();
+}
+
 }  // namespace qv

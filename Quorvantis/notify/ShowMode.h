@@ -45,6 +45,10 @@ public:
     // Sets the period; calls onChange. Starting a period also empties the held list (clearHeld).
     void setPeriod(std::optional<Clock::WallTime> until, std::optional<Clock::WallTime> since);
     void clearHeld();
+    // A client takes over the server's show mode: each of the three only when it differs; onChange
+    // once when anything changed.
+    void applyRemote(std::optional<Clock::WallTime> until, std::optional<Clock::WallTime> since,
+                     std::vector<HeldMessage> held);
 
     std::function<void()> onChange;
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
+#include "Quorvantis/patch/PatchRemoteState.h"
 #include "Quorvantis/patch/PowerMemory.h"
 #include "Quorvantis/remote/ClientMode.h"
 #include "core/foundation/AppFolders.h"
@@ -41,6 +42,17 @@ void PatchStore::setSettings(PatchSettings settings) {
 
 void PatchStore::setDistros(std::vector<Distro> distros) {
     distros_ = withoutDuplicateIDs(std::move(distros));
+    scheduleSave();
+}
+
+void PatchStore::applyRemote(const PatchRemoteState& state) {
+    const bool changed = state.fixtures != fixtures_ || state.settings != settings_ ||
+                         state.sourceName != sourceName_ || state.distros != distros_;
+    if (!changed) return;
+    if (state.fixtures != fixtures_) fixtures_ = state.fixtures;
+    if (state.settings != settings_) settings_ = state.settings;
+    if (state.sourceName != sourceName_) sourceName_ = state.sourceName;
+    if (state.distros != distros_) distros_ = withoutDuplicateIDs(state.distros);
     scheduleSave();
 }
 

@@ -19,6 +19,8 @@
 
 namespace qv {
 
+struct PatchRemoteState;
+
 class PatchStore {
 public:
     // The store of the process, loaded from the patch file on first use (standalone or server).
@@ -42,6 +44,9 @@ public:
     // Applies `change` to every fixture whose id is in `ids`, in list order, with a running count
     // from 0; then fills remembered powers and schedules the save.
     void edit(const std::set<std::string>& ids, const std::function<void(PatchFixture&, int)>& change);
+
+    // A client takes over the server's patch: each of the four fields only when it differs.
+    void applyRemote(const PatchRemoteState& state);
 
     // Gives fixtures without power the remembered watts of their type and remembers the powers of
     // types without a remembered value. Nothing for a store that does not persist.

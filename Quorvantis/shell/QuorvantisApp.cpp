@@ -3,17 +3,13 @@
 #include "Quorvantis/health/LightingWatch.h"
 #include "Quorvantis/health/NetHealth.h"
 #include "Quorvantis/problems/HealthEngineProblems.h"
-#include "Quorvantis/energy/EnergySeries.h"
 #include "Quorvantis/energy/MinuteLog.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/meters/MeterMigration.h"
-#include "Quorvantis/meters/MeterMirrors.h"
 #include "Quorvantis/meters/PowerRemote.h"
 #include "Quorvantis/network/HealthHandoff.h"
-#include "Quorvantis/notify/PushSecrets.h"
 #include "Quorvantis/network/NetworkMonitor.h"
-#include "Quorvantis/network/NetworkRemote.h"
 #include "Quorvantis/patch/PatchStore.h"
 #include "Quorvantis/power/ConnectorStore.h"
 #include "Quorvantis/power/PowerAlarms.h"
@@ -24,12 +20,12 @@
 #include "Quorvantis/remote/ClientActionSender.h"
 #include "Quorvantis/remote/ClientMode.h"
 #include "Quorvantis/remote/RemoteServer.h"
+#include "Quorvantis/remote/RemoteSetup.h"
 #include "Quorvantis/remote/RemoteSync.h"
 #include "Quorvantis/remote/TrustServices.h"
 #include "core/identity/DeviceKey.h"
 #include "Quorvantis/shell/PublishStats.h"
 #include "Quorvantis/shell/PairLinkHandoff.h"
-#include "Quorvantis/web/WebRemote.h"
 #include "Quorvantis/web/WebServer.h"
 #include "Quorvantis/push/WebPush.h"
 #include "Quorvantis/push/WebPushSubscriptions.h"
@@ -203,16 +199,7 @@ void QuorvantisApp::startPublishStats() { PublishStats::start(store(), &network(
 void QuorvantisApp::startBlackboxSources() {}
 
 // Every remote binding of both sides, once per process.
-void QuorvantisApp::registerRemoteBindings() {
-    static bool webRegistered = false;
-    if (!webRegistered) WebRemote::registerRemote();
-    if (!webRegistered) NetworkRemote::registerRemote(network());
-    if (!webRegistered && !ClientMode::active()) PushSecrets::registerServerMerge();
-    // --- meter mirrors until the registration of all bindings takes them over ---
-    if (!webRegistered) MeterMirrors::registerOn(store());
-    // --- end of the meter mirrors ---
-    webRegistered = true;
-}
+void QuorvantisApp::registerRemoteBindings() { RemoteSetup::registerAll(store(), network()); }
 
 // The patch with its distribution plan and the connector ratings (a client takes both from the
 // server), and the fixture power library from the web folder.
@@ -221,10 +208,8 @@ void QuorvantisApp::loadPowerPlan() {
         PatchStore::shared();
         ConnectorStore::shared();
     }
-    ConnectorStore::registerRemote();
     PowerLibrary::shared();
     PowerRemote::registerStore(store());
-    EnergySeries::registerRemote();
 }
 
 // The client's poll loop; the features' commands and settings writes go to the server from now on.

@@ -1,19 +1,17 @@
 #include "Quorvantis/shell/TestServer.h"
 
 #include "Quorvantis/meters/DeviceStore.h"
-#include "Quorvantis/meters/MeterMirrors.h"
 #include "Quorvantis/meters/PowerRemote.h"
 #include "Quorvantis/network/NetworkMonitor.h"
-#include "Quorvantis/network/NetworkRemote.h"
 #include "Quorvantis/push/WebPush.h"
 #include "Quorvantis/push/WebPushSubscriptions.h"
 #include "Quorvantis/remote/RemoteServer.h"
+#include "Quorvantis/remote/RemoteSetup.h"
 #include "Quorvantis/remote/TrustServices.h"
 #include "Quorvantis/reset/ServerAdmin.h"
 #include "Quorvantis/simulators/MeterSimulator.h"
 #include "Quorvantis/web/AdminRoutes.h"
 #include "Quorvantis/web/AdminWeb.h"
-#include "Quorvantis/web/WebRemote.h"
 #include "Quorvantis/web/WebServer.h"
 #include "platform/RepeatingTimer.h"
 #include "platform/RunLoopMainQueue.h"
@@ -82,12 +80,7 @@ int run(const std::string& portText, RunLoopMainQueue& loop) {
     web.setConfig(config);
     testServerStore() = std::make_unique<DeviceStore>();
     testServerNetwork() = std::make_unique<NetworkMonitor>();
-    WebRemote::registerRemote();
-    NetworkRemote::registerRemote(*testServerNetwork());
-    // --- meter mirrors and actions until the registration of all bindings takes them over ---
-    PowerRemote::registerStore(*testServerStore());
-    MeterMirrors::registerOn(*testServerStore());
-    // --- end of the meter mirrors ---
+    RemoteSetup::registerAll(*testServerStore(), *testServerNetwork());
     AdminRoutes::mountOnServer();
     AdminWeb::start();
     WebPush::shared().start(testServerNetwork().get());

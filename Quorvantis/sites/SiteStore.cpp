@@ -14,4 +14,9 @@ const Site* SiteStore::site(const std::string& itemKey) const {
     return it == sites_.end() ? nullptr : &*it;
 }
 
+void SiteStore::applyRemote(std::vector<Site> sites, HallPlan plan) {
+    if (sites != sites_) sites_ = std::move(sites);
+    if (plan != plan_) plan_ = std::move(plan);
+}
+
 }  // namespace qv

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Quorvantis/sites/HallPlan.h"
 #include "Quorvantis/sites/Site.h"
 
 namespace qv {
@@ -22,8 +23,15 @@ public:
     // The first site whose items hold the key, or none.
     const Site* site(const std::string& itemKey) const;
 
+    const HallPlan& plan() const { return plan_; }
+    void setPlan(HallPlan plan) { plan_ = std::move(plan); }
+
+    // A client takes over the server's sites and plan, each only when it differs.
+    void applyRemote(std::vector<Site> sites, HallPlan plan);
+
 private:
     std::vector<Site> sites_;
+    HallPlan plan_;
 };
 
 }  // namespace qv

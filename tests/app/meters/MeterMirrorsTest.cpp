@@ -2,7 +2,7 @@
 // values and the alarms, in any order of arrival, and the refusal of a part with one bad element.
 #include "MeterTestSupport.h"
 
-#include "Quorvantis/meters/MeterMirrors.h"
+#include "Quorvantis/meters/MeterStoreMirrors.h"
 #include "Quorvantis/remote/RemoteRegistry.h"
 
 namespace qv::test {
@@ -32,7 +32,7 @@ protected:
         const auto log = nlohmann::ordered_json::array({raised.toJSON()}).dump();
         UserDefaults::standard().setData("alarmlog." + meter.id, std::vector<std::uint8_t>(log.begin(), log.end()));
         DeviceStore server;
-        MeterMirrors::registerOn(server);
+        registerMeterStoreMirrors(server);
         for (const auto& [name, mirror] : RemoteRegistry::mirrors()) served[name] = mirror->remoteSnapshot();
         RemoteRegistry::mirrors().clear();
         ClientMode::setActiveForTests(true);
@@ -47,7 +47,7 @@ protected:
 TEST_F(MeterMirrorsTest, PartsThatArriveBeforeTheMeterListAreSkippedThenApplied) {
     ASSERT_EQ(served.size(), 3u);
     DeviceStore client;
-    MeterMirrors::registerOn(client);
+    registerMeterStoreMirrors(client);
     apply("meteralarms", served["meteralarms"]);  // no such meter yet: skipped, no failure
     apply("meters", served["meters"]);
     EXPECT_TRUE(client.devices().empty());
@@ -65,7 +65,7 @@ TEST_F(MeterMirrorsTest, PartsThatArriveBeforeTheMeterListAreSkippedThenApplied)
 
 TEST_F(MeterMirrorsTest, OneBadElementFailsThePartAndAnOlderServersListWithoutDashboardsIsRead) {
     DeviceStore client;
-    MeterMirrors::registerOn(client);
+    registerMeterStoreMirrors(client);
     auto config = nlohmann::json::parse(served["meterconfig"]);
     config.erase("dashboards");
     apply("meterconfig", config.dump());

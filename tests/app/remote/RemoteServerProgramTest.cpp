@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <sys/stat.h>
 #include <cstdio>
 #include <regex>
@@ -146,6 +147,50 @@ TEST(RemoteServerProgram, NetworkCommandsAnswerAndUnknownBoardsAreRefused) {
     const auto board = client.send("POST", "/api/v2/action/tovrelindax.history", R"({"mac":"00:11:22:33:44:55"})");
     EXPECT_EQ(board.status, 500);
     EXPECT_EQ(board.body, R"({"error":"Verteiler auf dem Server unbekannt"})");
+}
+
+TEST(RemoteServerProgram, AnswersEveryRegisteredPartWithTheDemoMeter) {
+    TestServerProgram server;
+    ASSERT_TRUE(server.started()) << server.output();
+    SmallClient client(server);
+    ASSERT_TRUE(client.pair(waitForCode(server))) << server.output();
+
+    const std::vector<std::string> names = {"meterconfig", "meters",  "meteralarms", "sites",   "connectors",
+                                            "patch",       "dmx",     "recording",   "show",    "notices",
+                                            "profiles",    "push",    "patchLearning", "system", "limits",
+                                            "webconfig",   "netconfig"};
+    const auto hello = json::parse(client.send("GET", "/api/v2/hello", "").body, nullptr, false);
+    ASSERT_TRUE(hello.contains("mirrors")) << hello;
+    std::string query;
+    for (const auto& name : names) {
+        EXPECT_NE(("," + hello["mirrors"].get<std::string>() + ",").find("," + name + ","), std::string::npos) << name;
+        query += (query.empty() ? "" : ",") + name + ":-";
+    }
+    const auto frame = client.send("GET", "/api/v2/state?parts=" + query, "");
+    std::map<std::string, json> bodies;
+    for (const auto& part : qv::RemoteFrames::decode(frame.body))
+        if (part.data) bodies[part.name] = json::parse(*part.data, nullptr, false);
+    for (const auto& name : names) {
+        ASSERT_TRUE(bodies.count(name)) << name << "\n" << frame.body;
+        EXPECT_FALSE(bodies[name].is_discarded()) << name;
+    }
+    ASSERT_EQ(bodies["meterconfig"]["devices"].size(), 1u) << bodies["meterconfig"];
+    const auto meterID = bodies["meterconfig"]["devices"][0]["id"];
+    ASSERT_EQ(bodies["meters"].size(), 1u);
+    EXPECT_EQ(bodies["meters"][0]["deviceID"], meterID);
+    EXPECT_FALSE(bodies["meters"][0].contains("alarms"));
+    ASSERT_EQ(bodies["meteralarms"].size(), 1u);
+    EXPECT_EQ(bodies["meteralarms"][0]["deviceID"], meterID);
+    EXPECT_TRUE(bodies["meteralarms"][0]["alarms"].contains("config"));
+    EXPECT_EQ(bodies["show"], json({{"held", json::array()}}));
+    EXPECT_EQ(bodies["recording"], json({{"archive", json::array()}}));
+    EXPECT_EQ(bodies["dmx"]["mode"], json({{"kind", "off"}}));
+    EXPECT_EQ(bodies["push"]["sentCount"], 0);
+    EXPECT_TRUE(bodies["notices"].is_array());
+
+    const auto detail = client.send("POST", "/api/v2/action/site.detail", R"({"thema":"strom","standort":"FOH"})");
+    EXPECT_EQ(detail.status, 200) << detail.body;
+    EXPECT_EQ(json::parse(detail.body, nullptr, false), json({{"error", "unbekannt"}}));
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+// Reads the members of one mirrored record (a JSON object) strictly: a required member that is
+// missing or of the wrong type throws RemoteDecodingError naming the record and the key, so that a
+// part that does not fit is refused as a whole. Optional members may be missing or null.
+//
+//   RemoteRecordReader r(json, "Show-Modus");
+//   state.held = r.array("held");                 // throws when "held" is missing
+//   state.until = r.optionalDate("until");
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "platform/Clock.h"
+
+namespace qv {
+
+class RemoteRecordReader {
+public:
+    // Throws when the value is no JSON object.
+    RemoteRecordReader(const nlohmann::json& json, std::string record);
+
+    const nlohmann::json& required(const char* key) const;
+    const nlohmann::json* optional(const char* key) const;  // nullptr when missing or null
+
+    std::string text(const char* key) const;
+    bool flag(const char* key) const;
+    double number(const char* key) const;  // also "inf", "-inf", "nan"
+    long long integer(const char* key) const;
+    Clock::WallTime date(const char* key) const;  // seconds since 1970
+    const nlohmann::json& array(const char* key) const;
+    const nlohmann::json& object(const char* key) const;
+
+    std::optional<std::string> optionalText(const char* key) const;
+    std::optional<bool> optionalFlag(const char* key) const;
+    std::optional<Clock::WallTime> optionalDate(const char* key) const;
+
+    [[noreturn]] void fail(const std::string& key) const;
+
+private:
+    const nlohmann::json& json_;
+    std::string record_;
+};
+
+}  // namespace qv
