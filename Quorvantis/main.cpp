@@ -6,6 +6,7 @@
 #include "Quorvantis/shell/LegacyMigration.h"
 #include "Quorvantis/shell/PairLinkHandoff.h"
 #include "Quorvantis/shell/SelftestSandbox.h"
+#include "Quorvantis/ui/shell/BuiltUIOptions.h"
 #include "Quorvantis/ui/shell/DesktopProgram.h"
 #include "platform/RunLoopMainQueue.h"
 #include "platform/UserDefaults.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     // The predecessor's settings and data folder are taken over before anything reads them.
     qv::LegacyMigration::run();
     qv::CommandLineOptions::registerBuiltOptions();
+    qv::CommandLineOptions::registerBuiltUIOptions();
     if (const auto status = qv::CommandLineOptions::dispatch(args, std::cerr)) {
         qv::UserDefaults::standard().flush();
         std::fflush(stdout);

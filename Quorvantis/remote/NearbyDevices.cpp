@@ -1,5 +1,6 @@
 #include "Quorvantis/remote/NearbyDevices.h"
 
+#include "NetCore/interfaces/ProcessRunner.h"
 #include "NetCore/protocols/DNSSDBrowser.h"
 #include "Quorvantis/network/BonjourBrowser.h"
 #include "Quorvantis/remote/TailscalePeers.h"
@@ -22,7 +23,7 @@ struct NearbyPendingChecks {
 }  // namespace
 
 NearbyDevices::NearbyDevices(Probe probe, PeerList tailscalePeers)
-    : probe_(probe ? std::move(probe) : Probe(IdentityProbe::probe)),
+    : probe_(probe ? std::move(probe) : Probe(PairLinkData::probe)),
       tailscalePeers_(tailscalePeers ? std::move(tailscalePeers) : PeerList(TailscalePeers::list)),
       self_(std::make_shared<NearbyDevices*>(this)) {}
 
@@ -114,6 +115,14 @@ void NearbyDevices::check(NearbyDevice::Candidate candidate, std::function<void(
                }
                if (finished) finished();
            });
+}
+
+std::optional<std::string> NearbyDevices::output(const std::string& path, const std::vector<std::string>& arguments,
+                                                 double timeout) {
+    const auto result =
+        ProcessRunner::run(path, arguments, std::chrono::milliseconds(static_cast<long long>(timeout * 1000)));
+    if (!result.started || result.timedOut) return std::nullopt;
+    return result.output;
 }
 
 }  // namespace qv

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "Quorvantis/remote/IdentityProbe.h"
 #include "Quorvantis/remote/NearbyDevice.h"
+#include "Quorvantis/remote/PairLinkData.h"
 
 namespace qv {
 
@@ -24,10 +24,10 @@ class DNSSDBrowser;
 
 class NearbyDevices {
 public:
-    using Probe = std::function<void(const std::string& host, int port, double timeout, IdentityProbe::Answer answer)>;
+    using Probe = std::function<void(const std::string& host, int port, double timeout, PairLinkData::ProofDone answer)>;
     using PeerList = std::function<std::vector<std::pair<std::string, std::string>>()>;  // blocking
 
-    // Probe and peer list default to IdentityProbe::probe and TailscalePeers::list.
+    // Probe and peer list default to PairLinkData::probe and TailscalePeers::list.
     explicit NearbyDevices(Probe probe = {}, PeerList tailscalePeers = {});
     ~NearbyDevices();
     NearbyDevices(const NearbyDevices&) = delete;
@@ -61,6 +61,11 @@ public:
                     const std::map<std::string, std::string>& txt);
     // Probes one candidate and merges what it proves.
     void check(NearbyDevice::Candidate candidate, std::function<void()> finished = {});
+
+    // Standard output of a program (full path, no shell) run for at most `timeout` seconds; none
+    // when it could not start or ran over its time-out (it is killed then). Blocking: off the main queue.
+    static std::optional<std::string> output(const std::string& path, const std::vector<std::string>& arguments,
+                                             double timeout);
 
 private:
     void publish();

@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
-#include "NetCore/interfaces/ProcessRunner.h"
 #include "Quorvantis/remote/NearbyDevice.h"
+#include "Quorvantis/remote/NearbyDevices.h"
 
 namespace qv {
 
@@ -16,9 +16,9 @@ const std::vector<std::string>& TailscalePeers::toolPaths() {
 std::vector<TailscalePeers::Peer> TailscalePeers::list() {
     for (const auto& path : toolPaths()) {
         if (::access(path.c_str(), X_OK) != 0) continue;
-        const auto result = ProcessRunner::run(path, {"status", "--json"}, std::chrono::seconds(toolTimeoutSeconds));
-        if (!result.started || result.timedOut || result.output.empty()) return {};
-        return parse(result.output);
+        const auto output = NearbyDevices::output(path, {"status", "--json"}, toolTimeoutSeconds);
+        if (!output || output->empty()) return {};
+        return parse(*output);
     }
     return {};
 }

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "Quorvantis/meters/Device.h"
+#include "Quorvantis/shell/SingleInstanceSocket.h"
 #include "Quorvantis/submeters/SubMeterStore.h"
 #include "core/modbus/DemoDevice.h"
 #include "core/modbus/ModbusTCPServer.h"
@@ -207,6 +208,59 @@ TEST(DesktopProgram, MainWindowShowsEveryPageTheMetersAlarmsAndItsLiveState) {
     const auto settings = home.readSettings();
     ASSERT_TRUE(settings.has_value());
     EXPECT_TRUE(settings->contains("legacy.migrated"));
+}
+
+// Whether the running program with this home listens for pairing links of later starts: its
+// single-instance socket, named after the data folder, appears among the abstract local sockets.
+bool pairLinkListenerUp(const ProgramHome& home) {
+    const char* before = std::getenv("QUORVANTIS_DATA");
+    const std::string kept = before ? before : "";
+    ::setenv("QUORVANTIS_DATA", (home.root() / "data" / "Quorvantis").c_str(), 1);
+    const std::string name = "@" + qv::SingleInstanceSocket::name();
+    if (before) ::setenv("QUORVANTIS_DATA", kept.c_str(), 1);
+    else ::unsetenv("QUORVANTIS_DATA");
+    std::ifstream sockets("/proc/net/unix");
+    for (std::string line; std::getline(sockets, line);)
+        if (line.size() > name.size() && line.compare(line.size() - name.size(), name.size(), name) == 0) return true;
+    return false;
+}
+
+// A pairing link handed to a second start reaches the running desktop program, whose main window
+// then shows the pair sheet for it; a refused link shows the "Kopplungslink" alert beside it.
+TEST(DesktopProgram, APairingLinkOfASecondStartOpensThePairSheet) {
+    VirtualDisplay display;
+    if (display.name().empty()) GTEST_SKIP() << "no virtual display (Xvfb) available here";
+    ProgramHome home;
+    const fs::path shots = home.root() / "bilder";
+    // The snapshots wait long enough for both links to arrive first.
+    ProgramProcess first(home, {"DISPLAY=" + display.name(), "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=xcb",
+                                "QUORVANTIS_SNAPSHOTS=" + shots.string(), "QUORVANTIS_SNAPSHOT_DELAY=10"});
+    ASSERT_TRUE(waitFor([&] { return pairLinkListenerUp(home); }, 60s)) << first.output();
+    const std::string id = "0123456789abcdef0123456789abcdef";
+    for (const std::string& link : {"quorvantis://koppeln?host=127.0.0.1&port=9&id=" + id + "&code=907135&kind=server",
+                                    "quorvantis://koppeln?host=user@evil.example&id=" + id + "&code=907135"}) {
+        ProgramHome logHome;
+        auto env = home.environment();
+        env.insert(env.end(), {"DISPLAY=", "WAYLAND_DISPLAY="});
+        ProgramProcess second(logHome, env, {link});
+        ASSERT_TRUE(waitFor([&] { return !second.running(); }, 20s)) << second.output();
+        EXPECT_EQ(second.terminate(SIGTERM, 1s), std::optional<int>(0)) << second.output();
+    }
+    ASSERT_TRUE(waitFor([&] { return first.output().find("Kopplungslink abgelehnt") != std::string::npos; }, 20s))
+        << first.output();
+    ASSERT_TRUE(waitFor([&] { return fs::exists(shots / "fertig"); }, 90s)) << first.output();
+    EXPECT_EQ(first.terminate(SIGTERM, 3s), std::optional<int>(0)) << first.output();
+
+    const auto snapshots = readSnapshots(shots);
+    ASSERT_TRUE(snapshots.texts.count("Mit Quorvantis-Server koppeln")) << first.output();
+    const auto& sheet = snapshots.texts.at("Mit Quorvantis-Server koppeln");
+    for (const char* shown : {"Link aus einer anderen App", "127.0.0.1:9\n", "0123-4567\n", "Abbrechen\n", "Koppeln\n"})
+        EXPECT_NE(sheet.find(shown), std::string::npos) << shown << "\n" << sheet;
+    EXPECT_EQ(sheet.find("Kopplungscode (6 Ziffern)"), std::string::npos) << "a link brings its code\n" << sheet;
+    ASSERT_TRUE(snapshots.texts.count("Kopplungslink")) << first.output();
+    EXPECT_NE(snapshots.texts.at("Kopplungslink").find("Kopplungslink ohne Adresse"), std::string::npos)
+        << snapshots.texts.at("Kopplungslink");
+    EXPECT_EQ(first.output().find("907135"), std::string::npos) << "the pairing code is never logged";
 }
 
 // The meter page's "Speicher" tab in the real program: a meter over Modbus TCP gets the memory

@@ -58,7 +58,7 @@ TEST(PairSheetRules, PairButtonNeedsSixNumeralsNoMismatchAndConsentToReplace) {
     for (const auto& c : cases) {
         PairSheetState state;
         state.device = listed();
-        if (c.withLink) state.link = PairSheetLink{Kind::server, "buehne.local", 8470, deviceA, "654321"};
+        if (c.withLink) state.link = PairLinkData::Link{"buehne.local", 8470, deviceA, "654321", Kind::server};
         state.code = c.code;
         state.probed = true;
         if (c.proofDevice) state.proof = proofOf(*c.proofDevice);
@@ -115,7 +115,7 @@ TEST(PairSheetRules, StatusTitleWarningAndProductName) {
     EXPECT_EQ(state.productName(), "Quorvantis-Server");
 
     PairSheetState opened;
-    opened.link = PairSheetLink{Kind::bridge, "10.0.0.7", 8480, deviceB, "111222"};
+    opened.link = PairLinkData::Link{"10.0.0.7", 8480, deviceB, "111222", Kind::bridge};
     EXPECT_EQ(opened.title(), "Mit Bridge koppeln");
     EXPECT_EQ(opened.deviceName(), "10.0.0.7");
     EXPECT_EQ(opened.warning(), "Link aus einer anderen App – nur koppeln, wenn du ihn eben selbst im Geräte-Konto dieses "
@@ -134,12 +134,12 @@ TEST(PairSheetRules, ACodeScannedInsideTheSheet) {
     EXPECT_EQ(state.message, "Kopplungslink ohne Code");
     EXPECT_TRUE(state.failed);
 
-    state.scannedCode(PairSheetLink{Kind::server, "10.0.0.2", 8470, deviceB, "999999"});
+    state.scannedCode(PairLinkData::Link{"10.0.0.2", 8470, deviceB, "999999", Kind::server});
     EXPECT_EQ(state.message, "QR-Code gehört zu einem anderen Gerät (Kennung fedc-ba98) – nicht übernommen");
     EXPECT_EQ(state.target().host, "buehne.local");
-    EXPECT_EQ(state.pairLink(), (PairSheetLink{Kind::server, "buehne.local", 8470, deviceA, "123456"}));
+    EXPECT_EQ(state.pairLink(), (PairLinkData::Link{"buehne.local", 8470, deviceA, "123456", Kind::server}));
 
-    const PairSheetLink same{Kind::server, "10.0.0.3", 8471, deviceA, "777777"};
+    const PairLinkData::Link same{"10.0.0.3", 8471, deviceA, "777777", Kind::server};
     state.scannedCode(same);
     EXPECT_EQ(state.message, std::nullopt);
     EXPECT_FALSE(state.failed);
@@ -273,12 +273,12 @@ protected:
     // A probe that answers from a table on the next turn of the main queue; parse and pair from the test.
     PairingActions actions() {
         PairingActions a;
-        a.probe = [this](const std::string& host, int port, double, IdentityProbe::Answer answer) {
+        a.probe = [this](const std::string& host, int port, double, PairLinkData::ProofDone answer) {
             const auto found = proofs.find(host + ":" + std::to_string(port));
             mainQueue().post([answer, proof = found == proofs.end() ? std::nullopt : std::optional(found->second)] { answer(proof); });
         };
         a.parse = [this](const std::string& url) { return parsed.count(url) ? parsed.at(url) : PairingActions::Parsed(std::string("Kein Kopplungslink")); };
-        a.pair = [this](const PairSheetLink& link, const std::string&, PairingActions::Outcome outcome) {
+        a.pair = [this](const PairLinkData::Link& link, const std::string&, PairingActions::Outcome outcome) {
             paired.push_back(link);
             outcome(pairFails ? "Code falsch" : "Gekoppelt mit Bühne", pairFails);
         };
@@ -294,7 +294,7 @@ protected:
     RunLoopMainQueue loop;
     std::map<std::string, QVIdentity::Proof> proofs;
     std::map<std::string, PairingActions::Parsed> parsed;
-    std::vector<PairSheetLink> paired;
+    std::vector<PairLinkData::Link> paired;
     bool pairFails = false;
 };
 
@@ -326,7 +326,7 @@ TEST_F(PairingViews, SectionListsFoundDevicesAndOpensTheirSheets) {
     ASSERT_TRUE(sheet->pairEnabled());
     sheet->pair();
     ASSERT_EQ(paired.size(), 1u);
-    EXPECT_EQ(paired.front(), (PairSheetLink{Kind::server, "127.0.0.9", 8470, deviceA, "123456"}));
+    EXPECT_EQ(paired.front(), (PairLinkData::Link{"127.0.0.9", 8470, deviceA, "123456", Kind::server}));
     EXPECT_TRUE(sheet->shownTexts().contains(QStringLiteral("\u2713 Gekoppelt mit Bühne")));
     emit sheet->done();  // "Fertig": closes and searches again
     EXPECT_EQ(section.sheet(), nullptr);
@@ -338,7 +338,7 @@ TEST_F(PairingViews, SectionListsFoundDevicesAndOpensTheirSheets) {
 
 TEST_F(PairingViews, ScannedCodesOpenTheLinkSheetOrShowWhyNot) {
     const std::string good = "quorvantis://koppeln?gut";
-    parsed[good] = PairSheetLink{Kind::bridge, "10.0.0.7", 8480, deviceB, "111222"};
+    parsed[good] = PairLinkData::Link{"10.0.0.7", 8480, deviceB, "111222", Kind::bridge};
     NearbyDevicesSection section(actions());
     section.nearby().fallback = {};
     section.show();
@@ -372,7 +372,7 @@ TEST_F(PairingViews, ScannedCodesOpenTheLinkSheetOrShowWhyNot) {
 
 TEST_F(PairingViews, ASheetForAnOpenedLinkProbesAgainWhenAScanMovesTheAddress) {
     proofs = {{"buehne.local:8470", proofOf(deviceB)}, {"10.0.0.3:8471", proofOf(deviceA)}};
-    parsed["quorvantis://koppeln?neu"] = PairSheetLink{Kind::server, "10.0.0.3", 8471, deviceA, "777777"};
+    parsed["quorvantis://koppeln?neu"] = PairLinkData::Link{"10.0.0.3", 8471, deviceA, "777777", Kind::server};
     PairSheetState state;
     state.device = listed();
     PairSheet sheet(state, actions());

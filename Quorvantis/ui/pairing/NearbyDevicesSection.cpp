@@ -12,6 +12,7 @@
 #include "Quorvantis/ui/pairing/PairSheet.h"
 #include "Quorvantis/ui/pairing/PairSheetState.h"
 #include "Quorvantis/ui/pairing/QRScanSheet.h"
+#include "core/identity/QVPairLink.h"
 
 namespace qv {
 
@@ -79,7 +80,7 @@ NearbyDevices& NearbyDevicesSection::nearby() {
 std::string NearbyDevicesSection::detailLine(const NearbyDevice& device) {
     std::vector<std::string> parts{device.kind == PairingStore::Kind::bridge ? "Bridge" : "Server"};
     if (device.build) parts.push_back("Build " + *device.build);
-    if (device.verified) parts.push_back("Kennung " + PairSheetState::kennung(device.id));
+    if (device.verified) parts.push_back("Kennung " + QVPairLink::kennung(device.id));
     parts.insert(parts.end(), device.via.begin(), device.via.end());
     parts.push_back(device.host + ":" + std::to_string(device.port));
     std::string line;
@@ -217,7 +218,7 @@ void NearbyDevicesSection::scannedURL(const QString& url) {
         refresh();
         return;
     }
-    const auto& link = std::get<PairSheetLink>(parsed);
+    const auto& link = std::get<PairLinkData::Link>(parsed);
     PairSheetState state;
     state.link = link;
     state.scanned = true;

@@ -15,6 +15,7 @@
 #include "Quorvantis/remote/ClientMode.h"
 #include "Quorvantis/ui/alarms/SymbolText.h"
 #include "Quorvantis/ui/pairing/QRScanSheet.h"
+#include "core/identity/QVPairLink.h"
 
 namespace qv {
 
@@ -131,7 +132,7 @@ PairSheet::PairSheet(PairSheetState state, PairingActions actions, QWidget* pare
 PairSheet* PairSheet::openLink(PairingStore::Kind kind, const std::string& host, int port, const std::string& id,
                                const std::string& code, QWidget* parent) {
     PairSheetState state;
-    state.link = PairSheetLink{kind, host, port, id, code};
+    state.link = PairLinkData::Link{host, port, id, code, kind};
     auto* sheet = new PairSheet(std::move(state), PairingActions::standard(), parent);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &PairSheet::done, sheet, &QDialog::close);
@@ -201,7 +202,7 @@ void PairSheet::scannedURL(const QString& url) {
 
 void PairSheet::pair() {
     if (!pairEnabled() || !actions_.pair) return;
-    const PairSheetLink link = state_.pairLink();
+    const PairLinkData::Link link = state_.pairLink();
     state_.busy = true;
     state_.message.reset();
     refresh();
@@ -230,7 +231,7 @@ void PairSheet::refresh() {
     }
     deviceName_->setText(pairSheetText(state_.deviceName()));
     address_->setText(pairSheetText(target.address()));
-    kennung_->setText(pairSheetText(PairSheetState::kennung(target.id)));
+    kennung_->setText(pairSheetText(QVPairLink::kennung(target.id)));
 
     const auto status = state_.status();
     status_->setText(symbolStandIn(status.symbol).isEmpty() ? pairSheetText(status.text)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/identity/QVPairLink.h"
+
 namespace qv {
 
 namespace {
@@ -57,7 +59,7 @@ std::optional<std::string> PairSheetState::replaces(const std::optional<std::str
     for (const auto& [id, info] : serverPairings) {
         if (pairSheetLower(info.address) != pairSheetLower(current)) continue;
         if (id == t.id) return std::nullopt;
-        return "„" + (info.name.empty() ? current : info.name) + "“ (Kennung " + kennung(id) + ", " + current + ")";
+        return "„" + (info.name.empty() ? current : info.name) + "“ (Kennung " + QVPairLink::kennung(id) + ", " + current + ")";
     }
     if (pairSheetLower(current) == pairSheetLower(t.address())) return std::nullopt;
     return current;
@@ -70,11 +72,11 @@ bool PairSheetState::canPair(const std::optional<std::string>& replacing) const 
     return true;
 }
 
-PairSheetLink PairSheetState::pairLink() const {
+PairLinkData::Link PairSheetState::pairLink() const {
     if (link) return *link;
     if (scannedLink) return *scannedLink;
     const auto t = target();
-    return {t.kind, t.host, t.port, t.id, digits(code)};
+    return {t.host, t.port, t.id, digits(code), t.kind};
 }
 
 std::string PairSheetState::title() const {
@@ -94,7 +96,7 @@ std::string PairSheetState::deviceName() const { return device ? device->name : 
 PairSheetState::Status PairSheetState::status() const {
     if (!probed) return {"Prüfe die Kennung beim Gerät …", "hourglass", Status::Tone::secondary};
     if (mismatch())
-        return {"Das Gerät meldet eine andere Kennung (" + kennung(proof->device) + ") – nicht koppeln.", "xmark.octagon",
+        return {"Das Gerät meldet eine andere Kennung (" + QVPairLink::kennung(proof->device) + ") – nicht koppeln.", "xmark.octagon",
                 Status::Tone::red};
     if (proof) return {"Kennung vom Gerät bestätigt.", "checkmark.seal", Status::Tone::green};
     return {"Gerät antwortet nicht oder nennt keine Kennung (ältere Version?).", "exclamationmark.triangle",
@@ -117,7 +119,7 @@ void PairSheetState::scannedCode(const PairingActions::Parsed& parsed) {
         failed = true;
         return;
     }
-    const auto& scannedOne = std::get<PairSheetLink>(parsed);
+    const auto& scannedOne = std::get<PairLinkData::Link>(parsed);
     const auto t = target();
     if (scannedOne.id == t.id && scannedOne.kind == t.kind) {
         scannedLink = scannedOne;
@@ -125,7 +127,7 @@ void PairSheetState::scannedCode(const PairingActions::Parsed& parsed) {
         failed = false;
         return;
     }
-    message = "QR-Code gehört zu einem anderen Gerät (Kennung " + kennung(scannedOne.id) + ") – nicht übernommen";
+    message = "QR-Code gehört zu einem anderen Gerät (Kennung " + QVPairLink::kennung(scannedOne.id) + ") – nicht übernommen";
     failed = true;
 }
 
@@ -134,12 +136,6 @@ std::string PairSheetState::digits(const std::string& text) {
     for (char c : text)
         if (c >= '0' && c <= '9') numerals += c;
     return numerals;
-}
-
-std::string PairSheetState::kennung(const std::string& id) {
-    const std::string head = id.substr(0, 8);
-    if (head.size() <= 4) return head;
-    return head.substr(0, 4) + "-" + head.substr(4);
 }
 
 }  // namespace qv

@@ -16,11 +16,11 @@ namespace qv {
 
 struct PairSheetState {
     // Inputs, fixed for the life of a sheet: a link (opened or scanned) or a listed device.
-    std::optional<PairSheetLink> link;
+    std::optional<PairLinkData::Link> link;
     std::optional<NearbyDevice> device;
     bool scanned = false;
 
-    std::optional<PairSheetLink> scannedLink;
+    std::optional<PairLinkData::Link> scannedLink;
     std::string code;
     bool busy = false;
     std::optional<std::string> message;
@@ -46,7 +46,7 @@ struct PairSheetState {
     bool hasLink() const { return link || scannedLink; }
     bool canPair(const std::optional<std::string>& replaces) const;
     // The link that "Koppeln" pairs with.
-    PairSheetLink pairLink() const;
+    PairLinkData::Link pairLink() const;
 
     // Texts of the sheet.
     std::string title() const;
@@ -65,8 +65,6 @@ struct PairSheetState {
 
     // Only the numerals of a typed code, in their order.
     static std::string digits(const std::string& text);
-    // The short form of a device id: its first eight characters as two groups of four joined by "-".
-    static std::string kennung(const std::string& id);
     // "host:port" of a server URL, 8470 without a port; empty host when it has none.
     static std::string urlAddress(const std::string& url);
 };

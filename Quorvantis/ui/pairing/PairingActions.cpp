@@ -1,20 +1,16 @@
 #include "Quorvantis/ui/pairing/PairingActions.h"
 
-#include "Quorvantis/remote/IdentityProbe.h"
-
 namespace qv {
-
-namespace {
-
-constexpr const char* pairingNotConnectedText = "„Koppeln“ ist in dieser Version noch nicht verfügbar.";
-
-}  // namespace
 
 PairingActions& PairingActions::standard() {
     static PairingActions actions{
-        IdentityProbe::probe,
-        [](const std::string&) { return Parsed(std::string(pairingNotConnectedText)); },
-        [](const PairSheetLink&, const std::string&, Outcome outcome) { outcome(pairingNotConnectedText, true); },
+        PairLinkData::probe,
+        [](const std::string& url) -> Parsed {
+            auto parsed = PairLinkData::parse(url);
+            if (auto* link = std::get_if<PairLinkData::Link>(&parsed)) return std::move(*link);
+            return std::get<PairLinkData::PairError>(parsed).message;
+        },
+        PairLinkData::pair,
     };
     return actions;
 }

@@ -10,30 +10,19 @@
 #include <variant>
 
 #include "Quorvantis/remote/NearbyDevices.h"
-#include "Quorvantis/remote/PairingStore.h"
+#include "Quorvantis/remote/PairLinkData.h"
 
 namespace qv {
 
-// A pairing link as plain values: the device it names, where it answers and its six-digit code.
-struct PairSheetLink {
-    PairingStore::Kind kind = PairingStore::Kind::server;
-    std::string host;
-    int port = 0;
-    std::string id;
-    std::string code;
-    bool operator==(const PairSheetLink&) const = default;
-};
-
 struct PairingActions {
-    using Parsed = std::variant<PairSheetLink, std::string>;  // the link, or why it is unusable (German)
+    using Parsed = std::variant<PairLinkData::Link, std::string>;  // the link, or why it is unusable (German)
     using Outcome = std::function<void(std::string text, bool failed)>;
 
     NearbyDevices::Probe probe;
     std::function<Parsed(const std::string& url)> parse;
-    std::function<void(const PairSheetLink& link, const std::string& name, Outcome outcome)> pair;
+    std::function<void(const PairLinkData::Link& link, const std::string& name, Outcome outcome)> pair;
 
-    // The program's operations: the identity probe over HTTP; parse and pair until the pairing-link
-    // layer is connected answer with a German failure.
+    // The program's operations: those of the pairing-link layer (PairLinkData).
     static PairingActions& standard();
 };
 

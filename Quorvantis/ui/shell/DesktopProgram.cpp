@@ -8,9 +8,11 @@
 #include "Quorvantis/notify/AlarmSound.h"
 #include "Quorvantis/notify/Notifier.h"
 #include "Quorvantis/notify/SystemNotifications.h"
+#include "Quorvantis/remote/PairLinkInbox.h"
 #include "Quorvantis/shell/QuorvantisApp.h"
 #include "Quorvantis/shell/StopSignals.h"
 #include "Quorvantis/ui/alarms/AlarmSound.h"
+#include "Quorvantis/ui/pairing/PairLinkHandler.h"
 #include "Quorvantis/ui/shell/MainWindow.h"
 #include "Quorvantis/ui/shell/QtMainQueue.h"
 #include "Quorvantis/ui/shell/ManualWindow.h"
@@ -53,6 +55,8 @@ int DesktopProgram::run(int argc, char** argv) {
         QuorvantisApp app;
         app.health();  // the problem list subscribes to the engine's problems when the window is built
         MainWindow window(app.store(), &app.network(), [&app] { app.mainWindowShown(); });
+        // Pairing links handed to the program open the pair sheet on the main window.
+        PairLinkHandler pairLinks(PairLinkInbox::shared(), &window);
         WindowRegistry windows;
         WindowRegistry::setShared(&windows);
         windows.addExisting(QStringLiteral("main"), &window);

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
@@ -124,6 +125,12 @@ void snapshotAll(MainWindow* window, const std::filesystem::path& folder) {
             sheet->close();
         }
         break;
+    }
+    // Sheets open on the main window (a pair sheet for a link handed over, its alert), as they are.
+    for (auto* top : QApplication::topLevelWidgets()) {
+        auto* sheet = qobject_cast<QDialog*>(top);
+        if (sheet && sheet->isVisible() && sheet->parentWidget() == window)
+            snapshotWindow(sheet, sheet, sheet->windowTitle().toStdString(), folder, number++, cut);
     }
     auto* registry = WindowRegistry::shared();
     if (registry && registry->open(QStringLiteral("settings"))) {

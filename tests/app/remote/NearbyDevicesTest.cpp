@@ -140,7 +140,7 @@ protected:
     void TearDown() override { setMainQueue(nullptr); }
 
     NearbyDevices::Probe tableProbe() {
-        return [this](const std::string& host, int port, double timeout, IdentityProbe::Answer answer) {
+        return [this](const std::string& host, int port, double timeout, PairLinkData::ProofDone answer) {
             asked.push_back(host + ":" + std::to_string(port) + "/" + std::to_string(timeout).substr(0, 3));
             const auto found = answers.find(host + ":" + std::to_string(port));
             mainQueue().post([answer, proof = found == answers.end() ? std::nullopt : std::optional(found->second)] { answer(proof); });
