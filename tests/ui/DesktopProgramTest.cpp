@@ -429,3 +429,39 @@ TEST(DesktopProgram, TheChartTabShowsAMovingLiveChart) {
     ASSERT_FALSE(first.isNull());
     EXPECT_GT(pageDifference(first, later), 0.001);
 }
+
+// The star-point tab of a meter page in the real program: the phasor diagram and the four cards of
+// the running demo meter, drawn without cut texts.
+TEST(DesktopProgram, TheStarPointTabShowsTheDiagramAndItsCards) {
+    VirtualDisplay display;
+    if (display.name().empty()) GTEST_SKIP() << "no virtual display (Xvfb) available here";
+    auto server = std::make_unique<qv::ModbusTCPServer>(0, std::make_shared<qv::DemoDevice>());
+    server->run();
+    qv::Device meter;
+    meter.name = "Bühne links";
+    meter.host = "127.0.0.1";
+    meter.port = server->port();
+    meter.pollInterval = 0.5;
+    meter.timeout = 0.5;
+    meter.autoConnect = true;
+    ProgramHome home;
+    home.writeSettings({{"devices.v1", "[" + meter.toJSON().dump() + "]"}, {"detailTab", "Sternpunkt"}});
+    const fs::path shots = home.root() / "bilder";
+    ProgramProcess program(home, {"DISPLAY=" + display.name(), "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=xcb",
+                                  "QUORVANTIS_SNAPSHOTS=" + shots.string(), "QUORVANTIS_SNAPSHOT_DELAY=4"});
+    ASSERT_TRUE(waitFor([&] { return fs::exists(shots / "fertig"); }, 90s)) << program.output();
+    EXPECT_EQ(program.terminate(SIGTERM, 3s), std::optional<int>(0)) << program.output();
+
+    const auto snapshots = readSnapshots(shots);
+    ASSERT_TRUE(snapshots.texts.count("Bühne links")) << program.output();
+    if (const char* keep = std::getenv("QV_KEEP_SNAPSHOTS")) fs::copy(shots, keep);
+    const auto& page = snapshots.texts.at("Bühne links");
+    for (const char* shown : {"Zeigerdiagramm\n", "Sternpunktverschiebung\n", "U0 (Nullsystem)\n", "Unsymmetrie\n",
+                              "Spannung U2/U1 (EN 50160 ≤ 2 %)\n", "N-Leiter\n", "Winkel\n", "U → nächste\n",
+                              "Differenzstrom (RCM): 12,000 mA / 4,000 mA\n", "Sternpunkt\n"})
+        EXPECT_NE(page.find(shown), std::string::npos) << shown << "\n" << page;
+    EXPECT_EQ(page.find("Keine Zeigerdaten"), std::string::npos) << page;
+    EXPECT_EQ(page.find("Nicht verbunden"), std::string::npos) << page;
+    EXPECT_EQ(fileText(shots / "abgeschnitten"), "");
+    expectNoBlankPage(shots, snapshots);
+}

@@ -27,6 +27,8 @@
 #include "Quorvantis/ui/meters/DeviceMemoryView.h"
 #include "Quorvantis/ui/meters/LiveView.h"
 #include "Quorvantis/ui/meters/OverviewView.h"
+#include "Quorvantis/ui/meters/RegisterReaderView.h"
+#include "Quorvantis/ui/meters/StarPointView.h"
 #include "Quorvantis/ui/meters/StatusBar.h"
 #include "Quorvantis/ui/shell/NotBuiltPage.h"
 
@@ -158,6 +160,10 @@ void DeviceDetailView::showTab() {
         content_ = new OverviewView(monitor_);
     } else if (tab_ == DetailTab::chart) {
         content_ = new ChartTabView(monitor_);
+    } else if (tab_ == DetailTab::starpoint) {
+        content_ = new StarPointView(monitor_);
+    } else if (tab_ == DetailTab::registers) {
+        content_ = new RegisterReaderView(monitor_);
     } else if (tab_ == DetailTab::memory && ClientMode::active()) {
         content_ = contentUnavailable("memorychip", QString::fromUtf8(detailpage::memoryOnClientTitle),
                                       QString::fromUtf8(detailpage::memoryOnClientText));

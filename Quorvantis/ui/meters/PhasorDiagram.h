@@ -1,7 +1,8 @@
 #pragma once
-// The phasor drawing of a meter: the three voltage phasors in the phase colours, the current
-// phasors as thinner lines scaled to the same radius, and the star point (centroid) as a dot.
-// Always square; drawn anew from the set it was last given.
+// The phasor diagram of a three-phase meter over a faint polar grid: the three voltages as solid
+// arrows with the dashed triangle between their tips, the currents (when given) as dashed arrows on
+// a scale of their own, and the star point as a red line and dot. It keeps only the set it was last
+// given and draws it anew; the positions come from phasorGeometry().
 #include <QWidget>
 
 #include <optional>
@@ -15,7 +16,8 @@ class PhasorDiagram : public QWidget {
 public:
     explicit PhasorDiagram(QWidget* parent = nullptr);
     void setPhasors(std::optional<PhasorSet> set);
-    // Brown, the label colour, grey: L1, L2, L3.
+    const std::optional<PhasorSet>& phasors() const { return set_; }
+    // The phase colours of every view that marks a phase: brown, the label colour, grey (L1, L2, L3).
     static QColor colour(int phase, const QPalette& palette);
 
     bool hasHeightForWidth() const override { return true; }
