@@ -465,3 +465,54 @@ TEST(DesktopProgram, TheStarPointTabShowsTheDiagramAndItsCards) {
     EXPECT_EQ(fileText(shots / "abgeschnitten"), "");
     expectNoBlankPage(shots, snapshots);
 }
+
+// The table tab and the overview's sub-meter panel in the real program, with a running meter and a
+// stored sub-meter: values in the table, the sub-meter's tile with its figures, nothing cut.
+TEST(DesktopProgram, TheTableTabAndTheSubMeterPanel) {
+    VirtualDisplay display;
+    if (display.name().empty()) GTEST_SKIP() << "no virtual display (Xvfb) available here";
+    auto server = std::make_unique<qv::ModbusTCPServer>(0, std::make_shared<qv::DemoDevice>());
+    server->run();
+    qv::Device meter;
+    meter.name = "Bühne hinten";
+    meter.host = "127.0.0.1";
+    meter.port = server->port();
+    meter.pollInterval = 0.5;
+    meter.timeout = 0.5;
+    meter.autoConnect = true;
+    qv::SubMeter stage;
+    stage.name = "Probe Bühne";
+    stage.baseline = 0;
+    stage.price = 0.40;
+    stage.baselineNote = "Live-Zählerstand";
+    stage.start -= std::chrono::hours(2);
+
+    // The page of the meter with the given tab, as the program drew it.
+    auto pageWith = [&](const char* tab) {
+        ProgramHome home;
+        home.writeSettings({{"devices.v1", "[" + meter.toJSON().dump() + "]"}, {"detailTab", tab},
+                            {qv::SubMeterStore::keyFor(meter.id), qv::encodeSubMeters({stage}).dump()}});
+        const fs::path shots = home.root() / "bilder";
+        ProgramProcess program(home, {"DISPLAY=" + display.name(), "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=xcb",
+                                      "QUORVANTIS_SNAPSHOTS=" + shots.string(), "QUORVANTIS_SNAPSHOT_DELAY=4"});
+        EXPECT_TRUE(waitFor([&] { return fs::exists(shots / "fertig"); }, 90s)) << program.output();
+        EXPECT_EQ(program.terminate(SIGTERM, 3s), std::optional<int>(0)) << program.output();
+        const auto snapshots = readSnapshots(shots);
+        EXPECT_EQ(fileText(shots / "abgeschnitten"), "") << tab;
+        expectNoBlankPage(shots, snapshots);
+        if (const char* keep = std::getenv("QV_KEEP_SNAPSHOTS")) fs::copy(shots, fs::path(keep) / tab);
+        return snapshots.texts.count("Bühne hinten") ? snapshots.texts.at("Bühne hinten") : std::string();
+    };
+
+    const auto table = pageWith("Tabelle");
+    for (const char* shown : {"Kopieren\n", "Min/Max zurücksetzen\n", "19000\n", "Spannung L-N L1\n", "Wirkleistung Σ\n"})
+        EXPECT_NE(table.find(shown), std::string::npos) << shown << "\n" << table;
+    EXPECT_NE(table.find(" V\n"), std::string::npos) << table;  // values of the running meter
+    EXPECT_EQ(table.find("noch nicht"), std::string::npos) << table;
+
+    const auto overview = pageWith("Übersicht");
+    for (const char* shown : {"Zwischenzähler\n", "Probe Bühne\n", "Wirkenergie bezogen\n",
+                              "Start\n", "Laufzeit\n", "2 h 0 min\n", "Ø Leistung\n", "Kosten\n", "Live-Zählerstand\n"})
+        EXPECT_NE(overview.find(shown), std::string::npos) << shown << "\n" << overview;
+    EXPECT_NE(overview.find("\u00A0€\n"), std::string::npos) << overview;
+}

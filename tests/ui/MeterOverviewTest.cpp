@@ -17,7 +17,7 @@
 #include "Quorvantis/ui/meters/MeasurementCard.h"
 #include "Quorvantis/ui/meters/OverviewRules.h"
 #include "Quorvantis/ui/meters/PlaceholderOverlay.h"
-#include "platform/RunLoopMainQueue.h"
+#include "ui/DemoMeterFixture.h"
 
 namespace qv {
 namespace {
@@ -89,21 +89,8 @@ TEST(OverviewRules, PlaceholderByStatus) {
     EXPECT_TRUE(online.title.empty() && online.symbol.empty() && !online.connectButton && !online.progress);
 }
 
-class OverviewFixture : public ::testing::Test {
+class OverviewFixture : public DemoMeterFixture {
 protected:
-    void SetUp() override {
-        ClientMode::setActiveForTests(false);
-        Device d;
-        d.name = "Demo-Zähler";
-        d.kind = ConnectionKind::demo;
-        d.pollInterval = 0.2;
-        monitor = DeviceMonitor::make(d);
-    }
-    void TearDown() override {
-        monitor->stop();
-        ClientMode::setActiveForTests(std::nullopt);
-    }
-    bool until(const std::function<bool()>& done) { return loop.runUntil(done, 10s); }
     static ValueRow* row(const OverviewView& view, const QString& card, int address) {
         for (auto* c : view.cards())
             if (c->title() == card)
@@ -111,9 +98,6 @@ protected:
                     if (r->measurement().address == address) return r;
         return nullptr;
     }
-    RunLoopMainQueue loop;
-    ScopedMainQueue useLoop{loop};
-    std::shared_ptr<DeviceMonitor> monitor;
 };
 
 TEST_F(OverviewFixture, TheDemoMetersValuesInCardsThatToggleTheChartSelection) {

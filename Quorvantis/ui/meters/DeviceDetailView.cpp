@@ -26,6 +26,7 @@
 #include "Quorvantis/ui/meters/DetailPageRules.h"
 #include "Quorvantis/ui/meters/DeviceMemoryView.h"
 #include "Quorvantis/ui/meters/LiveView.h"
+#include "Quorvantis/ui/meters/MeasurementTableView.h"
 #include "Quorvantis/ui/meters/OverviewView.h"
 #include "Quorvantis/ui/meters/RegisterReaderView.h"
 #include "Quorvantis/ui/meters/StarPointView.h"
@@ -158,6 +159,8 @@ void DeviceDetailView::showTab() {
         content_ = new LiveView(monitor_);
     } else if (tab_ == DetailTab::overview) {
         content_ = new OverviewView(monitor_);
+    } else if (tab_ == DetailTab::table) {
+        content_ = new MeasurementTableView(monitor_);
     } else if (tab_ == DetailTab::chart) {
         content_ = new ChartTabView(monitor_);
     } else if (tab_ == DetailTab::starpoint) {

@@ -21,6 +21,7 @@
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/ui/meters/MemoryResultPages.h"
 #include "Quorvantis/ui/meters/MemoryWindowRules.h"
+#include "Quorvantis/ui/meters/WallTimeDates.h"
 #include "core/foundation/ValueFormatter.h"
 #include "core/profiles/DeviceProfile.h"
 
@@ -28,18 +29,8 @@ namespace qv {
 
 namespace {
 
-QDateTime memoryViewDate(Clock::WallTime time) {
-    return QDateTime::fromMSecsSinceEpoch(
-        std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count());
-}
-
-Clock::WallTime memoryViewWall(const QDateTime& date) {
-    return Clock::WallTime(std::chrono::duration_cast<Clock::WallTime::duration>(
-        std::chrono::milliseconds(date.toMSecsSinceEpoch())));
-}
-
 QString memoryViewShortDate(Clock::WallTime time) {
-    return QLocale(QLocale::German, QLocale::Germany).toString(memoryViewDate(time), QStringLiteral("d. MMM yyyy, HH:mm"));
+    return QLocale(QLocale::German, QLocale::Germany).toString(qDateTimeOf(time), QStringLiteral("d. MMM yyyy, HH:mm"));
 }
 
 QLabel* memoryViewHeading(const QString& text) {
@@ -154,7 +145,7 @@ DeviceMemoryView::DeviceMemoryView(std::shared_ptr<DeviceMonitor> monitor, QWidg
         *edit = new QDateTimeEdit;
         (*edit)->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm"));
         (*edit)->setCalendarPopup(true);
-        (*edit)->setMinimumDateTime(memoryViewDate(DeviceMemoryModel::earliest()));
+        (*edit)->setMinimumDateTime(qDateTimeOf(DeviceMemoryModel::earliest()));
     }
     from_->setObjectName(QStringLiteral("from"));
     to_->setObjectName(QStringLiteral("to"));
@@ -167,11 +158,11 @@ DeviceMemoryView::DeviceMemoryView(std::shared_ptr<DeviceMonitor> monitor, QWidg
     range->addLayout(fromRow);
     range->addLayout(toRow);
     connect(from_, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& d) {
-        model_->from = memoryViewWall(d);
+        model_->from = wallTimeOf(d);
         refresh();
     });
     connect(to_, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& d) {
-        model_->to = memoryViewWall(d);
+        model_->to = wallTimeOf(d);
         refresh();
     });
     rangeText_ = new QLabel;
@@ -284,8 +275,8 @@ void DeviceMemoryView::refresh() {
     const QDateTime now = QDateTime::currentDateTime();
     for (auto [edit, value] : {std::pair{from_, m.from}, std::pair{to_, m.to}}) {
         const QSignalBlocker block(edit);
-        edit->setMaximumDateTime(std::max(now, memoryViewDate(value)));
-        if (edit->dateTime() != memoryViewDate(value)) edit->setDateTime(memoryViewDate(value));
+        edit->setMaximumDateTime(std::max(now, qDateTimeOf(value)));
+        if (edit->dateTime() != qDateTimeOf(value)) edit->setDateTime(qDateTimeOf(value));
     }
     const bool valid = memorywindow::rangeValid(m.from, m.to);
     rangeText_->setText(QString::fromStdString(memorywindow::rangeText(m.from, m.to)));
@@ -325,7 +316,7 @@ void DeviceMemoryView::rebuildSessions() {
     const QLocale german(QLocale::German, QLocale::Germany);
     for (const auto& session : m.sessions) {
         const bool sameDay = memorywindow::sameLocalDay(session.start, session.end);
-        const QString end = german.toString(memoryViewDate(session.end),
+        const QString end = german.toString(qDateTimeOf(session.end),
                                             sameDay ? QStringLiteral("HH:mm") : QStringLiteral("d. MMM HH:mm"));
         const auto length = memorywindow::durationText(std::chrono::duration<double>(session.end - session.start).count());
         auto* row = new QPushButton;

@@ -13,6 +13,7 @@
 #include "Quorvantis/ui/meters/MeasurementCard.h"
 #include "Quorvantis/ui/meters/OverviewRules.h"
 #include "Quorvantis/ui/meters/PlaceholderOverlay.h"
+#include "Quorvantis/ui/meters/SubMeterPanel.h"
 #include "core/meters/JanitzaRegisterMap.h"
 
 namespace qv {
@@ -39,6 +40,10 @@ OverviewView::OverviewView(std::shared_ptr<DeviceMonitor> monitor, QWidget* pare
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 12);
+    // The sub-meters stand above the cards.
+    subMeters_ = new SubMeterPanel(monitor_);
+    subMeters_->setContentsMargins(16, 16, 16, 0);
+    column->addWidget(subMeters_);
     column->addWidget(grid_);
     auto* hint = new QLabel(QString::fromUtf8(overview::hint));
     hint->setStyleSheet(QStringLiteral("color: palette(midlight); font-size: 11px;"));

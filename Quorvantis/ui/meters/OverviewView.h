@@ -17,6 +17,7 @@ namespace qv {
 class DeviceMonitor;
 class MeasurementCard;
 class PlaceholderOverlay;
+class SubMeterPanel;
 
 class OverviewView : public QWidget {
     Q_OBJECT
@@ -26,6 +27,7 @@ public:
 
     const std::vector<MeasurementCard*>& cards() const { return cards_; }
     PlaceholderOverlay* placeholder() const { return placeholder_; }
+    SubMeterPanel* subMeterPanel() const { return subMeters_; }
     bool showsPlaceholder() const;
     // Whether the cards are greyed as last known values of a stopped meter.
     bool showsStale() const;
@@ -44,6 +46,7 @@ private:
     QGridLayout* gridLayout_;
     std::vector<MeasurementCard*> cards_;
     PlaceholderOverlay* placeholder_;
+    SubMeterPanel* subMeters_ = nullptr;
     int columns_ = 0;
 };
 

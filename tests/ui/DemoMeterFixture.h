@@ -1,0 +1,44 @@
+#pragma once
+// A demo meter's monitor for view tests (polling every 0.2 s once started), on a run loop that also
+// passes Qt's events; standalone mode. Stopped at the end.
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "Quorvantis/meters/DeviceMonitor.h"
+#include "Quorvantis/remote/ClientMode.h"
+#include "platform/RunLoopMainQueue.h"
+
+namespace qv {
+
+class DemoMeterFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClientMode::setActiveForTests(false);
+        Device d;
+        d.name = "Demo-Zähler";
+        d.kind = ConnectionKind::demo;
+        d.pollInterval = 0.2;
+        monitor = DeviceMonitor::make(d);
+    }
+    void TearDown() override {
+        monitor->stop();
+        ClientMode::setActiveForTests(std::nullopt);
+    }
+    // Runs the loop (at most 10 s) until `done`.
+    bool until(const std::function<bool()>& done) {
+        return loop.runUntil(
+            [&] {
+                QCoreApplication::processEvents();
+                return done();
+            },
+            std::chrono::seconds(10));
+    }
+    RunLoopMainQueue loop;
+    ScopedMainQueue useLoop{loop};
+    std::shared_ptr<DeviceMonitor> monitor;
+};
+
+}  // namespace qv
