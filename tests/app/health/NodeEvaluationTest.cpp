@@ -124,12 +124,14 @@ TEST_F(NodeEvaluationTest, ASiteProblemNeedsHalfOfItsNodesOddAndAtMostOneOddNode
         std::vector<NetDevice> members;
         std::vector<Site> sites{{"S" + std::to_string(n), "Turm " + std::to_string(n), {}}};
         for (int i = 0; i < c.members; ++i) {
-            members.push_back(addDevice(++n, "Node " + std::to_string(n), "10.1.0." + std::to_string(n), NetDeviceRole::node));
+            ++n;  // its own statement: the arguments below read n in no fixed order
+            members.push_back(addDevice(n, "Node " + std::to_string(n), "10.1.0." + std::to_string(n), NetDeviceRole::node));
             sites[0].items.insert(item(members.back()));
             if (i < c.odd) inputErrors(members.back());
         }
         for (int i = 0; i < c.oddElsewhere; ++i) {
-            const auto other = addDevice(++n, "Node " + std::to_string(n), "10.1.0." + std::to_string(n), NetDeviceRole::node);
+            ++n;
+            const auto other = addDevice(n, "Node " + std::to_string(n), "10.1.0." + std::to_string(n), NetDeviceRole::node);
             sites.push_back(Site{.id = "S" + std::to_string(n), .name = "Insel", .items = {item(other)}});
             inputErrors(other);
         }
