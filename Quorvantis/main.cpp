@@ -4,6 +4,7 @@
 #include "Quorvantis/shell/CommandLineOptions.h"
 #include "Quorvantis/shell/HeadlessServer.h"
 #include "Quorvantis/shell/LegacyMigration.h"
+#include "Quorvantis/shell/PairLinkHandoff.h"
 #include "Quorvantis/shell/SelftestSandbox.h"
 #include "Quorvantis/ui/shell/DesktopProgram.h"
 #include "platform/RunLoopMainQueue.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         return *status;
     }
+    // A pairing link clicked elsewhere goes to the program that runs already.
+    if (const auto status = qv::PairLinkHandoff::forwardIfRunning(args)) return *status;
     if (!hasDisplay()) return qv::HeadlessServer::run(loop);
     useLoop.reset();
     return qv::DesktopProgram::run(argc, argv);

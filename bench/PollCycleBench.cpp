@@ -64,7 +64,6 @@ static void BM_PollCycle(benchmark::State& state) {
     hooks.powerAlarms = [&](const std::string&, const std::string&, const qv::MeterValues& v, const qv::AlarmConfig&) {
         consumed += v.size();
     };
-    hooks.subMeters = [&](const std::string&, const qv::MeterValues& v) { consumed += v.size(); };
 
     auto& fleet = fleetOf(meters);
     const auto& cycle = demoCycle();

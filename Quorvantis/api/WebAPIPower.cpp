@@ -5,6 +5,7 @@
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/sites/NeutralCurrent.h"
+#include "Quorvantis/submeters/SubMeterStore.h"
 #include "core/foundation/ValueFormatter.h"
 #include "core/meters/JanitzaRegisterMap.h"
 #include "core/meters/UndeliveredValues.h"
@@ -34,6 +35,22 @@ std::string powerStatusWord(const MeterStatus& status) {
 std::optional<double> powerValue(const std::unordered_map<int, double>& values, int address) {
     const auto it = values.find(address);
     return it == values.end() ? std::nullopt : std::optional<double>(it->second);
+}
+
+// The meter's sub-meters that have an energy to show: the energy text with the quantity's unit,
+// whether it runs, and on the detail page since when ("since", seconds since 1970).
+nlohmann::ordered_json powerSubMeters(const DeviceMonitor& monitor, bool withSince) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const auto& meter : monitor.subMeters().meters()) {
+        const auto energy = meter.energy(powerValue(monitor.values(), subMeterAddress(meter.quantity)));
+        if (!energy) continue;
+        nlohmann::ordered_json entry = {{"name", meter.name},
+                                        {"value", ValueFormatter::energy(*energy, subMeterUnit(meter.quantity))},
+                                        {"running", meter.isRunning()}};
+        if (withSince) entry["since"] = unixTime(meter.start);
+        list.push_back(std::move(entry));
+    }
+    return list;
 }
 
 nlohmann::ordered_json powerTrend(const DeviceMonitor& monitor, std::size_t keep) {
@@ -135,8 +152,8 @@ nlohmann::ordered_json powerMeter(const DeviceMonitor& monitor) {
             {"max", powerTriple(monitor.maxValues(), 19000, 19002, 19004)},
             {"iMax", powerTriple(monitor.maxValues(), 19012, 19014, 19016)},
             {"alarms", std::move(alarms)},
-            // Sub-meters and the planned currents of the patch are not part of this build.
-            {"meters", nlohmann::ordered_json::array()},
+            {"meters", powerSubMeters(monitor, false)},
+            // The planned currents of the patch are not part of this build.
             {"planned", nullptr},
             {"trend", powerTrend(monitor, 120)}};
 }
@@ -195,7 +212,7 @@ nlohmann::ordered_json deviceDetail(const DeviceMonitor& monitor) {
             {"groups", detailGroups(monitor)},
             {"alarms", WebAPIMeterJSON::activeAlarms(monitor)},
             {"events", std::move(events)},
-            {"meters", nlohmann::ordered_json::array()}};
+            {"meters", powerSubMeters(monitor, true)}};
 }
 
 }  // namespace qv::WebAPI

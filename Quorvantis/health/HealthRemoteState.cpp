@@ -155,19 +155,13 @@ std::optional<HealthRemoteState> HealthRemoteState::fromJSON(const HealthJSON& j
 HealthJSON HealthLogState::toJSON() const {
     HealthJSON list = HealthJSON::array();
     for (const auto& p : resolved) list.push_back(HealthJSON::parse(p.toJSON(JSONDateForm::unixSeconds).dump()));
-    return HealthJSON{{"resolved", std::move(list)}};
+    return list;
 }
 
 std::optional<HealthLogState> HealthLogState::fromJSON(const HealthJSON& json) {
-    if (!json.is_object()) return std::nullopt;
-    HealthLogState state;
-    const bool ok = healthRemoteMember(json, "resolved", [&](const HealthJSON& v) {
-        auto read = healthRemoteProblems(v);
-        if (read) state.resolved = std::move(*read);
-        return read.has_value();
-    });
-    if (!ok) return std::nullopt;
-    return state;
+    auto read = healthRemoteProblems(json);
+    if (!read) return std::nullopt;
+    return HealthLogState{std::move(*read)};
 }
 
 }  // namespace qv

@@ -45,7 +45,7 @@ struct HealthLogState {
     std::vector<NetProblem> resolved;
 
     bool operator==(const HealthLogState&) const = default;
-    nlohmann::json toJSON() const;  // {"resolved": [...]}
+    nlohmann::json toJSON() const;  // the list of resolved problems itself
     static std::optional<HealthLogState> fromJSON(const nlohmann::json& json);
 };
 

@@ -116,6 +116,9 @@ public:
     static constexpr double noticeDelay = 10.0;      // seconds from the first queued entry to the notice
     static constexpr double offlineHoldBack = 6.0;   // an outage younger than this is neither logged nor notified
     static constexpr double housekeepingInterval = 5.0;
+    // Longest list of a configuration that a client sends ("health.config").
+    static constexpr std::size_t maxRemoteConfigList = 64;
+    static constexpr const char* configListsTooLong = "Zu viele Einträge in einer Liste der Konfiguration (höchstens 64)";
     // The built-in self-tests switch this on: nothing is written then.
     static bool dryRun;
     // Mirrors whether a device search runs (short outages are not counted meanwhile).
@@ -194,6 +197,11 @@ public:
                        const DeviceState::RateMap& rates);
     // The multicast rates of one SNMP poll: ports that flood multicast (missing IGMP snooping).
     void observeMulticast(const NetDevice& device, const SwitchStatus& status, const DeviceState::RateMap& rates);
+    // A client took a device's switch reading from the server: the live port samples of the port
+    // views follow it; a reading that is not newer than the previous one is ignored.
+    void noteRemotePorts(const std::string& deviceID, const SwitchStatus& reading,
+                         const std::optional<SwitchStatus>& previous, const DeviceState::RateMap& rates,
+                         const DeviceState::RateMap& multicast);
     // The id of the device whose name the LLDP neighbour text holds as a whole word (the longest
     // such name wins), or none.
     static std::optional<std::string> neighborMatch(const std::string& neighbor,

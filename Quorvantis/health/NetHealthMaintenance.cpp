@@ -8,7 +8,6 @@
 #include "Quorvantis/remote/ClientMode.h"
 #include "core/foundation/AppLocale.h"
 
-#include <unicode/datefmt.h>
 #include <memory>
 
 namespace qv {
@@ -20,17 +19,7 @@ void sendHealthAction(const std::string& name, const nlohmann::json& payload) {
 }
 
 // The end of a maintenance: abbreviated date and short time in the program's locale.
-std::string maintenanceEndText(Clock::WallTime until) {
-    static const std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, AppLocale::current()));
-    const double millis = std::chrono::duration<double, std::milli>(until.time_since_epoch()).count();
-    if (!format) return std::to_string(static_cast<long long>(millis / 1000));
-    icu::UnicodeString text;
-    format->format(millis, text);
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
+std::string maintenanceEndText(Clock::WallTime until) { return AppLocale::formatDateTime(until); }
 
 }  // namespace
 

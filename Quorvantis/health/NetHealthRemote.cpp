@@ -2,10 +2,13 @@
 // series points a client fetches on demand, and the server's handlers of the health actions.
 #include "Quorvantis/health/NetHealth.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "Quorvantis/alarms/RemoteActionSender.h"
 #include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/network/NetworkMonitor.h"
+#include "Quorvantis/network/NetworkRemoteError.h"
 #include "Quorvantis/health/RemoteHistoryCache.h"
 #include "Quorvantis/remote/ClientMode.h"
 #include "Quorvantis/remote/RemoteActions.h"
@@ -25,6 +28,23 @@ std::map<std::string, Value> healthUUIDKeys(const std::map<std::string, Value>& 
     for (const auto& [key, value] : map)
         if (auto id = UUIDText::canonical(key)) out[*id] = value;
     return out;
+}
+
+// A device the server's configuration holds, by its id text; none for anything else, so that a
+// client cannot fill the maintenance table with ids of devices that do not exist.
+std::optional<std::string> healthConfiguredDevice(const NetHealth& health, const std::string& text) {
+    const auto id = UUIDText::canonical(text);
+    if (!id || !health.monitor()) return std::nullopt;
+    for (const auto& device : health.monitor()->config().devices)
+        if (UUIDText::canonical(device.id) == id) return device.id;
+    return std::nullopt;
+}
+
+// Whether a configuration from a client keeps every list within what the engine is meant to hold.
+bool healthConfigListsBounded(const HealthConfig& config) {
+    for (const auto* list : {&config.ntpServers, &config.backupFolders, &config.ndiExpected, &config.ndiDiscoveryServers})
+        if (list->size() > NetHealth::maxRemoteConfigList) return false;
+    return true;
 }
 
 void healthAnswerOK(const RemoteActions::Answer& answer) { answer(std::string(R"({"ok":true})"), nullptr); }
@@ -144,20 +164,31 @@ void NetHealth::registerRemote(NetHealth& health) {
         healthAnswerOK(answer);
     });
     actions["health.maintenance"] = withEngine([](NetHealth& h, const nlohmann::json& body, const RemoteActions::Answer& answer) {
+        // A member of the wrong type fails the command: taken as absent, a mistyped device would
+        // become the whole network's maintenance. An end that is no finite time cannot be a date.
         std::optional<Time> until;
-        if (const auto it = body.find("until"); it != body.end())
-            if (const auto seconds = RemoteStateJSON::number(*it)) until = Time{} + fromSeconds(*seconds);
+        if (const auto it = body.find("until"); it != body.end() && !it->is_null()) {
+            const auto seconds = RemoteStateJSON::number(*it);
+            if (!seconds || !std::isfinite(*seconds)) throw RemoteDecodingError("Die Anfrage passt nicht.");
+            until = Time{} + fromSeconds(*seconds);
+        }
         const auto device = body.find("device");
+        if (device != body.end() && !device->is_null() && !device->is_string())
+            throw RemoteDecodingError("Die Anfrage passt nicht.");
         if (device != body.end() && device->is_string()) {
-            const auto id = UUIDText::canonical(device->get<std::string>());
-            if (id) h.setMaintenance(*id, until);
+            const auto id = healthConfiguredDevice(h, device->get<std::string>());
+            if (!id) throw NetworkRemoteError::unknown("Gerät");
+            h.setMaintenance(*id, until);
         } else {
             h.setMaintenance(until);
         }
         healthAnswerOK(answer);
     });
     actions["health.config"] = withEngine([](NetHealth& h, const nlohmann::json& body, const RemoteActions::Answer& answer) {
-        if (auto config = HealthConfig::fromJSON(body)) h.setConfig(*config);
+        const auto config = HealthConfig::fromJSON(body);
+        if (!config) throw RemoteDecodingError("Die Anfrage passt nicht.");
+        if (!healthConfigListsBounded(*config)) throw std::runtime_error(NetHealth::configListsTooLong);
+        h.setConfig(*config);
         healthAnswerOK(answer);
     });
     actions["health.resetTempBase"] = withEngine([](NetHealth& h, const nlohmann::json&, const RemoteActions::Answer& answer) {

@@ -28,18 +28,7 @@ Clock::WallTime consumptionBucketStart(Clock::WallTime date, DeviceMemoryModel::
     return start == -1 ? date : std::chrono::system_clock::from_time_t(start);
 }
 
-std::string consumptionEuro(double amount) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::NumberFormat> format(
-        icu::NumberFormat::createCurrencyInstance(AppLocale::current(), status));
-    if (U_FAILURE(status)) return AppLocale::formatNumber(amount, 2) + " €";
-    format->setCurrency(u"EUR", status);
-    icu::UnicodeString text;
-    format->format(amount, text);
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
+std::string consumptionEuro(double amount) { return AppLocale::formatEuro(amount); }
 
 std::string consumptionPlainNumber(double value) {
     UErrorCode status = U_ZERO_ERROR;

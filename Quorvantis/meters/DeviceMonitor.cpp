@@ -11,6 +11,7 @@
 #include "Quorvantis/meters/MeterPayloads.h"
 #include "Quorvantis/meters/PollLoop.h"
 #include "Quorvantis/recording/CSVRecorder.h"
+#include "Quorvantis/submeters/SubMeterStore.h"
 #include "core/foundation/ErrorText.h"
 #include "Quorvantis/remote/ClientMode.h"
 #include "core/modbus/ModbusTransport.h"
@@ -24,7 +25,9 @@ std::shared_ptr<DeviceMonitor> DeviceMonitor::make(Device device) {
 }
 
 DeviceMonitor::DeviceMonitor(Device device)
-    : device_(std::move(device)), alarms_(std::make_unique<AlarmEngine>(device_.id, device_.name)) {}
+    : device_(std::move(device)),
+      alarms_(std::make_unique<AlarmEngine>(device_.id, device_.name)),
+      subMeters_(std::make_unique<SubMeterStore>(device_.id)) {}
 
 // Releasing a monitor ends its loop (the loop holds it only weakly) and closes a recording; the
 // store stops a meter before it drops it, which also closes the connection.
@@ -34,7 +37,14 @@ DeviceMonitor::~DeviceMonitor() {
 }
 
 DeviceMemoryModel& DeviceMonitor::memory() {
-    if (!memory_) memory_ = std::make_shared<DeviceMemoryModel>(weak_from_this());
+    if (!memory_) {
+        memory_ = std::make_shared<DeviceMemoryModel>(weak_from_this());
+        // The consumption's cost uses the first price among the meter's sub-meters.
+        memory_->price = [weak = weak_from_this()]() -> std::optional<double> {
+            const auto self = weak.lock();
+            return self ? self->subMeters_->firstPrice() : std::nullopt;
+        };
+    }
     return *memory_;
 }
 

@@ -41,6 +41,7 @@ class DeviceMemoryModel;
 class ModbusTransport;
 class PollLoop;
 class SerialQueue;
+class SubMeterStore;
 struct DeviceProfile;
 struct MeterRemoteState;
 struct MeterHistoryRemoteState;
@@ -96,6 +97,10 @@ public:
     // The meter's alarm rules, states and event log.
     AlarmEngine& alarms() { return *alarms_; }
     const AlarmEngine& alarms() const { return *alarms_; }
+
+    // The meter's sub-meters, made with the monitor and kept for its life.
+    SubMeterStore& subMeters() { return *subMeters_; }
+    const SubMeterStore& subMeters() const { return *subMeters_; }
 
     // The meter's recording memory, made on first use and kept for the monitor's life.
     DeviceMemoryModel& memory();
@@ -196,6 +201,7 @@ private:
     std::shared_ptr<SerialQueue> ioQueue_;  // made on first use
     std::unique_ptr<CSVRecorder> recorder_;
     std::unique_ptr<AlarmEngine> alarms_;
+    std::unique_ptr<SubMeterStore> subMeters_;
     bool remoteRunning_ = false;
     bool remoteHistoryLoaded_ = false;
     bool refreshDeviceMinMax_ = false;

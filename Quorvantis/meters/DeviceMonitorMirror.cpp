@@ -6,6 +6,7 @@
 #include "Quorvantis/alarms/AlarmEngine.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/MeterHooks.h"
+#include "Quorvantis/submeters/SubMeterStore.h"
 #include "Quorvantis/meters/MeterRemoteState.h"
 #include "Quorvantis/recording/CSVRecorder.h"
 
@@ -75,8 +76,9 @@ void DeviceMonitor::applyRemote(const MeterRemoteState& state) {
     changed();
     if (state.alarms) alarms_->applyRemote(*state.alarms);
     if (state.subMeters) {
-        const auto& hooks = MeterHooks::shared();
-        if (hooks.subMetersRemote) hooks.subMetersRemote(device_.id, *state.subMeters);
+        // The mirror decodes the whole part first: a list that does not read leaves the sub-meters.
+        auto list = decodeSubMeters(*state.subMeters, JSONDateForm::unixSeconds);
+        if (list.isList && list.unreadable.empty()) subMeters_->applyRemote(std::move(list.meters));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "Quorvantis/alarms/AlarmEngine.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/MeterHooks.h"
+#include "Quorvantis/submeters/SubMeterStore.h"
 #include "Quorvantis/meters/MeterPayloads.h"
 #include "Quorvantis/recording/CSVRecorder.h"
 #include "Quorvantis/remote/ClientMode.h"
@@ -71,7 +72,7 @@ void DeviceMonitor::applyValues(const MeterValues& values, Date date, double lat
     }
     alarms_->evaluate(values_, date);
     if (hooks.powerAlarms) hooks.powerAlarms(device_.id, device_.name, values_, alarms_->config());
-    if (hooks.subMeters) hooks.subMeters(device_.id, values_);
+    subMeters_->update(values_);
 }
 
 void DeviceMonitor::appendHistory(const MeterValues& values, Date date) { history_.append(values, date); }

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Quorvantis/alarms/AlarmEngine.h"
+#include "Quorvantis/consoles/DurationString.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/remote/ClientMode.h"
 #include "core/foundation/AppLocale.h"
@@ -228,6 +229,24 @@ std::vector<LiveFigures::Line> LiveFigures::energyLines(const MeterValues& value
         lines.push_back({"Lieferung", ValueFormatter::string(exported, MeasureUnit::wattHour)});
     lines.push_back({"Blind ind.", ValueFormatter::string(at(19100), MeasureUnit::varHour)});
     return lines;
+}
+
+std::vector<LiveFigures::SubMeterRow> LiveFigures::subMeterRows(const std::vector<SubMeter>& meters,
+                                                                const MeterValues& values, Clock::WallTime now) {
+    std::vector<SubMeterRow> rows;
+    for (const auto& meter : meters) {
+        const auto current = liveFigureAt(values, subMeterAddress(meter.quantity));
+        SubMeterRow row{meter.name, meter.isRunning(), "—", std::nullopt};
+        if (const auto energy = meter.energy(current))
+            row.energy = ValueFormatter::energy(*energy, subMeterUnit(meter.quantity));
+        if (const auto cost = meter.cost(current)) {
+            const auto end = meter.stoppedAt.value_or(now);
+            const double seconds = std::chrono::duration<double>(end - meter.start).count();
+            row.caption = durationString(seconds, " d ") + " · " + AppLocale::formatEuro(*cost);
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 }  // namespace qv

@@ -9,6 +9,7 @@
 
 #include "Quorvantis/alarms/AlarmRule.h"
 #include "Quorvantis/power/PowerOverviewRules.h"  // StatusLevel, shared with the power views
+#include "Quorvantis/submeters/SubMeter.h"
 #include "core/meters/MeterValues.h"
 #include "platform/Clock.h"
 
@@ -87,6 +88,17 @@ public:
     static std::vector<Line> phasorLines(const MeterValues& values);
     // "Bezug", "Lieferung" (only above 0 Wh), "Blind ind.".
     static std::vector<Line> energyLines(const MeterValues& values);
+
+    // One row of the "Zwischenzähler" card: the energy since the sub-meter's start ("—" without
+    // one) and, when it has a price, the running time (to its stop, or to `now`) and the cost.
+    struct SubMeterRow {
+        std::string name;
+        bool running = true;
+        std::string energy;
+        std::optional<std::string> caption;  // "2 h 0 min · 0,60 €"
+    };
+    static std::vector<SubMeterRow> subMeterRows(const std::vector<SubMeter>& meters, const MeterValues& values,
+                                                 Clock::WallTime now);
 };
 
 }  // namespace qv

@@ -2,8 +2,8 @@
 
 #include "Quorvantis/alarms/AlarmEngine.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
-#include "Quorvantis/meters/MeterHooks.h"
 #include "Quorvantis/remote/RemoteRecordReader.h"
+#include "Quorvantis/submeters/SubMeterStore.h"
 
 namespace qv {
 
@@ -11,7 +11,7 @@ MeterAlarmsRemoteState MeterAlarmsRemoteState::of(const DeviceMonitor& monitor) 
     MeterAlarmsRemoteState state;
     state.deviceID = monitor.device().id;
     state.alarms = monitor.alarms().remoteState();
-    if (const auto& list = MeterHooks::shared().subMeterList) state.subMeters = list(state.deviceID);
+    state.subMeters = nlohmann::json::parse(encodeSubMeters(monitor.subMeters().meters(), JSONDateForm::unixSeconds).dump());
     return state;
 }
 

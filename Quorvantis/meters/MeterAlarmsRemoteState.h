@@ -16,7 +16,7 @@ struct MeterAlarmsRemoteState {
     AlarmRemoteState alarms;
     nlohmann::json subMeters = nlohmann::json::array();  // SubMeter records
 
-    // The monitor's engine state and the meter's sub-meter list (MeterHooks::subMeterList).
+    // The monitor's engine state and the meter's sub-meter list (stored form, dates since 1970).
     static MeterAlarmsRemoteState of(const DeviceMonitor& monitor);
     nlohmann::json toJSON() const;
     static MeterAlarmsRemoteState fromJSON(const nlohmann::json& json);

@@ -1,6 +1,6 @@
 #pragma once
 // Where a meter hands its samples, status changes and client requests to the features that consume
-// them: the power tracks of the blackbox, the built-in power alarms, the sub-meters, the site lookup
+// them: the power tracks of the blackbox, the built-in power alarms, the site lookup
 // and the client's awaited remote actions. Each feature sets its own hook when it starts; a hook
 // that is not set is skipped. Main queue only.
 //
@@ -47,12 +47,6 @@ struct MeterHooks {
         powerAlarms;
     std::function<void(const std::string& id)> powerAlarmsStopped;
     std::function<void(const std::string& id)> powerAlarmsForget;
-
-    // Sub-meters: one cycle's values of the meter; on a client, the server's sub-meter list.
-    std::function<void(const std::string& id, const MeterValues& values)> subMeters;
-    std::function<void(const std::string& id, const nlohmann::json& subMeters)> subMetersRemote;
-    // On a server, the meter's sub-meter list in its stored record form (an array) for its clients.
-    std::function<nlohmann::json(const std::string& id)> subMeterList;
 
     // Sites: the name of the site holding the item ("meter:" and the meter id), none when no site
     // holds it; whether the meter delivers residual-current values.

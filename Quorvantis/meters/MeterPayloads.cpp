@@ -43,6 +43,14 @@ std::optional<MeterRef> MeterRef::fromJSON(const nlohmann::json& json) {
     return MeterRef{*id};
 }
 
+nlohmann::json AlarmAck::toJSON() const { return {{"id", id}, {"event", event}}; }
+std::optional<AlarmAck> AlarmAck::fromJSON(const nlohmann::json& json) {
+    auto id = text(json, "id");
+    auto event = text(json, "event");
+    if (!id || !event) return std::nullopt;
+    return AlarmAck{*id, *event};
+}
+
 nlohmann::json MeterDisconnect::toJSON() const {
     nlohmann::json json = {{"id", id}};
     if (persist) json["persist"] = *persist;

@@ -68,4 +68,11 @@ struct MeterHistoryRequest {  // "meter.history"
     static std::optional<MeterHistoryRequest> fromJSON(const nlohmann::json& json);
 };
 
+struct AlarmAck {  // "alarms.ack": one alarm event of one meter
+    std::string id;
+    std::string event;
+    nlohmann::json toJSON() const;
+    static std::optional<AlarmAck> fromJSON(const nlohmann::json& json);
+};
+
 }  // namespace qv

@@ -10,7 +10,9 @@
 #include "Quorvantis/meters/MeterHooks.h"
 #include "Quorvantis/meters/MeterRemoteState.h"
 #include "Quorvantis/remote/RemoteRecordReader.h"
+#include "Quorvantis/remote/RemoteRegistry.h"
 #include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/submeters/SubMeterStore.h"
 
 namespace qv {
 namespace {
@@ -96,14 +98,21 @@ void MeterAlarmsMirror::applyRemote(const std::string& bytes) {
     for (const auto& item : meterMirrorArray(json, remoteName())) states.push_back(MeterAlarmsRemoteState::fromJSON(item));
     auto* owner = store();
     if (!owner) return;
-    const auto& hooks = MeterHooks::shared();
     for (const auto& state : states) {
         if (!owner->device(state.deviceID)) continue;
         auto monitor = owner->monitor(state.deviceID);
         if (!monitor) continue;
         monitor->alarms().applyRemote(state.alarms);
-        if (hooks.subMetersRemote) hooks.subMetersRemote(state.deviceID, state.subMeters);
+        // The list is decoded whole first: one that does not read leaves the sub-meters as they are.
+        auto list = decodeSubMeters(state.subMeters, JSONDateForm::unixSeconds);
+        if (list.isList && list.unreadable.empty()) monitor->subMeters().applyRemote(std::move(list.meters));
     }
+}
+
+void registerMeterStoreMirrors(const MeterStoreLookup& store) {
+    RemoteRegistry::registerMirror(std::make_shared<MeterConfigMirror>(store));
+    RemoteRegistry::registerMirror(std::make_shared<MetersMirror>(store));
+    RemoteRegistry::registerMirror(std::make_shared<MeterAlarmsMirror>(store));
 }
 
 }  // namespace qv

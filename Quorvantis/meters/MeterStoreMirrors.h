@@ -6,7 +6,7 @@
 // a client applies nothing. A client applies a part only when all of it decodes, and skips records
 // of meters it does not have.
 //
-//   RemoteRegistry::registerMirror(std::make_shared<MetersMirror>([] { return currentStore; }));
+//   qv::registerMeterStoreMirrors([] { return currentStore; });  // the three, in this order
 #include <functional>
 #include <string>
 #include <utility>
@@ -55,5 +55,8 @@ public:
     std::string remoteSnapshot() override;
     void applyRemote(const std::string& bytes) override;
 };
+
+// Registers "meterconfig", "meters" and "meteralarms" with the remote registry.
+void registerMeterStoreMirrors(const MeterStoreLookup& store);
 
 }  // namespace qv

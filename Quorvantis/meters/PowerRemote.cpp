@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Quorvantis/alarms/AlarmEngine.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/meters/MeterPayloads.h"
@@ -65,6 +66,11 @@ void installPowerRemoteHandlers() {
             if (error) answer(std::nullopt, error);
             else answer(std::string("{}"), nullptr);
         });
+    };
+    table["alarms.ack"] = [](const std::string& bytes, RemoteActions::Answer answer) {
+        const auto ack = powerPayload<AlarmAck>(bytes);
+        powerRemoteMonitor(ack.id)->alarms().acknowledge(ack.event);
+        answer(std::string("{}"), nullptr);
     };
     ++powerRemoteInstalls();
 }

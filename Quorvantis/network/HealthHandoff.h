@@ -36,6 +36,11 @@ struct HealthHandoff {
     std::function<void(const NetDevice&, const SwitchStatus&, const std::optional<SwitchStatus>&,
                        const DeviceState::RateMap&)>
         observeSwitch;
+    // A client took a device's switch reading from the server's SNMP part: the device id, the
+    // reading, the one it held before, the port rates and the multicast rates (per-port history).
+    std::function<void(const std::string&, const SwitchStatus&, const std::optional<SwitchStatus>&,
+                       const DeviceState::RateMap&, const DeviceState::RateMap&)>
+        noteRemotePorts;
     // One good switch or host reading with the device's multicast rates.
     std::function<void(const NetDevice&, const SwitchStatus&, const DeviceState::RateMap&)> observeMulticast;
     // One packet refresh's MA-Net stations with the configured devices: the lighting nodes' silences.

@@ -41,6 +41,9 @@ class NetHealth;
 class BonjourBrowser;
 class DeviceNameFollower;
 class UIThrottle;
+struct NetCoreRemoteState;
+struct NetSNMPRemoteState;
+struct NetLargeRemoteState;
 class UDPSocket;
 class MulticastJoiner;
 struct ExtrasAccumulator;
@@ -85,6 +88,9 @@ public:
     NetworkMonitor(const NetworkMonitor&) = delete;
     NetworkMonitor& operator=(const NetworkMonitor&) = delete;
 
+    // A handle that empties when the monitor goes away; the mirrors hold the monitor only so.
+    std::weak_ptr<NetworkMonitor*> handle() const { return self_; }
+
     // Change announcements of the published members and the throttled collections.
     using Observer = std::function<void()>;
     int observe(Observer observer);
@@ -101,6 +107,21 @@ public:
     // Whether the receivers listen differently under `after`: adapters, their roles and protocol
     // assignment, or the joined sACN universes.
     static bool receiversChange(const NetConfig& before, const NetConfig& after);
+
+    // The mirrored parts (NetworkMonitorRemote.cpp, records in NetworkRemoteState.h): a server
+    // builds them from its live picture, a client takes them over. The core and the SNMP part each
+    // replace only their own fields of the device states, so they may arrive in any order.
+    NetCoreRemoteState remoteCore() const;
+    void applyRemoteCore(const NetCoreRemoteState& part);
+    NetSNMPRemoteState remoteSNMP() const;
+    void applyRemoteSNMP(const NetSNMPRemoteState& part);
+    NetLargeRemoteState remoteLarge() const;
+    void applyRemoteLarge(const NetLargeRemoteState& part);
+    // The server's configuration (communities masked) on a client: taken and saved only when it
+    // differs; the settings store sends nothing back while server state is applied.
+    void applyRemoteConfig(const NetConfig& config);
+    // The server's event list on a client, whole, on every apply.
+    void applyRemoteEvents(std::vector<NetEvent> events);
     bool isRunning() const { return isRunning_; }
     const std::vector<NetInterface>& interfaces() const { return interfaces_; }
     const std::vector<std::string>& errors() const { return errors_; }
@@ -254,6 +275,8 @@ public:
 
     // Test and preview hooks.
     void setStateForTests(const std::string& deviceID, DeviceState state);
+    // Universes and Art-Net nodes put in place as a packet refresh would (site page self-tests).
+    void setUniversesForTests(std::vector<UniverseState> universes, std::vector<ArtNodeState> artNodes);
     void setTrafficForTests(const std::string& ip, Traffic traffic) { lastTrafficByIP_[ip] = std::move(traffic); }
     // Stations and nodes as a packet refresh would have them, then the address groups and naming.
     void setSightingsForTests(std::vector<MANetStation> stations, std::vector<ArtNodeState> nodes);

@@ -10,6 +10,8 @@
 // Main queue.
 #include "Quorvantis/network/NetConfig.h"
 
+#include <cstddef>
+
 namespace qv {
 
 class NetworkMonitor;
@@ -20,6 +22,12 @@ public:
 
     static constexpr const char* placeholder = "••••••";
     static constexpr double configInterval = 5;
+
+    // The most entries a client may write into one list or map of the configuration (devices,
+    // adapters, roles, labels, fans, MAC addresses, sACN universes) and into the distributor map.
+    // A larger write is refused whole: every device is pinged and every universe joined.
+    static constexpr std::size_t maxClientEntries = 4000;
+    static bool withinClientBounds(const NetConfig& config);
 
     static NetConfig maskSecrets(const NetConfig& config);
     static NetConfig restoreSecrets(const NetConfig& incoming, const NetConfig& stored);

@@ -7,6 +7,8 @@
 #include "Quorvantis/limits/LimitsRemote.h"
 #include "Quorvantis/meters/PowerRemote.h"
 #include "Quorvantis/network/NetworkRemote.h"
+#include "Quorvantis/notify/PushSecrets.h"
+#include "Quorvantis/remote/ClientMode.h"
 #include "Quorvantis/remote/PendingMirror.h"
 #include "Quorvantis/remote/RemoteActions.h"
 #include "Quorvantis/remote/RemoteRegistry.h"
@@ -39,6 +41,8 @@ void RemoteSetup::registerAll(DeviceStore& store, NetworkMonitor& network) {
     remoteSetupDone() = true;
     NetworkRemote::registerRemote(network);
     PowerRemote::registerRemote(store);
+    // A client's "push.v1" write keeps the server's secrets it could not know.
+    if (!ClientMode::active()) PushSecrets::registerServerMerge();
     // The console monitor's parts ("ma", "malines", "mastats", "maleaderboard") come with it.
     WebRemote::registerRemote();
     // The discovery service's part "discovery" comes with it.

@@ -7,6 +7,11 @@
 // this client registered has been applied. Main queue.
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <set>
+#include <string>
 
 namespace qv {
 
@@ -33,8 +38,38 @@ public:
 
     // Marks every registered mirror as due now, so the next poll fetches all of them at once.
     static void refreshSoon();
+    // Forgets the held versions of these parts and makes them due, so that the next poll fetches
+    // them whole: for parts whose earlier payload was applied before what they refer to had arrived.
+    // A part of the running tick is due again after its interval (the tick's schedule wins).
+    static void refetch(const std::set<std::string>& names);
     // How often refreshSoon() was asked for; the poll loop compares it with the count it last saw.
     static std::uint64_t refreshRequests();
+
+    // ---- hooks of a test client (TestClient.h); in every other process they do nothing ----
+    // The environment as the hooks read it.
+    using Environment = std::map<std::string, std::string>;
+    static Environment processEnvironment();
+    // At the loop's start: with QUORVANTIS_TEST_DUMP set and not empty, writes the state dump to that
+    // path every 2 s, restricted to the names of QUORVANTIS_TEST_DUMP_PARTS ("," separated) when set.
+    static void testDumpStart();
+    // Once, when the first full synchronisation is complete: QUORVANTIS_TEST_RENAME ("address=name")
+    // renames network devices; QUORVANTIS_TEST_ACK (any value) acknowledges every open alarm of the
+    // mirrored meters, checking again every 2 s for alarms that arrive later.
+    static void testAfterSync();
+    static void testAfterSync(const Environment& environment);
+    // The dump's JSON object: "date", "synced", "connected", "lastError", "maLineCount" and one key
+    // per mirror (all without a filter, else only the names in it).
+    static nlohmann::json testDump(const std::optional<std::set<std::string>>& filter);
+    // The part filter of QUORVANTIS_TEST_DUMP_PARTS: split at ",", empty items dropped.
+    static std::set<std::string> testDumpFilter(const std::string& text);
+    // Renames, in the mirrored "netconfig", every device whose "ip" equals the address before the
+    // first "=" to the text after it, and writes the result as the setting "network.v1".
+    static void testRename(const std::string& value);
+    // Sends "alarms.ack" for every raised, unacknowledged event in the mirrored "meteralarms" that
+    // was not sent before; returns how many it sent.
+    static int testAcknowledgeAlarms();
+    // Tests only: stops the dump and the acknowledging timer and forgets what they sent.
+    static void resetTestHooksForTests();
 };
 
 // Sets RemoteSync::applying for its lifetime.

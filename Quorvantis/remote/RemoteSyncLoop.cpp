@@ -69,6 +69,7 @@ void finishFirstSync() {
     for (const auto& name : expected)
         if (!loop.receivedOnce.count(name)) return;
     RemoteSync::setSynced(true);
+    RemoteSync::testAfterSync();  // once in the life of the process: `synced` never turns false
 }
 
 void pollParts(Clock::WallTime now, std::function<void()> done) {
@@ -138,11 +139,20 @@ void RemoteSync::resetLoopForTests() {
     setSynced(false);
 }
 
+void RemoteSync::refetch(const std::set<std::string>& names) {
+    auto& loop = pollLoop();
+    for (const auto& name : names) {
+        loop.hashes.erase(name);
+        loop.due[name] = Clock::WallTime::min();
+    }
+}
+
 void RemoteSync::start() {
     auto& loop = pollLoop();
     if (!ClientMode::active() || loop.started) return;
     loop.started = true;
     loop.refreshSeen = refreshRequests();
+    testDumpStart();
     mainQueue().post([] { tick(pollLoopNext); });
 }
 

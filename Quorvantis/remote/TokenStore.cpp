@@ -1,7 +1,9 @@
 #include "Quorvantis/remote/TokenStore.h"
 
 #include <cstdlib>
+#include <cstring>
 
+#include "Quorvantis/remote/TestClient.h"
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
 
@@ -10,13 +12,12 @@ namespace qv {
 std::string TokenStore::service() { return UserDefaults::standard().domain() + ".client-token"; }
 
 std::optional<std::string> TokenStore::environmentToken() {
-    // The environment is outside input: honoured only in the self-test copy of the program.
+    // The environment is outside input: honoured only in a test client or the self-test copy.
     const char* sandbox = std::getenv("QUORVANTIS_SELFTEST_SANDBOX");
     const char* token = std::getenv("QUORVANTIS_CLIENT_TOKEN");
-    if (!sandbox || !*sandbox || !token) return std::nullopt;
-    std::string text = token;
-    if (text.size() != 64) return std::nullopt;
-    return text;
+    if (!token || (!TestClient::active() && (!sandbox || !*sandbox))) return std::nullopt;
+    if (std::strlen(token) != 64) return std::nullopt;
+    return std::string(token, 64);
 }
 
 std::optional<std::string> TokenStore::read(const std::string& account) {

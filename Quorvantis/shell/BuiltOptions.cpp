@@ -9,6 +9,9 @@
 #include "Quorvantis/power/PowerSelfTest.h"
 #include "Quorvantis/power/PowerAlarmsSelfTest.h"
 #include "Quorvantis/remote/ClientStartSelfTest.h"
+#include "Quorvantis/remote/ATSSelfTest.h"
+#include "Quorvantis/remote/PairQRSelfTest.h"
+#include "Quorvantis/remote/RemoteSelfTest.h"
 #include "Quorvantis/selftests/CaptureBenchmark.h"
 #include "Quorvantis/selftests/InfraSelfTest.h"
 #include "Quorvantis/selftests/LoadSelfTest.h"
@@ -21,6 +24,7 @@
 #include "Quorvantis/shell/TestServer.h"
 #include "Quorvantis/selftests/SNMPRoundSelfTest.h"
 #include "Quorvantis/selftests/SNMPSimServe.h"
+#include "Quorvantis/selftests/UndeliveredSelfTest.h"
 #include "Quorvantis/web/HTTPWireSelfTest.h"
 #include "Quorvantis/web/WebSelfTest.h"
 #include "platform/RunLoopMainQueue.h"
@@ -44,6 +48,12 @@ void registerBuiltOptions() {
     registerOperation("--selftest-http", ExitRule::verdict, [](const Args&) { return HTTPWireSelfTest::runPrinted(); });
     registerOperation("--selftest-limits", ExitRule::verdict, [](const Args&) { return LimitsSelfTest::runPrinted(); });
     registerOperation("--selftest-h1", ExitRule::verdict, [](const Args&) { return MeterStartSelfTest::run() ? 1 : 0; });
+    // One line per check and no closing line; a failed check makes the status 1.
+    registerOperation("--selftest-geliefert", ExitRule::verdict, [](const Args&) {
+        SelfTestPrinter printer;
+        UndeliveredSelfTest::run([&](bool passed, const std::string& text) { printer.check(passed, text); });
+        return printer.failures() == 0 ? 1 : 0;
+    });
     registerOperation("--selftest-nodes", ExitRule::done, [](const Args&) {
         NodeSelfTest::run();
         return 0;
@@ -72,6 +82,7 @@ void registerBuiltOptions() {
         HealthSelfTest::run();
         return 0;
     });
+    registerOperation("--selftest-remote", ExitRule::verdict, [](const Args&) { return RemoteSelfTest::run() ? 1 : 0; });
     registerOperation("--selftest-clientstart", ExitRule::verdict, [](const Args&) { return ClientStartSelfTest::run() ? 1 : 0; });
     registerOperation("--selftest-clientstart-child", ExitRule::verdict, [](const Args& values) {
         auto* loop = dynamic_cast<RunLoopMainQueue*>(&mainQueue());
@@ -105,6 +116,11 @@ void registerBuiltOptions() {
     registerOperation("--selftest-infra", ExitRule::done, [](const Args&) {
         InfraSelfTest::run();
         return 0;
+    });
+    registerOperation("--selftest-koppeln", ExitRule::verdict, [](const Args&) { return PairQRSelfTest::run() ? 1 : 0; });
+    // The path after the option, when there is one that does not begin with "-" (the value rule).
+    registerOperation("--selftest-ats", ExitRule::verdict, [](const Args& values) {
+        return ATSSelfTest::run(values.empty() ? std::nullopt : std::optional<std::string>(values[0])) ? 1 : 0;
     });
     registerOperation("--bench", ExitRule::done, [](const Args& values) {
         CaptureBenchmark::run(values.at(0), std::cout);

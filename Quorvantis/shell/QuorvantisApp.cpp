@@ -25,6 +25,7 @@
 #include "Quorvantis/remote/TrustServices.h"
 #include "core/identity/DeviceKey.h"
 #include "Quorvantis/shell/PublishStats.h"
+#include "Quorvantis/shell/PairLinkHandoff.h"
 #include "Quorvantis/web/WebServer.h"
 #include "Quorvantis/push/WebPush.h"
 #include "Quorvantis/push/WebPushSubscriptions.h"
@@ -80,6 +81,7 @@ void QuorvantisApp::mainWindowShown() {
     startBlackboxSources();
     registerRemoteBindings();
     if (ClientMode::active()) startClientPolling();
+    PairLinkHandoff::start();  // pairing links of later starts, and the one this start came with
 }
 
 void QuorvantisApp::willTerminate() {
@@ -141,6 +143,11 @@ void QuorvantisApp::attachHealth() {
         health().observeNodeAnnounces(stations, devices, clock().now());
     };
     handoff.forget = [this](const std::string& deviceID) { health().forget(deviceID); };
+    handoff.noteRemotePorts = [this](const std::string& deviceID, const SwitchStatus& reading,
+                                     const std::optional<SwitchStatus>& previous, const DeviceState::RateMap& rates,
+                                     const DeviceState::RateMap& multicast) {
+        health().noteRemotePorts(deviceID, reading, previous, rates, multicast);
+    };
     // Once a second: the console sessions with their roles, then the lighting watch (a client
     // shows the server's results instead).
     LightingWatch::shared().attach(&health());

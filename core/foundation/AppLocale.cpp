@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <memory>
+#include <unicode/datefmt.h>
 #include <unicode/locid.h>
+#include <unicode/numfmt.h>
 #include <unicode/numberformatter.h>
 
 namespace qv {
@@ -44,6 +48,30 @@ std::string AppLocale::formatNumber(double value, int fractionDigits) {
     if (U_FAILURE(status)) return result;
     text.toUTF8String(result);
     return result;
+}
+
+std::string AppLocale::formatEuro(double amount) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createCurrencyInstance(current(), status));
+    if (U_FAILURE(status) || !format) return formatNumber(amount, 2) + " €";
+    format->setCurrency(u"EUR", status);
+    icu::UnicodeString text;
+    format->format(amount, text);
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+std::string AppLocale::formatDateTime(Clock::WallTime time) {
+    const std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, current()));
+    const double millis = std::chrono::duration<double, std::milli>(time.time_since_epoch()).count();
+    if (!format) return std::to_string(static_cast<long long>(millis / 1000));
+    icu::UnicodeString text;
+    format->format(millis, text);
+    std::string out;
+    text.toUTF8String(out);
+    return out;
 }
 
 }  // namespace qv

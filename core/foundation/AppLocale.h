@@ -6,7 +6,9 @@
 // Callers that format with ICU themselves include the ICU headers they need and use current();
 // plain number texts come from formatNumber() without any ICU header.
 #include <string>
-#include <unicode/uversion.h>  // the versioned ICU namespace, for the forward declaration only
+#include <unicode/uversion.h>
+
+#include "platform/Clock.h"  // the versioned ICU namespace, for the forward declaration only
 
 U_NAMESPACE_BEGIN
 class Locale;
@@ -25,6 +27,10 @@ public:
     // German grouping and decimal separator, rounded half to even: 45678 -> "45.678",
     // 1.5 with 3 digits -> "1,500". Callable from any thread.
     static std::string formatNumber(double value, int fractionDigits);
+    // An amount in euros as a German currency text: 0.6 -> "0,60 €". Any thread.
+    static std::string formatEuro(double amount);
+    // A moment as abbreviated date and short time in the local time zone: "17.12.2026, 09:30".
+    static std::string formatDateTime(Clock::WallTime time);
 };
 
 }  // namespace qv

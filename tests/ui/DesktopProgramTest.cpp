@@ -2,7 +2,7 @@
 // window is drawn without blank pages or cut texts, the start page shows the meter's live state, a
 // stored meter's page shows its alarms and live state (checked on the window's own pictures and
 // texts), a stored power plan shows in the "Stromplan" tab and on the patch page, and a stop signal
-// ends it cleanly.
+// ends it cleanly; the chart tab of a running meter moves between two pictures.
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "Quorvantis/meters/Device.h"
+#include "Quorvantis/submeters/SubMeterStore.h"
 #include "core/modbus/DemoDevice.h"
 #include "core/modbus/ModbusTCPServer.h"
 #include "support/PlanFixture.h"
@@ -182,6 +183,12 @@ TEST(DesktopProgram, MainWindowShowsEveryPageTheMetersAlarmsAndItsLiveState) {
         EXPECT_NE(history.find(shown), std::string::npos) << shown << "\n" << history;
     ASSERT_TRUE(byTitle.count("Einstellungen: Grenzwerte"));
     EXPECT_TRUE(byTitle.count("Einstellungen: Allgemein"));
+    // The server settings list the devices nearby to pair with; nothing answers here.
+    ASSERT_TRUE(byTitle.count("Einstellungen: Server"));
+    const auto& serverTab = texts.at("Einstellungen: Server");
+    for (const char* shown : {"Geräte in der Nähe\n", "QR-Code scannen …\n", "Neu suchen\n", "Gefunden über Bonjour, per Kabel direkt"})
+        EXPECT_NE(serverTab.find(shown), std::string::npos) << shown << "\n" << serverTab;
+    EXPECT_EQ(serverTab.find("Koppeln …"), std::string::npos) << serverTab;
 
     // No page is blank and no one-line text is cut.
     EXPECT_EQ(fileText(shots / "abgeschnitten"), "");
@@ -301,8 +308,13 @@ TEST(DesktopProgram, TheLiveTabShowsTheMetersFiguresAndItsMinMaxPanel) {
     meter.timeout = 0.5;
     meter.autoConnect = true;
     ProgramHome home;
+    // One sub-meter, started with a baseline, so the page shows its card.
+    qv::SubMeter stage;
+    stage.name = "Probe Bühne";
+    stage.baseline = 0;
     home.writeSettings({{"devices.v1", "[" + meter.toJSON().dump() + "]"}, {"detailTab", "Live"},
-                        {"live.minMaxSource", "Seit Verbindung"}});
+                        {"live.minMaxSource", "Seit Verbindung"},
+                        {qv::SubMeterStore::keyFor(meter.id), qv::encodeSubMeters({stage}).dump()}});
     const fs::path shots = home.root() / "bilder";
     ProgramProcess program(home, {"DISPLAY=" + display.name(), "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=xcb",
                                   "QUORVANTIS_SNAPSHOTS=" + shots.string(), "QUORVANTIS_SNAPSHOT_DELAY=4"});
@@ -315,9 +327,51 @@ TEST(DesktopProgram, TheLiveTabShowsTheMetersFiguresAndItsMinMaxPanel) {
     const auto& page = snapshots.texts.at("Bühne rechts");
     for (const char* shown : {"Min/Max:\n", "Strom max\n", "Wirkleistung Σ\n", "Spannung L-N\n", "Σ / N\n",
                               "Energiezähler Σ\n", "Bezug\n", "Min/Max-Werte\n", "Quelle: App seit ",
-                              "App-Werte zurücksetzen\n", "Spannung L1-N\n"})
+                              "App-Werte zurücksetzen\n", "Spannung L1-N\n", "Zwischenzähler\n", "Probe Bühne\n"})
         EXPECT_NE(page.find(shown), std::string::npos) << shown << "\n" << page;
     EXPECT_EQ(page.find("Nicht verbunden"), std::string::npos) << page;
     EXPECT_EQ(fileText(shots / "abgeschnitten"), "");
     expectNoBlankPage(shots, snapshots);
+}
+
+// The chart tab of a meter page in the real program: the value list, the span choice and the live
+// chart of a running meter, drawn without cut texts, and moving on between two pictures.
+TEST(DesktopProgram, TheChartTabShowsAMovingLiveChart) {
+    VirtualDisplay display;
+    if (display.name().empty()) GTEST_SKIP() << "no virtual display (Xvfb) available here";
+    auto server = std::make_unique<qv::ModbusTCPServer>(0, std::make_shared<qv::DemoDevice>());
+    server->run();
+    qv::Device meter;
+    meter.name = "Bühne Mitte";
+    meter.host = "127.0.0.1";
+    meter.port = server->port();
+    meter.pollInterval = 0.5;
+    meter.timeout = 0.5;
+    meter.autoConnect = true;
+    ProgramHome home;
+    home.writeSettings({{"devices.v1", "[" + meter.toJSON().dump() + "]"}, {"detailTab", "Diagramm"}, {"chartWindow", 60}});
+    const fs::path shots = home.root() / "bilder";
+    ProgramProcess program(home, {"DISPLAY=" + display.name(), "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=xcb",
+                                  "QUORVANTIS_SNAPSHOTS=" + shots.string(), "QUORVANTIS_SNAPSHOT_DELAY=4",
+                                  "QUORVANTIS_SNAPSHOT_AGAIN=2.5"});
+    ASSERT_TRUE(waitFor([&] { return fs::exists(shots / "fertig"); }, 90s)) << program.output();
+    EXPECT_EQ(program.terminate(SIGTERM, 3s), std::optional<int>(0)) << program.output();
+
+    const auto snapshots = readSnapshots(shots);
+    ASSERT_TRUE(snapshots.byTitle.count("Bühne Mitte")) << program.output();
+    ASSERT_TRUE(snapshots.byTitle.count("Bühne Mitte (später)")) << program.output();
+    if (const char* keep = std::getenv("QV_KEEP_SNAPSHOTS")) fs::copy(shots, keep);
+    const auto& page = snapshots.texts.at("Bühne Mitte");
+    for (const char* shown : {"Spannung L-N\n", "Wirkenergie bezogen\n", "1 min\n", "60 min\n",
+                              "Auswahl leeren\n", "Verlauf löschen\n", "Wirkleistung Σ\n", "Trennen\n", "Aufzeichnen\n"})
+        EXPECT_NE(page.find(shown), std::string::npos) << shown << "\n" << page;
+    EXPECT_EQ(page.find("Keine Messwerte ausgewählt"), std::string::npos) << page;
+    EXPECT_EQ(fileText(shots / "abgeschnitten"), "");
+    expectNoBlankPage(shots, snapshots);
+
+    // The same page 2.5 s later: new samples and a time axis that moved on.
+    const QImage first((shots / (snapshots.byTitle.at("Bühne Mitte") + ".png")).c_str());
+    const QImage later((shots / (snapshots.byTitle.at("Bühne Mitte (später)") + ".png")).c_str());
+    ASSERT_FALSE(first.isNull());
+    EXPECT_GT(pageDifference(first, later), 0.001);
 }

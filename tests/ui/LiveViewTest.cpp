@@ -12,6 +12,7 @@
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/LiveExtremes.h"
 #include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/submeters/SubMeterStore.h"
 #include "Quorvantis/ui/meters/DeviceDetailView.h"
 #include "Quorvantis/ui/meters/LiveKPIStrip.h"
 #include "Quorvantis/ui/meters/MinMaxPanel.h"
@@ -68,6 +69,7 @@ TEST_F(LiveViewFixture, EmptyStateConnectsTheDemoMeterAndTurnsIntoThePage) {
         EXPECT_TRUE(tiles.contains(QString::fromUtf8(title))) << title;
     EXPECT_TRUE(view.sideTexts().contains(QStringLiteral("Energiezähler Σ")));
     EXPECT_TRUE(view.sideTexts().contains(QStringLiteral("Bezug")));
+    EXPECT_FALSE(view.sideTexts().contains(QStringLiteral("Zwischenzähler")));  // no sub-meters
     EXPECT_FALSE(view.staleNotice()->isVisibleTo(&view));
 
     // The matrix: empty "Σ / N" cells where the row has no address there.
@@ -85,6 +87,31 @@ TEST_F(LiveViewFixture, EmptyStateConnectsTheDemoMeterAndTurnsIntoThePage) {
     EXPECT_EQ(view.minMaxPanel()->clearDeviceButton(), nullptr);
     view.minMaxPanel()->resetAppButton()->click();
     EXPECT_EQ(view.minMaxPanel()->message()->text(), QStringLiteral("✓ Min/Max der App zurückgesetzt."));
+}
+
+TEST_F(LiveViewFixture, SubMeterCardListsTheMetersSubMetersWithTheirEnergy) {
+    LiveView view(demo());
+    SubMeter stage;
+    stage.name = "Bühne";
+    stage.start = clock().now() - std::chrono::hours(1);
+    stage.baseline = 0;
+    stage.price = 0.35;
+    monitor->subMeters().upsert(stage);
+    monitor->start();
+    ASSERT_TRUE(online());
+    ASSERT_TRUE(loop.runUntil([&] { return view.sideTexts().contains(QStringLiteral("Zwischenzähler")); },
+                              std::chrono::seconds(10)));
+    const auto texts = view.sideTexts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Bühne")));
+    // The demo meter's import counter is far from 0, so the energy is a kWh or MWh figure with a cost.
+    const auto at = texts.indexOf(QStringLiteral("Bühne"));
+    ASSERT_GE(at, 0);
+    ASSERT_LT(at + 2, texts.size());
+    EXPECT_TRUE(texts[at + 1].endsWith(QStringLiteral("Wh"))) << texts[at + 1].toStdString();
+    EXPECT_TRUE(texts[at + 2].startsWith(QStringLiteral("1 h 0 min · "))) << texts[at + 2].toStdString();
+    // The card comes between the phasor card and the energy card.
+    EXPECT_LT(texts.indexOf(QStringLiteral("Zwischenzähler")), texts.indexOf(QStringLiteral("Energiezähler Σ")));
+    monitor->subMeters().remove(stage.id);
 }
 
 TEST_F(LiveViewFixture, PickerStoresTheSourceAndHandsItOn) {

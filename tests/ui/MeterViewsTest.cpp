@@ -14,6 +14,7 @@
 #include "Quorvantis/ui/meters/DetailTab.h"
 #include "Quorvantis/ui/meters/DeviceDetailView.h"
 #include "Quorvantis/ui/meters/DeviceRow.h"
+#include "Quorvantis/ui/meters/OverviewView.h"
 #include "Quorvantis/ui/meters/StatusBar.h"
 #include "Quorvantis/ui/meters/StatusDot.h"
 #include "Quorvantis/ui/shell/NotBuiltPage.h"
@@ -139,7 +140,7 @@ TEST_F(MeterViews, PageOpensOnTheStoredTabAndStoresTheChoice) {
     {
         DeviceDetailView page(monitor);
         EXPECT_EQ(page.tab(), DetailTab::overview);  // nothing stored yet
-        EXPECT_NE(qobject_cast<NotBuiltPage*>(page.content()), nullptr);
+        EXPECT_NE(qobject_cast<OverviewView*>(page.content()), nullptr);
         EXPECT_EQ(page.picker()->buttons().size(), 8);
         page.picker()->button(static_cast<int>(DetailTab::alarms))->click();
         EXPECT_EQ(page.tab(), DetailTab::alarms);

@@ -22,6 +22,7 @@
 #include "Quorvantis/ui/shell/HomePage.h"
 #include "Quorvantis/ui/shell/NotBuiltPage.h"
 #include "Quorvantis/ui/shell/SettingsWindow.h"
+#include "Quorvantis/ui/pairing/NearbyDevicesSection.h"
 #include "Quorvantis/ui/shell/TrayMenu.h"
 #include "Quorvantis/ui/shell/WindowRegistry.h"
 #include "platform/RunLoopMainQueue.h"
@@ -126,6 +127,8 @@ TEST_F(ShellWindows, SettingsWindowOpensOnGeneralAndWritesItsSettings) {
     EXPECT_NE(qobject_cast<LimitsSettingsView*>(window.tabs()->widget(3)), nullptr);
     EXPECT_EQ(window.tabs()->tabText(11).toStdString(), "Zurücksetzen");
     EXPECT_NE(qobject_cast<NotBuiltPage*>(window.tabs()->widget(1)), nullptr);
+    EXPECT_EQ(window.tabs()->tabText(8).toStdString(), "Server");
+    EXPECT_NE(window.tabs()->widget(8)->findChild<NearbyDevicesSection*>(), nullptr);
 
     EXPECT_TRUE(window.soundSwitch()->isChecked());  // nothing stored: on
     EXPECT_TRUE(window.discoverySwitch()->toolTip().isEmpty());

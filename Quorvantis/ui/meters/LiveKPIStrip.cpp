@@ -10,6 +10,7 @@
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/LiveFigures.h"
 #include "Quorvantis/ui/meters/LiveCard.h"
+#include "Quorvantis/ui/meters/NumberText.h"
 #include "Quorvantis/ui/meters/Sparkline.h"
 #include "Quorvantis/ui/shell/QtText.h"
 
@@ -36,98 +37,135 @@ QString kpiLevelColour(StatusLevel level) {
     return {};
 }
 
-QWidget* kpiTileWidget(const KPITileFigure& figure, QWidget* extra) {
-    auto* card = new LiveCard;
-    const auto border = figure.borderColor();
-    card->setStyleSheet(LiveCard::frameStyle(kpiTintColour(border), border == KPITileFigure::Tint::clear ? 0 : 1.5));
-    card->setMinimumHeight(86);
-    card->body()->setContentsMargins(10, 10, 10, 10);
-    card->body()->setSpacing(2);
+}  // namespace
+
+// One tile's widgets, kept across refreshes so a changing number can show its transition.
+struct LiveKPIStrip::Tile {
+    LiveCard* card = nullptr;
+    QLabel* title = nullptr;
+    QLabel* dot = nullptr;
+    NumberText* number = nullptr;
+    QLabel* unit = nullptr;
+    QLabel* caption = nullptr;
+    Sparkline* sparkline = nullptr;
+    QVBoxLayout* sparklineHolder = nullptr;
+};
+
+LiveKPIStrip::Tile LiveKPIStrip::makeTile(bool withSparkline) {
+    Tile tile;
+    tile.card = new LiveCard;
+    tile.card->setMinimumHeight(86);
+    tile.card->body()->setContentsMargins(10, 10, 10, 10);
+    tile.card->body()->setSpacing(2);
 
     auto* head = new QHBoxLayout;
-    auto* title = new QLabel(q(figure.title));
-    title->setObjectName(QStringLiteral("tileTitle"));
-    title->setStyleSheet(QStringLiteral("color: palette(mid); font-weight: 600;"));
-    head->addWidget(title);
+    tile.title = new QLabel;
+    tile.title->setObjectName(QStringLiteral("tileTitle"));
+    tile.title->setStyleSheet(QStringLiteral("color: palette(mid); font-weight: 600;"));
+    head->addWidget(tile.title);
     head->addStretch();
-    if (figure.level) {
-        auto* dot = new QLabel;
-        dot->setObjectName(QStringLiteral("tileDot"));
-        dot->setFixedSize(8, 8);
-        dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(kpiLevelColour(*figure.level)));
-        head->addWidget(dot);
-    }
-    card->body()->addLayout(head);
+    tile.dot = new QLabel;
+    tile.dot->setObjectName(QStringLiteral("tileDot"));
+    tile.dot->setFixedSize(8, 8);
+    head->addWidget(tile.dot);
+    tile.card->body()->addLayout(head);
 
     auto* value = new QHBoxLayout;
     value->setSpacing(3);
-    auto* number = new QLabel(q(figure.number));
-    number->setObjectName(QStringLiteral("tileNumber"));
-    auto font = number->font();
+    // The number may shrink to 0.6 of its size before it is cut.
+    tile.number = new NumberText(0.6);
+    tile.number->setObjectName(QStringLiteral("tileNumber"));
+    auto font = tile.number->font();
     font.setPointSize(20);
     font.setBold(true);
-    number->setFont(font);
-    number->setStyleSheet(QStringLiteral("color: %1;").arg(kpiTintColour(figure.color())));
-    auto* unit = new QLabel(q(figure.unit));
-    unit->setObjectName(QStringLiteral("tileUnit"));
-    unit->setStyleSheet(QStringLiteral("color: palette(mid);"));
-    value->addWidget(number, 0, Qt::AlignBaseline);
-    value->addWidget(unit, 0, Qt::AlignBaseline);
+    tile.number->setFont(font);
+    tile.unit = new QLabel;
+    tile.unit->setObjectName(QStringLiteral("tileUnit"));
+    tile.unit->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    value->addWidget(tile.number, 0, Qt::AlignBaseline);
+    value->addWidget(tile.unit, 0, Qt::AlignBaseline);
     value->addStretch();
-    card->body()->addLayout(value);
-    if (!figure.caption.empty()) {
-        auto* caption = new QLabel(q(figure.caption));
-        caption->setObjectName(QStringLiteral("tileCaption"));
-        caption->setStyleSheet(QStringLiteral("color: palette(mid);"));
-        card->body()->addWidget(caption);
+    tile.card->body()->addLayout(value);
+    tile.caption = new QLabel;
+    tile.caption->setObjectName(QStringLiteral("tileCaption"));
+    tile.caption->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    tile.card->body()->addWidget(tile.caption);
+    if (withSparkline) {
+        tile.sparklineHolder = new QVBoxLayout;
+        tile.sparklineHolder->setContentsMargins(0, 0, 0, 0);
+        tile.card->body()->addLayout(tile.sparklineHolder);
     }
-    if (extra) card->body()->addWidget(extra);
-    card->body()->addStretch();
-    return card;
+    tile.card->body()->addStretch();
+    return tile;
 }
 
-}  // namespace
+void LiveKPIStrip::fillTile(Tile& tile, const KPITileFigure& figure) {
+    const auto border = figure.borderColor();
+    tile.card->setStyleSheet(
+        LiveCard::frameStyle(kpiTintColour(border), border == KPITileFigure::Tint::clear ? 0 : 1.5));
+    tile.title->setText(q(figure.title));
+    tile.dot->setVisible(figure.level.has_value());
+    if (figure.level)
+        tile.dot->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 4px;").arg(kpiLevelColour(*figure.level)));
+    tile.number->setNumber(q(figure.number));
+    tile.number->setStyleSheet(QStringLiteral("color: %1;").arg(kpiTintColour(figure.color())));
+    tile.unit->setText(q(figure.unit));
+    tile.caption->setText(q(figure.caption));
+    tile.caption->setVisible(!figure.caption.empty());
+    if (tile.sparklineHolder) {
+        // The active-power tile carries the trend of the last ten minutes.
+        delete tile.sparkline;
+        tile.sparkline = new Sparkline(LiveFigures::sparkline(*monitor_, clock().now()));
+        tile.sparklineHolder->addWidget(tile.sparkline);
+    }
+}
+
 
 LiveKPIStrip::LiveKPIStrip(std::shared_ptr<DeviceMonitor> monitor, QWidget* parent)
     : QWidget(parent), monitor_(std::move(monitor)), grid_(new QGridLayout(this)) {
     grid_->setContentsMargins(0, 0, 0, 0);
     grid_->setSpacing(10);
     refresh();
-}
-
-void LiveKPIStrip::refresh() {
-    while (auto* item = grid_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    int i = 0;
-    for (const auto& figure : LiveFigures::tiles(*monitor_)) {
-        // The active-power tile carries the trend of the last ten minutes.
-        QWidget* extra = i == 0 ? new Sparkline(LiveFigures::sparkline(*monitor_, clock().now())) : nullptr;
-        grid_->addWidget(kpiTileWidget(figure, extra), i / columns_, i % columns_);
-        ++i;
-    }
     place();
 }
 
+LiveKPIStrip::~LiveKPIStrip() = default;
+
+void LiveKPIStrip::refresh() {
+    const auto figures = LiveFigures::tiles(*monitor_);
+    if (tiles_.empty())
+        for (std::size_t i = 0; i < figures.size(); ++i) tiles_.push_back(makeTile(i == 0));
+    for (std::size_t i = 0; i < figures.size(); ++i) fillTile(tiles_[i], figures[i]);
+}
+
 void LiveKPIStrip::place() {
+    for (std::size_t i = 0; i < tiles_.size(); ++i) {
+        grid_->removeWidget(tiles_[i].card);
+        const int at = static_cast<int>(i);
+        grid_->addWidget(tiles_[i].card, at / columns_, at % columns_);
+    }
     for (int c = 0; c < 7; ++c) grid_->setColumnStretch(c, c < columns_ ? 1 : 0);
 }
 
 void LiveKPIStrip::fitWidth(int width) {
     int widest = 0;
-    for (int i = 0; i < grid_->count(); ++i)
-        widest = std::max(widest, grid_->itemAt(i)->widget()->minimumSizeHint().width());
+    // Decided by the tiles' natural width, so the numbers shrink only when even four columns are narrow.
+    for (const auto& tile : tiles_) widest = std::max(widest, tile.card->sizeHint().width());
     const int columns = 7 * widest + 6 * grid_->spacing() <= width ? 7 : 4;
     if (columns == columns_) return;
     columns_ = columns;
-    refresh();
+    place();
 }
+
+NumberText* LiveKPIStrip::number(int tile) const { return tiles_.at(static_cast<std::size_t>(tile)).number; }
 
 QStringList LiveKPIStrip::texts() const {
     QStringList out;
-    for (auto* label : findChildren<QLabel*>())
-        if (!label->objectName().isEmpty() && label->objectName() != QStringLiteral("tileDot")) out << label->text();
+    for (const auto& tile : tiles_) {
+        out << tile.title->text() << tile.number->text() << tile.unit->text();
+        if (!tile.caption->isHidden()) out << tile.caption->text();
+    }
     return out;
 }
 

@@ -15,6 +15,7 @@
 #include "Quorvantis/alarms/AlarmEngine.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/PhasorSet.h"
+#include "Quorvantis/submeters/SubMeterStore.h"
 #include "Quorvantis/ui/meters/LiveCard.h"
 #include "Quorvantis/ui/meters/LiveKPIStrip.h"
 #include "Quorvantis/ui/meters/MinMaxPanel.h"
@@ -224,9 +225,44 @@ void LiveView::rebuildSide() {
         for (const auto& line : LiveFigures::phasorLines(values)) card->body()->addWidget(liveValueLine(line));
         side_->addWidget(card);
     }
+    if (!monitor_->subMeters().meters().empty()) side_->addWidget(subMeterCard());
     auto* energy = new LiveCard(QStringLiteral("Energiezähler Σ"));
     for (const auto& line : LiveFigures::energyLines(values)) energy->body()->addWidget(liveValueLine(line));
     side_->addWidget(energy);
+}
+
+QWidget* LiveView::subMeterCard() const {
+    auto* card = new LiveCard(QStringLiteral("Zwischenzähler"));
+    card->setObjectName(QStringLiteral("liveCard"));
+    const auto rows = LiveFigures::subMeterRows(monitor_->subMeters().meters(), monitor_->values(), clock().now());
+    for (const auto& row : rows) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(6);
+        auto* dot = new QLabel;
+        dot->setFixedSize(6, 6);
+        dot->setStyleSheet(row.running ? QStringLiteral("background: #2ea44f; border-radius: 3px;")
+                                       : QStringLiteral("background: palette(mid); border-radius: 3px;"));
+        line->addWidget(dot, 0, Qt::AlignVCenter);
+        auto* name = new QLabel(q(row.name));
+        name->setObjectName(QStringLiteral("subMeterName"));
+        line->addWidget(name, 0, Qt::AlignBaseline);
+        line->addStretch();
+        auto* energy = new QLabel(q(row.energy));
+        energy->setObjectName(QStringLiteral("subMeterEnergy"));
+        auto font = energy->font();
+        font.setPointSize(12);
+        font.setWeight(QFont::DemiBold);
+        energy->setFont(font);
+        line->addWidget(energy, 0, Qt::AlignBaseline);
+        card->body()->addLayout(line);
+        if (row.caption) {
+            auto* caption = new QLabel(q(*row.caption));
+            caption->setObjectName(QStringLiteral("subMeterCaption"));
+            caption->setStyleSheet(QStringLiteral("color: palette(mid); font-size: 9pt;"));
+            card->body()->addWidget(caption);
+        }
+    }
+    return card;
 }
 
 void LiveView::refresh() {

@@ -55,6 +55,7 @@ private:
     void fitWidth();
     void rebuildExtremes();
     void rebuildSide();
+    QWidget* subMeterCard() const;
     QWidget* makeHeader();
 
     std::shared_ptr<DeviceMonitor> monitor_;

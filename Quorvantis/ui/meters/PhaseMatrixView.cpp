@@ -10,6 +10,7 @@
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/LiveExtremes.h"
 #include "Quorvantis/ui/meters/LiveCard.h"
+#include "Quorvantis/ui/meters/NumberText.h"
 #include "Quorvantis/ui/shell/QtText.h"
 #include "core/foundation/ValueFormatter.h"
 
@@ -20,26 +21,22 @@ namespace {
 // Grid rows: 0 heading, then per matrix row a divider and the values.
 int matrixGridRow(int row) { return 2 + row * 2; }
 
-QWidget* matrixCellWidget(const DeviceMonitor& monitor, MinMaxSource source, int address, const std::string& caption) {
-    const auto unit = LiveExtremes::unitOf(address);
-    const auto channel = LiveExtremes::channelOf(address);
-    auto live = monitor.values().find(address);
-    const auto value = ValueFormatter::format(
-        live == monitor.values().end() ? std::nullopt : std::optional(live->second), unit, channel);
-    const auto ext = LiveExtremes::extremes(monitor, source, address, LiveExtremes::TimeRule::alwaysMeter);
-    const auto severity = monitor.alarms().severity(address);
+}  // namespace
 
-    auto* cell = new QWidget;
-    cell->setObjectName(QStringLiteral("matrixCell"));
-    QString colour = QStringLiteral("palette(text)");
-    if (severity) {
-        const bool red = *severity == AlarmSeverity::alarm;
-        colour = red ? QStringLiteral("#d0302a") : QStringLiteral("#e08a00");
-        cell->setAttribute(Qt::WA_StyledBackground);
-        cell->setStyleSheet(red ? QStringLiteral("#matrixCell { background: rgba(208,48,42,36); }")
-                                : QStringLiteral("#matrixCell { background: rgba(224,138,0,36); }"));
-    }
-    auto* column = new QVBoxLayout(cell);
+// One cell's widgets, kept across refreshes so a changing value can show its transition.
+struct PhaseMatrixView::Cell {
+    QWidget* widget = nullptr;
+    NumberText* number = nullptr;
+    QLabel* unit = nullptr;
+    QLabel* range = nullptr;
+};
+
+PhaseMatrixView::Cell PhaseMatrixView::makeCell(const std::string& caption) {
+    Cell cell;
+    cell.widget = new QWidget;
+    cell.widget->setObjectName(QStringLiteral("matrixCell"));
+    cell.widget->setAttribute(Qt::WA_StyledBackground);
+    auto* column = new QVBoxLayout(cell.widget);
     column->setContentsMargins(10, 5, 10, 5);
     column->setSpacing(1);
     auto* top = new QHBoxLayout;
@@ -50,33 +47,59 @@ QWidget* matrixCellWidget(const DeviceMonitor& monitor, MinMaxSource source, int
         label->setStyleSheet(QStringLiteral("color: palette(mid); font-size: 9pt;"));
         top->addWidget(label, 0, Qt::AlignBaseline);
     }
-    auto* number = new QLabel(q(value.value));
-    number->setObjectName(QStringLiteral("cellNumber"));
-    auto font = number->font();
+    // A value too wide for its column shrinks to 70 % before it is cut.
+    cell.number = new NumberText(0.7);
+    cell.number->setObjectName(QStringLiteral("cellNumber"));
+    cell.number->setAlignment(Qt::AlignRight);
+    auto font = cell.number->font();
     font.setPointSize(15);
     font.setWeight(QFont::DemiBold);
-    number->setFont(font);
-    number->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
-    top->addWidget(number, 0, Qt::AlignBaseline);
-    auto* unitLabel = new QLabel(q(value.unit));
-    unitLabel->setMinimumWidth(22);
-    unitLabel->setStyleSheet(QStringLiteral("color: palette(mid);"));
-    top->addWidget(unitLabel, 0, Qt::AlignBaseline);
+    cell.number->setFont(font);
+    top->addWidget(cell.number, 0, Qt::AlignBaseline);
+    cell.unit = new QLabel;
+    cell.unit->setMinimumWidth(22);
+    cell.unit->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    top->addWidget(cell.unit, 0, Qt::AlignBaseline);
     column->addLayout(top);
+    cell.range = new QLabel;
+    cell.range->setObjectName(QStringLiteral("cellRange"));
+    cell.range->setAlignment(Qt::AlignRight);
+    cell.range->setStyleSheet(QStringLiteral("color: palette(mid); font-size: 9pt;"));
+    column->addWidget(cell.range);
+    return cell;
+}
+
+void PhaseMatrixView::fillCell(Cell& cell, int address) const {
+    const auto& monitor = *monitor_;
+    const auto unit = LiveExtremes::unitOf(address);
+    const auto channel = LiveExtremes::channelOf(address);
+    auto live = monitor.values().find(address);
+    const auto value = ValueFormatter::format(
+        live == monitor.values().end() ? std::nullopt : std::optional(live->second), unit, channel);
+    const auto ext = LiveExtremes::extremes(monitor, source_, address, LiveExtremes::TimeRule::alwaysMeter);
+    const auto severity = monitor.alarms().severity(address);
+
+    QString colour = QStringLiteral("palette(text)");
+    QString background;
+    if (severity) {
+        const bool red = *severity == AlarmSeverity::alarm;
+        colour = red ? QStringLiteral("#d0302a") : QStringLiteral("#e08a00");
+        background = red ? QStringLiteral("#matrixCell { background: rgba(208,48,42,36); }")
+                         : QStringLiteral("#matrixCell { background: rgba(224,138,0,36); }");
+    }
+    if (cell.widget->styleSheet() != background) cell.widget->setStyleSheet(background);
+    const auto numberStyle = QStringLiteral("color: %1;").arg(colour);
+    if (cell.number->styleSheet() != numberStyle) cell.number->setStyleSheet(numberStyle);
+    cell.number->setNumber(q(value.value));
+    cell.unit->setText(q(value.unit));
 
     QStringList extremes;
     if (ext.min) extremes << QStringLiteral("↓ ") + q(ValueFormatter::format(ext.min, unit, channel).value);
     if (ext.max) extremes << QStringLiteral("↑ ") + q(ValueFormatter::format(ext.max, unit, channel).value);
-    auto* range = new QLabel(extremes.join(QStringLiteral("  ")));
-    range->setObjectName(QStringLiteral("cellRange"));
-    range->setAlignment(Qt::AlignRight);
-    range->setStyleSheet(QStringLiteral("color: palette(mid); font-size: 9pt;"));
-    column->addWidget(range);
-    cell->setToolTip(q(LiveExtremes::tooltip(monitor, source, address)));
-    return cell;
+    cell.range->setText(extremes.join(QStringLiteral("  ")));
+    cell.widget->setToolTip(q(LiveExtremes::tooltip(monitor, source_, address)));
 }
 
-}  // namespace
 
 PhaseMatrixView::PhaseMatrixView(std::shared_ptr<DeviceMonitor> monitor, MinMaxSource source, QWidget* parent)
     : QWidget(parent), monitor_(std::move(monitor)), source_(source) {
@@ -119,19 +142,21 @@ void PhaseMatrixView::refresh() {
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const auto& row = rows[static_cast<std::size_t>(r)];
         for (int c = 0; c < 4; ++c) {
-            if (auto* old = grid_->itemAtPosition(matrixGridRow(r), c + 1)) {
-                auto* widget = old->widget();
-                grid_->removeWidget(widget);
-                delete widget;
-            }
             const auto& address = row.cells[static_cast<std::size_t>(c)];
             if (!address) continue;
-            const auto caption = row.channelCaptions.empty() ? std::string()
-                                                             : row.channelCaptions[static_cast<std::size_t>(c)];
-            grid_->addWidget(matrixCellWidget(*monitor_, source_, *address, caption), matrixGridRow(r), c + 1);
+            auto found = cells_.find({r, c});
+            if (found == cells_.end()) {
+                const auto caption = row.channelCaptions.empty() ? std::string()
+                                                                 : row.channelCaptions[static_cast<std::size_t>(c)];
+                found = cells_.emplace(std::pair(r, c), makeCell(caption)).first;
+                grid_->addWidget(found->second.widget, matrixGridRow(r), c + 1);
+            }
+            fillCell(found->second, *address);
         }
     }
 }
+
+PhaseMatrixView::~PhaseMatrixView() = default;
 
 QWidget* PhaseMatrixView::cell(int row, int column) const {
     auto* item = grid_->itemAtPosition(matrixGridRow(row), column + 1);

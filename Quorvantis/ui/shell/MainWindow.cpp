@@ -21,6 +21,7 @@
 #include "Quorvantis/problems/HealthProblemSource.h"
 #include "Quorvantis/remote/ClientMode.h"
 #include "Quorvantis/ui/meters/DeviceDetailView.h"
+#include "Quorvantis/ui/meters/DeviceEditorView.h"
 #include "Quorvantis/ui/meters/DeviceRow.h"
 #include "Quorvantis/patch/PatchStore.h"
 #include "Quorvantis/power/PowerLibrary.h"
@@ -151,7 +152,11 @@ MainWindow::MainWindow(DeviceStore& store, NetworkMonitor* net, std::function<vo
     connect(settingsLink_, &QPushButton::clicked, this, [] {
         if (auto* registry = WindowRegistry::shared()) registry->open(QStringLiteral("settings"));
     });
-    connect(addMeter_, &QPushButton::clicked, this, [this] { showNotBuiltSheet(QStringLiteral("Messgeräte-Editor")); });
+    connect(addMeter_, &QPushButton::clicked, this, [this] {
+        Device fresh;
+        fresh.autoConnect = true;
+        openMeterEditor(fresh, true);
+    });
     connect(sidebar_, &QListWidget::currentRowChanged, this, [this](int row) {
         auto* item = sidebar_->item(row);
         if (!item) return;
@@ -288,7 +293,8 @@ QWidget* MainWindow::makePage(const ModernPage& page) {
     };
     switch (page.kind) {
     case C::meter:
-        if (auto monitor = store_.monitor(page.id)) return new DeviceDetailView(monitor);
+        if (auto monitor = store_.monitor(page.id))
+            return new DeviceDetailView(monitor, [this, monitor] { openMeterEditor(monitor->device(), false); });
         return mainEmptyState(QStringLiteral("Messgerät nicht gefunden"));
     case C::home: return new HomePage(store_, net_, go);
     case C::problems: return new ProblemsPage(store_, net_, go);
@@ -305,6 +311,23 @@ QWidget* MainWindow::makePage(const ModernPage& page) {
     for (const auto& entry : entries_)
         if (entry.page == page) return new NotBuiltPage(q(entry.title));
     return new NotBuiltPage(QStringLiteral("Diese Seite"));
+}
+
+DeviceEditorView* MainWindow::meterEditor() const { return qobject_cast<DeviceEditorView*>(editor_.data()); }
+
+void MainWindow::openMeterEditor(const Device& device, bool isNew) {
+    editor_ = new DeviceEditorView(device, isNew, [this, isNew](const Device& saved) {
+        if (!isNew) {
+            store_.update(saved);
+            return;
+        }
+        store_.add(saved);
+        const auto id = saved.id;
+        QTimer::singleShot(0, this, [this, id] { go(ModernPage::meter(id)); });
+    }, this);
+    editor_->setAttribute(Qt::WA_DeleteOnClose);
+    editor_->setWindowTitle(QString::fromStdString(device.name));
+    editor_->open();
 }
 
 void MainWindow::showNotBuiltSheet(const QString& what) {

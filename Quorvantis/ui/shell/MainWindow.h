@@ -4,6 +4,7 @@
 // toolbar (search, big screen, server) and the page of the current navigation target. The window
 // re-reads the engines whenever one announces a change and hands the pages their navigation.
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <string>
@@ -16,14 +17,17 @@
 class QAction;
 class QListWidget;
 class QPushButton;
+class QDialog;
 class QTimer;
 class QToolBar;
 class QVBoxLayout;
 
 namespace qv {
 
+class DeviceEditorView;
 class DeviceStore;
 class NetworkMonitor;
+struct Device;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -46,6 +50,8 @@ public:
     QToolBar* toolbar() const { return toolbar_; }
     QPushButton* settingsLink() const { return settingsLink_; }
     QPushButton* addMeterButton() const { return addMeter_; }
+    // The meter editor opened last (by the add button or a meter page's settings); none once closed.
+    DeviceEditorView* meterEditor() const;
     // Re-reads the engines now (otherwise shortly after a change).
     void refreshNow();
 
@@ -58,6 +64,7 @@ private:
     void watchMonitors();
     QWidget* makePage(const ModernPage& page);
     void showNotBuiltSheet(const QString& what);
+    void openMeterEditor(const Device& device, bool isNew);
     void showMeterMenu(const QPoint& at);
 
     DeviceStore& store_;
@@ -79,6 +86,7 @@ private:
     QWidget* page_ = nullptr;
     ModernPage current_;
     QTimer* refreshTimer_;
+    QPointer<QDialog> editor_;
 };
 
 }  // namespace qv

@@ -13,6 +13,7 @@
 #include "Quorvantis/remote/ClientMode.h"
 #include "Quorvantis/remote/SettingsStore.h"
 #include "Quorvantis/ui/limits/LimitsSettingsView.h"
+#include "Quorvantis/ui/pairing/NearbyDevicesSection.h"
 #include "Quorvantis/ui/shell/NotBuiltPage.h"
 #include "Quorvantis/ui/shell/WindowRegistry.h"
 #include "Quorvantis/ui/web/WebSettingsView.h"
@@ -33,7 +34,9 @@ SettingsWindow::SettingsWindow(QWidget* parent) : QWidget(parent), tabs_(new QTa
     tabs_->addTab(new LimitsSettingsView(LimitsModel::shared()), QStringLiteral("Grenzwerte"));
     tabs_->addTab(new NotBuiltPage(QStringLiteral("Blackbox")), QStringLiteral("Blackbox"));
     tabs_->addTab(new WebSettingsView, QStringLiteral("Web-App"));
-    for (const char* title : {"Push", "Patch-Import", "Server", "Bridges", "Updates", "Zur\u00FCcksetzen"})
+    for (const char* title : {"Push", "Patch-Import"}) tabs_->addTab(new NotBuiltPage(QString::fromUtf8(title)), QString::fromUtf8(title));
+    tabs_->addTab(serverPane(), QStringLiteral("Server"));
+    for (const char* title : {"Bridges", "Updates", "Zur\u00FCcksetzen"})
         tabs_->addTab(new NotBuiltPage(QString::fromUtf8(title)), QString::fromUtf8(title));
     tabs_->setCurrentIndex(0);
 }
@@ -73,6 +76,14 @@ QWidget* SettingsWindow::generalPane() {
         if (auto* registry = WindowRegistry::shared()) registry->open(QStringLiteral("manual"));
     });
     form->addRow(QStringLiteral("Handbuch"), manual);
+    return pane;
+}
+
+QWidget* SettingsWindow::serverPane() {
+    auto* pane = new QWidget;
+    auto* column = new QVBoxLayout(pane);
+    column->addWidget(new NearbyDevicesSection);
+    column->addStretch(1);
     return pane;
 }
 

@@ -25,6 +25,8 @@ public:
 
 private:
     QWidget* generalPane();
+    // Server settings: the devices nearby to pair with.
+    QWidget* serverPane();
 
     QTabWidget* tabs_;
     QCheckBox* discovery_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
@@ -83,6 +84,24 @@ void snapshotWindow(QWidget* window, const QWidget* page, const std::string& tit
     collectCutTexts(window, name, cut);
 }
 
+// With QUORVANTIS_SNAPSHOT_AGAIN (seconds), the first meter's page once more after that pause, titled
+// "<name> (später)": a live page must have moved on in between.
+void snapshotFirstMeterAgain(MainWindow* window, const std::vector<SidebarEntry>& entries,
+                             const std::filesystem::path& folder, int& number, std::ofstream& cut) {
+    const char* again = std::getenv("QUORVANTIS_SNAPSHOT_AGAIN");
+    if (!again || !*again) return;
+    for (const auto& entry : entries) {
+        if (entry.kind != SidebarEntry::Kind::meter) continue;
+        window->go(entry.page);
+        QElapsedTimer waited;
+        waited.start();
+        const auto pause = static_cast<qint64>(std::atof(again) * 1000);
+        while (waited.elapsed() < pause) QApplication::processEvents(QEventLoop::AllEvents, 50);
+        snapshotWindow(window, window->currentPage(), entry.title + " (später)", folder, number++, cut);
+        return;
+    }
+}
+
 void snapshotAll(MainWindow* window, const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
     std::ofstream cut(folder / "abgeschnitten");
@@ -118,6 +137,7 @@ void snapshotAll(MainWindow* window, const std::filesystem::path& folder) {
         }
         if (settings) settings->close();
     }
+    snapshotFirstMeterAgain(window, entries, folder, number, cut);
     window->go(ModernPage::Case::home);
     cut.close();
     std::ofstream(folder / "fertig").flush();

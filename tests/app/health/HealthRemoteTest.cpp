@@ -66,6 +66,32 @@ TEST_F(HealthRemote, ServerStateReachesTheClientThroughTheMirror) {
     EXPECT_FALSE(client->maintenanceUntil());
 }
 
+TEST_F(HealthRemote, ResolvedProblemsTravelAsAListAndAnEqualListPublishesNothing) {
+    const auto device = addDevice(1, "Pult", "10.0.0.1");
+    offline(device, true);
+    offline(device, false);
+    ASSERT_FALSE(health->resolved().empty());
+    NetHealth::registerRemote(*health);
+    const std::string bytes = RemoteRegistry::mirrors().at("healthlog")->remoteSnapshot();
+    ASSERT_TRUE(nlohmann::json::parse(bytes).is_array()) << bytes;
+
+    auto client = clientOf(RemoteStateJSON::encode(HealthRemoteState{}.toJSON()));
+    int changes = 0;
+    const int token = client->observe([&changes] { ++changes; });
+    auto& log = *RemoteRegistry::mirrors().at("healthlog");
+    log.applyRemote(bytes);
+    EXPECT_EQ(client->resolved(), health->resolved());
+    EXPECT_EQ(changes, 1);
+    log.applyRemote(bytes);
+    EXPECT_EQ(changes, 1) << "an equal list publishes nothing";
+    auto changed = nlohmann::json::parse(bytes);
+    changed[0]["text"] = "anders";
+    log.applyRemote(changed.dump());
+    EXPECT_EQ(changes, 2);
+    EXPECT_THROW(log.applyRemote(R"({"resolved":[]})"), RemoteDecodingError);
+    client->unobserve(token);
+}
+
 TEST_F(HealthRemote, ClientDropsEntriesThatAreNoDeviceIds) {
     HealthRemoteState state;
     state.detectedVLAN = {{"kein-gerät", 10}, {remoteDevice, 20}};
@@ -120,6 +146,58 @@ TEST_F(HealthRemote, ServerHandlersActOnTheEngine) {
     ASSERT_EQ(series.size(), 1u);
     EXPECT_EQ(series[0][1], 4.0);
     EXPECT_EQ(call("health.series", {{"key", "lat/y"}, {"week", true}}), "[]");
+}
+
+// A client can neither fill the maintenance table with devices the server does not have nor send
+// a configuration with unbounded lists; either is refused with nothing changed.
+TEST_F(HealthRemote, ServerHandlersRefuseUnknownDevicesAndOversizedConfigurations) {
+    const auto pult = addDevice(1, "Pult", "10.0.0.1");
+    NetHealth::registerRemote(*health);
+    const auto failure = [](const std::string& action, const std::string& payload) {
+        std::string text = "kein Fehler";
+        RemoteActions::handle(action, payload, [&](std::optional<std::string>, std::exception_ptr error) {
+            if (!error) return;
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                text = e.what();
+            }
+        });
+        return text;
+    };
+    const double until = toUnixSeconds(fake.now()) + 60;
+    struct Case {
+        const char* what;
+        nlohmann::json body;
+    };
+    const Case unknownDevices[] = {
+        {"an id no device has", {{"device", "0A1B2C3D-0000-4000-8000-0000000000FF"}, {"until", until}}},
+        {"no id at all", {{"device", "Pult"}, {"until", until}}},
+        {"ending the maintenance of an unknown device", {{"device", "0A1B2C3D-0000-4000-8000-0000000000FF"}}},
+    };
+    for (const auto& c : unknownDevices) {
+        EXPECT_EQ(failure("health.maintenance", RemoteStateJSON::encode(c.body)), "Gerät auf dem Server unbekannt") << c.what;
+        EXPECT_TRUE(health->deviceMaintenance().empty()) << c.what;
+        EXPECT_FALSE(health->maintenanceUntil()) << c.what << ": not taken as the whole network's maintenance";
+    }
+    for (const char* mistyped : {R"({"device":5,"until":1e9})", R"({"until":"inf"})", R"({"until":"morgen"})"}) {
+        EXPECT_EQ(failure("health.maintenance", mistyped), "Die Anfrage passt nicht.") << mistyped;
+        EXPECT_FALSE(health->maintenanceUntil()) << mistyped;
+    }
+    const std::string lowerCase = "00000000-0000-4000-8000-000000000001";
+    EXPECT_EQ(failure("health.maintenance", RemoteStateJSON::encode({{"device", lowerCase}, {"until", until}})), "kein Fehler");
+    EXPECT_TRUE(health->deviceMaintenance().contains(pult.id)) << "a configured device in any letter case";
+
+    auto config = health->config();
+    config.latencyMs = 77;
+    config.ntpServers.assign(NetHealth::maxRemoteConfigList + 1, "10.0.0.9");
+    const auto before = health->config();
+    EXPECT_EQ(failure("health.config", RemoteStateJSON::encode(config.toJSON())), NetHealth::configListsTooLong);
+    EXPECT_EQ(failure("health.config", "[1,2]"), "Die Anfrage passt nicht.");
+    EXPECT_EQ(health->config(), before);
+    config.ntpServers.resize(NetHealth::maxRemoteConfigList);
+    EXPECT_EQ(failure("health.config", RemoteStateJSON::encode(config.toJSON())), "kein Fehler");
+    EXPECT_EQ(health->config().latencyMs, 77);
 }
 
 TEST_F(HealthRemote, SeriesCacheAsksOncePerPeriodAndStaysBounded) {

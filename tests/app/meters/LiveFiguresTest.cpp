@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "Quorvantis/consoles/DurationString.h"
 #include "Quorvantis/meters/LiveExtremes.h"
 #include "Quorvantis/meters/LiveFigures.h"
 #include "Quorvantis/meters/MeterRemoteState.h"
@@ -223,6 +224,55 @@ TEST_F(LiveFiguresTest, SideCardLines) {
     }
     EXPECT_EQ(LiveFigures::phasorTitle({{90010, 1}}), "Zeiger / Sternpunkt (berechnet)");
     EXPECT_EQ(LiveFigures::phasorTitle({}), "Zeiger / Sternpunkt");
+}
+
+TEST_F(LiveFiguresTest, SubMeterRowsShowEnergyAndWithAPriceTheRunningTimeAndCost) {
+    const auto start = clock().now() - std::chrono::hours(2);
+    SubMeter running;
+    running.name = "Bühne";
+    running.start = start;
+    running.baseline = 1000;
+    running.price = 0.4;
+    SubMeter stopped = running;
+    stopped.name = "Catering";
+    stopped.stoppedAt = start + std::chrono::hours(26) + std::chrono::minutes(3);
+    stopped.stopValue = 1500;
+    SubMeter waiting;  // no baseline yet: no energy, so no cost either
+    waiting.name = "Licht";
+    waiting.price = 0.4;
+    SubMeter reactive;
+    reactive.name = "Motoren";
+    reactive.quantity = SubMeterQuantity::reactiveInd;
+    reactive.baseline = 0;
+    reactive.price = 0.4;  // reactive energy has no cost
+
+    const MeterValues values{{19068, 3500}, {19100, 2000}};
+    const auto rows = LiveFigures::subMeterRows({running, stopped, waiting, reactive}, values, clock().now());
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].energy, "2,5 kWh");
+    EXPECT_EQ(rows[0].caption, "2 h 0 min · 1,00\u00a0€");
+    EXPECT_TRUE(rows[0].running);
+    EXPECT_EQ(rows[1].energy, "0,5 kWh");  // frozen at its stop value
+    EXPECT_EQ(rows[1].caption, "1 d 2 h 3 min · 0,20\u00a0€");  // counted up to the stop
+    EXPECT_FALSE(rows[1].running);
+    EXPECT_EQ(rows[2].energy, "—");
+    EXPECT_EQ(rows[2].caption, std::nullopt);
+    EXPECT_EQ(rows[3].energy, "2,0 kvarh");
+    EXPECT_EQ(rows[3].caption, std::nullopt);
+    EXPECT_TRUE(LiveFigures::subMeterRows({}, values, clock().now()).empty());
+}
+
+TEST(DurationStringRule, WholeUnitsWithTheDayUnitGiven) {
+    const struct {
+        double seconds;
+        const char* dayUnit;
+        const char* text;
+    } cases[] = {
+        {7200, " T ", "2 h 0 min"},       {59.9, " T ", "0 min 59 s"},     {-5, " T ", "0 min 0 s"},
+        {3599, " T ", "59 min 59 s"},     {86'400, " T ", "1 T 0 h 0 min"}, {93'784, " d ", "1 d 2 h 3 min"},
+        {3600, " d ", "1 h 0 min"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(durationString(c.seconds, c.dayUnit), c.text) << c.seconds;
 }
 
 MeterValues liveTestVoltages(double magnitude, double startDegrees) {

@@ -5,6 +5,7 @@
 
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/meters/MeterStoreMirrors.h"
+#include "Quorvantis/submeters/SubMeterStore.h"
 #include "Quorvantis/remote/RemoteStateJSON.h"
 
 namespace qv::test {
@@ -23,9 +24,9 @@ protected:
         second.name = "DC2";
         server->add(first);
         server->add(second);
-        MeterHooks::shared().subMeterList = [](const std::string& id) {
-            return nlohmann::json::array({{{"name", "Sub " + id.substr(0, 4)}}});
-        };
+        SubMeter sub;
+        sub.name = "Sub " + second.id.substr(0, 4);
+        server->monitor(second.id)->subMeters().upsert(sub);
     }
     void TearDown() override {
         server.reset();

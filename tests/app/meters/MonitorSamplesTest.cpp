@@ -2,6 +2,7 @@
 // consumers, and a cycle that allocates nothing once the meter's addresses are known.
 #include "AllocationCount.h"
 #include "MeterTestSupport.h"
+#include "Quorvantis/submeters/SubMeterStore.h"
 
 #include <cmath>
 #include <limits>
@@ -146,15 +147,21 @@ TEST_F(MonitorSamplesTest, ConsumersGetTheSampleInTheirOrder) {
         EXPECT_EQ(name, "UMG 96RM");
         EXPECT_EQ(monitor->alarms().lastSuccess(), monitor->lastUpdate()) << "die Alarmregeln kommen vor den Leistungsalarmen";
     };
-    hooks.subMeters = [&](const std::string&, const MeterValues&) { order.push_back("submeters"); };
+    // Two sub-meters wait for the counters that the first and the second sample bring.
+    SubMeter imported, exported;
+    exported.quantity = SubMeterQuantity::activeExport;
+    monitor->subMeters().upsert(imported);
+    monitor->subMeters().upsert(exported);
+    monitor->subMeters().onChange = [&] { order.push_back("submeters"); };
     hooks.blackboxStatus = [&](auto&, auto&, const std::optional<std::string>& site, const MeterStatus& s, bool, auto) {
         order.push_back("status " + std::string(MeterStatus::caseName(s.state)) + " " + site.value_or("-"));
     };
-    monitor->applyValues({{19026, 5000}}, at(1), 0);
+    monitor->applyValues({{19026, 5000}, {19068, 10}}, at(1), 0);
     EXPECT_EQ(order, (std::vector<std::string>{"status online FOH", "blackbox", "power", "submeters"}));
     order.clear();
-    monitor->applyValues({{19026, 5100}}, at(2), 0);
+    monitor->applyValues({{19026, 5100}, {19076, 20}}, at(2), 0);
     EXPECT_EQ(order, (std::vector<std::string>{"blackbox", "power", "submeters"})) << "gleicher Status meldet nichts";
+    EXPECT_EQ(monitor->subMeters().meters()[1].baseline, 20);
 }
 
 TEST_F(MonitorSamplesTest, StatusJSON) {
@@ -225,6 +232,9 @@ TEST_F(MonitorSamplesTest, CyclesOfKnownAddressesAllocateNothing) {
         low[19000 + 2 * i] = 100 + i;
         high[19000 + 2 * i] = 200 + i;
     }
+    SubMeter counting;  // a running sub-meter costs nothing per cycle
+    counting.baseline = 0;
+    monitor->subMeters().upsert(counting);
     monitor->applyValues(low, at(1), 0);
     const std::size_t before = allocationsOfThisThread();
     const int last = int(MeterHistory::limit) + 50;

@@ -1,6 +1,7 @@
 // The server's meter commands: installed once, acting on the newest store, refusing unknown meters.
 #include <gtest/gtest.h>
 
+#include "Quorvantis/alarms/AlarmEngine.h"
 #include "Quorvantis/energy/EnergySeries.h"
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/meters/MeterPayloads.h"
@@ -57,6 +58,29 @@ TEST_F(PowerRemoteTest, CommandsActOnTheNewestStoreAndAreInstalledOnce) {
     qv::PowerRemote::forget(first);
     qv::PowerRemote::forget(second);
     EXPECT_EQ(call("meter.connect", qv::MeterRef{meter.id}.toJSON().dump()), "Fehler: Messgerät auf dem Server unbekannt");
+}
+
+TEST_F(PowerRemoteTest, AlarmAcknowledgementFromAClientMarksTheEventOnTheServer) {
+    qv::Device meter;
+    meter.kind = qv::ConnectionKind::demo;
+    const auto list = nlohmann::ordered_json::array({meter.toJSON()}).dump();
+    qv::UserDefaults::standard().setData(qv::DeviceStore::defaultsKey, std::vector<std::uint8_t>(list.begin(), list.end()));
+    qv::AlarmEvent raised;
+    const auto log = nlohmann::ordered_json::array({raised.toJSON()}).dump();
+    qv::UserDefaults::standard().setData("alarmlog." + meter.id, std::vector<std::uint8_t>(log.begin(), log.end()));
+    qv::DeviceStore store;
+    qv::PowerRemote::registerStore(store);
+    auto& engine = store.monitor(meter.id)->alarms();
+    ASSERT_EQ(engine.unacknowledgedCount(), 1);
+
+    EXPECT_EQ(call("alarms.ack", qv::AlarmAck{meter.id, qv::Device::newID()}.toJSON().dump()), "{}");
+    EXPECT_EQ(engine.unacknowledgedCount(), 1) << "an unknown event changes nothing";
+    EXPECT_EQ(call("alarms.ack", R"({"id":")" + meter.id + R"("})"), "Fehler: Nutzdaten ungültig");
+    EXPECT_EQ(call("alarms.ack", qv::AlarmAck{qv::Device::newID(), raised.id}.toJSON().dump()),
+              "Fehler: Messgerät auf dem Server unbekannt");
+    EXPECT_EQ(call("alarms.ack", qv::AlarmAck{meter.id, raised.id}.toJSON().dump()), "{}");
+    EXPECT_EQ(engine.unacknowledgedCount(), 0);
+    qv::PowerRemote::forget(store);
 }
 
 TEST_F(PowerRemoteTest, SeriesActionRefusesFarOutRanges) {

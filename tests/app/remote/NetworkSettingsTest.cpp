@@ -3,6 +3,7 @@
 // the refusal of values that are no configuration or no distributor map.
 #include "app/remote/RemoteServerTestSupport.h"
 
+#include "Quorvantis/alarms/UUIDText.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/network/NetworkRemote.h"
 #include "Quorvantis/powerboards/TovrelindaxStore.h"
@@ -109,6 +110,58 @@ TEST_F(NetworkSettingsRoute, MaskedCommunityWrittenBackKeepsTheStoredOne) {
               "Keine gültige Netzwerk-Konfiguration");
     EXPECT_EQ(monitor.config(), before);
     UserDefaults::standard().remove(NetworkMonitor::defaultKey);
+}
+
+TEST_F(NetworkSettingsRoute, AWriteThatWouldGrowAListBeyondItsBoundIsRefusedAndChangesNothing) {
+    NetworkMonitor monitor("network.test", {});
+    NetworkRemote::registerRemote(monitor);
+    const std::string token = pair("Pult", clientKey);
+    const std::size_t over = NetworkRemote::maxClientEntries + 1;
+    struct Case {
+        const char* what;
+        std::function<void(NetConfig&)> grow;
+    };
+    const Case cases[] = {
+        {"devices",
+         [over](NetConfig& c) {
+             for (std::size_t i = 0; i < over; ++i) c.devices.push_back(deviceWith(UUIDText::random(), "public"));
+         }},
+        {"watched ports of one device",
+         [over](NetConfig& c) {
+             c.devices = {deviceWith(UUIDText::random(), "public")};
+             for (std::size_t i = 0; i < over; ++i) c.devices[0].portSelection.ports.push_back(static_cast<int>(i));
+         }},
+        {"known MAC addresses",
+         [over](NetConfig& c) {
+             for (std::size_t i = 0; i < over; ++i) c.knownMACs["m" + std::to_string(i)] = "x";
+         }},
+        {"fans spread over devices",
+         [over](NetConfig& c) {
+             for (std::size_t i = 0; i < over; ++i) c.fansSeen["d" + std::to_string(i % 2)].push_back("f");
+         }},
+        {"sACN universes", [](NetConfig& c) {
+             c.sacnUniverses.clear();
+             for (int first = 1; first < 6000; first += 1000)
+                 c.sacnUniverses += std::to_string(first) + "-" + std::to_string(first + 999) + ",";
+         }},
+    };
+    const NetConfig before = monitor.config();
+    for (const auto& c : cases) {
+        NetConfig grown;
+        c.grow(grown);
+        const auto answer = json::parse(putSetting(token, "network.v1", asData(grown.toJSON())));
+        EXPECT_EQ(answer.value("error", ""), "Netzwerk-Konfiguration zu groß (höchstens 4000 Einträge je Liste)") << c.what;
+        EXPECT_EQ(monitor.config(), before) << c.what;
+    }
+    NetConfig atTheBound;
+    for (std::size_t i = 0; i < NetworkRemote::maxClientEntries; ++i) atTheBound.knownMACs["m" + std::to_string(i)] = "x";
+    EXPECT_EQ(putSetting(token, "network.v1", asData(atTheBound.toJSON())), R"({"applied":true})");
+
+    std::map<std::string, std::string> distributors;
+    for (std::size_t i = 0; i < over; ++i) distributors["UV " + std::to_string(i)] = "00:11:22:33:44:55";
+    EXPECT_EQ(json::parse(putSetting(token, "qv.distributorMap", distributors))["error"],
+              "Verteiler-Zuordnung zu groß (höchstens 4000 Einträge)");
+    EXPECT_TRUE(TovrelindaxStore::shared().distributorMap().empty());
 }
 
 TEST_F(NetworkSettingsRoute, MalformedDistributorMapIsRefusedAndTheStoredOneKept) {

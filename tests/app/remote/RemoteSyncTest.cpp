@@ -8,6 +8,8 @@
 #include "Quorvantis/remote/RemoteActions.h"
 #include "Quorvantis/remote/RemoteClient.h"
 #include "Quorvantis/remote/RemoteRegistry.h"
+#include "Quorvantis/remote/SettingsStore.h"
+#include "Quorvantis/remote/TestClient.h"
 #include "Quorvantis/remote/TokenStore.h"
 #include "platform/Keychain.h"
 #include "platform/RunLoopMainQueue.h"
@@ -40,10 +42,11 @@ protected:
     RunLoopMainQueue loop;
     ScopedMainQueue useLoop{loop};
     const std::string token = std::string(64, 'z');
+    std::string helloBody = R"({"name":"S","mirrors":"eins,zwei,fremd"})";
     qvtest::LoopbackPeer peer{[this](const PeerRequest& r) -> PeerAnswer {
         if (r.path() == "/api/v2/identity") return {404, "{}"};  // a server paired by address
         if (r.header("authorization") != "Bearer " + token) return {401, "{}"};
-        if (r.path() == "/api/v2/hello") return {200, R"({"name":"S","mirrors":"eins,zwei,fremd"})"};
+        if (r.path() == "/api/v2/hello") return {200, helloBody};
         if (r.path() == "/api/v2/state")
             return {200, RemoteFrames::encode({{"eins", "h1", std::string("[1]")}, {"zwei", "h2", std::string("[2]")}}),
                     "application/octet-stream"};
@@ -101,6 +104,52 @@ TEST_F(SharedClient, TickWithoutPairingSendsNothingThenSynchronizesOncePaired) {
         << "the hash of a part that failed to apply is not kept, so its payload comes again";
     EXPECT_TRUE(RemoteSync::synced()) << "the server's unregistered part is not waited for";
     EXPECT_FALSE(RemoteSync::applying());
+}
+
+TEST_F(SharedClient, AnOlderServerThatAnnouncesNoPartsIsWaitedForOnEveryRegisteredPartAndTheHooksRunOnce) {
+    helloBody = R"({"name":"S"})";  // an older server: no "mirrors", no version
+    auto three = std::make_shared<RecordingMirror>("drei");  // registered here, never sent by the server
+    RemoteRegistry::registerMirror(one);
+    RemoteRegistry::registerMirror(two);
+    RemoteRegistry::registerMirror(three);
+    struct NetconfigMirror : RecordingMirror {
+        NetconfigMirror() : RecordingMirror("netconfig") {}
+        std::string remoteSnapshot() override { return R"({"devices":[]})"; }
+    };
+    RemoteRegistry::registerMirror(std::make_shared<NetconfigMirror>());
+    TokenStore::write(RemoteClient::account(), token);
+    TestClient::setActiveForTests(true);
+    ::setenv("QUORVANTIS_TEST_RENAME", "10.0.0.9=X", 1);
+    int uploads = 0;
+    SettingsStore::setUpload([&](const std::string&, const std::optional<nlohmann::json>&) { ++uploads; });
+    tick();
+    EXPECT_EQ(one->applied.size(), 1u);
+    EXPECT_FALSE(RemoteSync::synced()) << "every part registered here is expected when the server names none";
+
+    helloBody = R"({"name":"S","mirrors":"eins,zwei"})";
+    RemoteClient::shared().lastHello.reset();
+    RemoteSync::refreshSoon();
+    tick();
+    EXPECT_TRUE(RemoteSync::synced());
+    RemoteSync::refreshSoon();
+    tick();
+    EXPECT_EQ(uploads, 1) << "the hooks after the first synchronisation run once";
+    ::unsetenv("QUORVANTIS_TEST_RENAME");
+    SettingsStore::setUpload(nullptr);
+    TestClient::setActiveForTests(std::nullopt);
+}
+
+TEST_F(SharedClient, RefetchAsksForThePartWholeAtTheNextTick) {
+    RemoteRegistry::registerMirror(one);
+    RemoteRegistry::registerMirror(two);
+    TokenStore::write(RemoteClient::account(), token);
+    tick();
+    RemoteSync::refetch({"eins"});
+    tick();
+    const auto requests = peer.requestsTo("/api/v2/state");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].target, "/api/v2/state?parts=eins:-") << "only that part, without the hash it held";
+    EXPECT_EQ(one->applied.size(), 2u);
 }
 
 TEST_F(SharedClient, SendReportsFailuresOnlyAsTheLastErrorAndSendsUnwritableValuesEmpty) {

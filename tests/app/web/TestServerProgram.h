@@ -39,6 +39,10 @@ public:
     // `settings` become the copy's settings before it starts.
     // `prepare` runs on the data folder before the start (markers, backups).
     explicit TestServerProgram(const nlohmann::json& settings = nlohmann::json::object(),
+                               const std::function<void(const std::filesystem::path&)>& prepare = {})
+        : TestServerProgram([settings](std::uint16_t) { return settings; }, prepare) {}
+    // Settings that depend on the simulated meter's port (a stored meter list naming the demo meter).
+    explicit TestServerProgram(const std::function<nlohmann::json(std::uint16_t meterPort)>& settingsForMeterPort,
                                const std::function<void(const std::filesystem::path&)>& prepare = {}) {
         port_ = freeLoopbackPort();
         // The simulated meter's fixed port would collide between suites running side by side.
@@ -54,7 +58,7 @@ public:
         dataFolder_ = (home_.root() / "testdaten").string();
         std::filesystem::create_directories(dataFolder_);
         if (prepare) prepare(dataFolder_);
-        std::ofstream(settingsFile()) << settings.dump();
+        std::ofstream(settingsFile()) << settingsForMeterPort(meterPort_).dump();
         process_ = std::make_unique<ProgramProcess>(
             home_, environment(), std::vector<std::string>{"--test-server", std::to_string(port_)}, copy_);
         started_ = waitFor([this] { return ask("GET /sw.js HTTP/1.1\r\nHost: localhost\r\n\r\n").status == 200; },

@@ -42,8 +42,11 @@ TEST(TestServerStart, PrintsARealPairingCodeAndServesTheSimulatedMeter) {
     TestServerProgram server;
     ASSERT_TRUE(server.started()) << server.output();
     std::smatch found;
+    // The code line follows the start of the listener: it may come a moment after the first answer.
+    const std::regex codeLine("\nKopplungscode: ([0-9]{6})\n");
+    waitFor([&] { return std::regex_search(server.output(), codeLine); }, std::chrono::seconds(10));
     const std::string output = server.output();
-    ASSERT_TRUE(std::regex_search(output, found, std::regex("\nKopplungscode: ([0-9]{6})\n"))) << output;
+    ASSERT_TRUE(std::regex_search(output, found, codeLine)) << output;
     const auto file = std::filesystem::path(server.dataFolder()) / "kopplung.json";
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);

@@ -1,0 +1,65 @@
+// The pieces of the client/server self-test that its own run cannot prove wrong: the transfer
+// mirror's decoding rules and the request builder's query reading.
+#include <gtest/gtest.h>
+
+#include "Quorvantis/remote/ClientMode.h"
+#include "app/remote/RemoteServerTestSupport.h"
+
+#include "Quorvantis/remote/RemoteSelfTest.h"
+
+namespace qv {
+namespace {
+
+TEST(RemoteSelfTestDummy, TakesTheValueOrMinusOneAndKeepsItOnBadBytes) {
+    RemoteSelfTest::Dummy dummy;
+    dummy.value = 7;
+    EXPECT_EQ(dummy.remoteSnapshot(), R"({"value":7})");
+    struct Case {
+        const char* bytes;
+        bool fails;
+        std::int64_t value;
+    };
+    const Case cases[] = {
+        {R"({"value":3})", false, 3},
+        {R"({"andere":3})", false, -1},
+        {"kein JSON", true, -1},
+        {R"({"value":"drei"})", true, -1},
+        {"[1]", true, -1},
+        {R"({"value":5,"x":1})", false, 5},
+    };
+    for (const auto& c : cases) {
+        if (c.fails) EXPECT_ANY_THROW(dummy.applyRemote(c.bytes)) << c.bytes;
+        else EXPECT_NO_THROW(dummy.applyRemote(c.bytes)) << c.bytes;
+        EXPECT_EQ(dummy.value, c.value) << c.bytes;
+    }
+}
+
+TEST(RemoteSelfTestRequest, SplitsThePathAndReadsTheQueryLikeTheWebServer) {
+    const auto request = RemoteSelfTest::request("GET", "/api/v2/state?parts=a%3A-&leer=&=x&parts=b%3A-&roh=100%", {{"host", "pi"}}, "{}");
+    EXPECT_EQ(request.path, "/api/v2/state");
+    EXPECT_EQ(request.query, (std::map<std::string, std::string>{{"parts", "b:-"}, {"roh", "100%"}}))
+        << "a later item replaces an earlier one; empty names or values are left out; an undecodable value stays raw";
+    EXPECT_EQ(request.remoteIP, "127.0.0.1");
+    EXPECT_EQ(request.headers.at("host"), "pi");
+    EXPECT_EQ(std::string(request.body.begin(), request.body.end()), "{}");
+    EXPECT_TRUE(request.localIP.empty() && request.target.empty());
+}
+
+class RemoteSelfTestRun : public qvtest::RemoteServerFixture {
+protected:
+    ~RemoteSelfTestRun() override { ClientMode::setActiveForTests(std::nullopt); }
+};
+
+TEST_F(RemoteSelfTestRun, InClientModeTheModeCheckFailsTheOthersRunOnAndTheVerdictIsFehler) {
+    ClientMode::setActiveForTests(true);
+    testing::internal::CaptureStdout();
+    const bool passed = RemoteSelfTest::run();
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(passed);
+    EXPECT_NE(output.find("\nFEHL Client-Modus beim Test aus\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("\nOK   Client-Modus: Port-Live-Kurve"), std::string::npos) << "the later checks still run\n" << output;
+    EXPECT_TRUE(output.ends_with("\nClient-Modus: FEHLER\n")) << output;
+}
+
+}  // namespace
+}  // namespace qv
