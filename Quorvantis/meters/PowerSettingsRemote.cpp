@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Quorvantis/notify/PushService.h"
+#include "Quorvantis/notify/ShowMode.h"
 #include "Quorvantis/patch/PowerMemory.h"
 #include "Quorvantis/profiles/ShowProfileFiles.h"
 #include "Quorvantis/remote/RemoteActions.h"
@@ -30,6 +31,15 @@ void registerPowerSettingsRemote() {
     auto& table = RemoteActions::handlers();
     table["push.testAlarm"] = [](const std::string&, RemoteActions::Answer answer) {
         PushService::shared().sendTestAlarm();
+        answer(RemoteOK{}.encode(), nullptr);
+    };
+    table["show.start"] = [](const std::string& bytes, RemoteActions::Answer answer) {
+        const auto json = RemoteStateJSON::decode(bytes);
+        ShowMode::shared().start(RemoteRecordReader(json, "Showmodus").number("hours"));
+        answer(RemoteOK{}.encode(), nullptr);
+    };
+    table["show.stop"] = [](const std::string&, RemoteActions::Answer answer) {
+        ShowMode::shared().stop();
         answer(RemoteOK{}.encode(), nullptr);
     };
     table["profiles.delete"] = [](const std::string& bytes, RemoteActions::Answer answer) {

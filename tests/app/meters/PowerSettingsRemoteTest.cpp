@@ -4,6 +4,7 @@
 
 #include "Quorvantis/meters/PowerSettingsRemote.h"
 #include "Quorvantis/notify/PushService.h"
+#include "Quorvantis/notify/ShowMode.h"
 #include "Quorvantis/remote/RemoteActions.h"
 #include "Quorvantis/remote/RemoteConfig.h"
 #include "platform/AtomicFile.h"
@@ -71,6 +72,27 @@ TEST_F(PowerSettingsRemoteTest, WrittenSettingsAreTakenOverAtOnce) {
     EXPECT_FALSE(PushService::shared().config().webPushOn);
     UserDefaults::standard().remove(PushConfig::defaultsKey);
     PushService::shared().reload();  // the shared service back to the defaults for later tests
+}
+
+TEST_F(PowerSettingsRemoteTest, ShowModeStartsForTheLimitedHoursAndStops) {
+    auto& show = ShowMode::shared();
+    struct Case {
+        std::string body;
+        double hours;
+    };
+    for (const auto& c : std::vector<Case>{{R"({"hours":2})", 2}, {R"({"hours":30})", 24}, {R"({"hours":-1})", 0}}) {
+        show.start(1);
+        ASSERT_TRUE(show.hold("vorher", "", NoticeLevel::info));
+        EXPECT_EQ(call("show.start", c.body), R"({"ok":true})") << c.body;
+        ASSERT_TRUE(show.until() && show.since()) << c.body;
+        EXPECT_EQ(*show.since(), fake.now());
+        EXPECT_DOUBLE_EQ(toUnixSeconds(*show.until()) - toUnixSeconds(fake.now()), c.hours * 3600) << c.body;
+        EXPECT_TRUE(show.held().empty()) << c.body;
+    }
+    EXPECT_EQ(call("show.start", "{}"), "Fehler: Showmodus: „hours“ fehlt oder passt nicht");
+    EXPECT_EQ(call("show.stop", ""), R"({"ok":true})") << "the body is not read";
+    EXPECT_FALSE(show.until());
+    EXPECT_FALSE(show.since());
 }
 
 }  // namespace
