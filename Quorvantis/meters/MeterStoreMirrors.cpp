@@ -113,7 +113,10 @@ void MeterAlarmsMirror::applyRemote(const std::string& bytes) {
 }
 
 void registerMeterStoreMirrors(DeviceStore& store) {
-    const MeterStoreLookup lookup = [&store] { return &store; };
+    registerMeterStoreMirrors([&store] { return &store; });
+}
+
+void registerMeterStoreMirrors(const MeterStoreLookup& lookup) {
     RemoteRegistry::registerMirror(std::make_shared<MeterConfigMirror>(lookup));
     RemoteRegistry::registerMirror(std::make_shared<MetersMirror>(lookup));
     RemoteRegistry::registerMirror(std::make_shared<MeterAlarmsMirror>(lookup));

@@ -59,5 +59,7 @@ public:
 
 // The three bound to one store that outlives them (tests, benchmarks).
 void registerMeterStoreMirrors(DeviceStore& store);
+// The three, asking `lookup` for the store each time (none once it is gone).
+void registerMeterStoreMirrors(const MeterStoreLookup& lookup);
 
 }  // namespace qv

@@ -1,16 +1,11 @@
 #include "Quorvantis/meters/PowerRemote.h"
 
-#include <nlohmann/json.hpp>
-
-#include "Quorvantis/alarms/AlarmEngine.h"
-#include "Quorvantis/meters/DeviceMonitor.h"
-#include "Quorvantis/meters/DeviceStore.h"
-#include "Quorvantis/meters/MeterPayloads.h"
-#include "Quorvantis/meters/PowerRemoteError.h"
+#include "Quorvantis/meters/MeterHooks.h"
+#include "Quorvantis/meters/MeterRemoteActions.h"
+#include "Quorvantis/meters/MeterSettingsRemote.h"
+#include "Quorvantis/meters/PowerSettingsRemote.h"
 #include "Quorvantis/meters/PowerRemoteMirrors.h"
 #include "Quorvantis/remote/ClientMode.h"
-#include "Quorvantis/remote/RemoteActions.h"
-#include "Quorvantis/remote/RemoteStateJSON.h"
 
 namespace qv {
 
@@ -26,52 +21,10 @@ int& powerRemoteInstalls() {
     return count;
 }
 
-template <typename Payload>
-Payload powerPayload(const std::string& bytes) {
-    const auto payload = Payload::fromJSON(RemoteStateJSON::decode(bytes));
-    if (!payload) throw RemoteDecodingError("Nutzdaten ungültig");
-    return *payload;
-}
-
-// The monitor of a meter the store knows; the store itself when asked.
-std::shared_ptr<DeviceMonitor> powerRemoteMonitor(const std::string& id) {
-    auto* store = powerRemoteStore();
-    if (!store || !store->device(id)) throw PowerRemoteError(PowerRemoteError::Kind::unknownMeter);
-    return store->monitor(id);
-}
-
 void installPowerRemoteHandlers() {
-    auto& table = RemoteActions::handlers();
-    table["meter.connect"] = [](const std::string& bytes, RemoteActions::Answer answer) {
-        const auto ref = powerPayload<MeterRef>(bytes);
-        powerRemoteMonitor(ref.id);
-        powerRemoteStore()->setConnected(ref.id, true, true);
-        answer(std::string("{}"), nullptr);
-    };
-    table["meter.disconnect"] = [](const std::string& bytes, RemoteActions::Answer answer) {
-        const auto ref = powerPayload<MeterDisconnect>(bytes);
-        powerRemoteMonitor(ref.id);
-        // Older programs send no "persist": they stop the meter but keep its automatic connection.
-        powerRemoteStore()->setConnected(ref.id, false, ref.persist.value_or(false));
-        answer(std::string("{}"), nullptr);
-    };
-    table["meter.resetMinMax"] = [](const std::string& bytes, RemoteActions::Answer answer) {
-        powerRemoteMonitor(powerPayload<MeterRef>(bytes).id)->resetMinMax();
-        answer(std::string("{}"), nullptr);
-    };
-    table["meter.clearDeviceMinMax"] = [](const std::string& bytes, RemoteActions::Answer answer) {
-        const auto request = powerPayload<MeterWriteConfirm>(bytes);
-        if (!request.confirm) throw PowerRemoteError(PowerRemoteError::Kind::notConfirmed);
-        powerRemoteMonitor(request.id)->clearDeviceMinMax([answer](std::exception_ptr error) {
-            if (error) answer(std::nullopt, error);
-            else answer(std::string("{}"), nullptr);
-        });
-    };
-    table["alarms.ack"] = [](const std::string& bytes, RemoteActions::Answer answer) {
-        const auto ack = powerPayload<AlarmAck>(bytes);
-        powerRemoteMonitor(ack.id)->alarms().acknowledge(ack.event);
-        answer(std::string("{}"), nullptr);
-    };
+    registerMeterSettings([] { return powerRemoteStore(); });
+    registerMeterActions([] { return powerRemoteStore(); });
+    registerPowerSettingsRemote();
     ++powerRemoteInstalls();
 }
 

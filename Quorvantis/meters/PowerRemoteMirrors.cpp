@@ -35,9 +35,7 @@ void powerEmptyStateMirror(const char* name, double interval) {
 }  // namespace
 
 void registerPowerMirrors(const MeterStoreLookup& store) {
-    RemoteRegistry::registerMirror(std::make_shared<MeterConfigMirror>(store));
-    RemoteRegistry::registerMirror(std::make_shared<MetersMirror>(store));
-    RemoteRegistry::registerMirror(std::make_shared<MeterAlarmsMirror>(store));
+    registerMeterStoreMirrors(store);
     powerStoreMirror<SiteRemoteState>(
         "sites", 5.0, [] { return SiteRemoteState{SiteStore::shared().sites(), SiteStore::shared().plan()}; },
         [](const SiteRemoteState& state) { SiteStore::shared().applyRemote(state.sites, state.plan); });

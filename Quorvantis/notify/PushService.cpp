@@ -82,6 +82,12 @@ const PushConfig& PushService::config() {
     return *config_;
 }
 
+void PushService::reload() {
+    config_.reset();
+    config();
+    if (onChange) onChange();
+}
+
 void PushService::setConfig(PushConfig config) {
     config_ = std::move(config);
     if (const auto data = StoredJSON::data(nlohmann::ordered_json::parse(config_->encode().dump())))

@@ -57,6 +57,8 @@ public:
 
     // Loaded from "push.v1" on first use (defaults in client mode, where the server's state rules).
     const PushConfig& config();
+    // Server: takes over the stored record after a client wrote it (its secrets already merged).
+    void reload();
     // Publishes and stores the record through the settings store (in client mode: to the server).
     void setConfig(PushConfig config);
     // Called after each change of config() or channelResults().

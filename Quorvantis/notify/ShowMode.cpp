@@ -1,5 +1,9 @@
 #include "Quorvantis/notify/ShowMode.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
 namespace qv {
 
 ShowMode& ShowMode::shared() {
@@ -21,6 +25,19 @@ void ShowMode::setPeriod(std::optional<Clock::WallTime> until, std::optional<Clo
     until_ = until;
     since_ = since;
     if (onChange) onChange();
+}
+
+void ShowMode::start(double hours) {
+    const double limited = std::isfinite(hours) ? std::clamp(hours, 0.0, 24.0) : 0.0;
+    const auto now = clock().now();
+    setPeriod(now + std::chrono::duration_cast<Clock::WallTime::duration>(std::chrono::duration<double>(limited * 3600.0)),
+              now);
+    clearHeld();
+}
+
+void ShowMode::stop() {
+    setPeriod(std::nullopt, std::nullopt);
+    clearHeld();
 }
 
 void ShowMode::clearHeld() {

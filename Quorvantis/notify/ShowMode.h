@@ -45,6 +45,10 @@ public:
     // Sets the period; calls onChange. Starting a period also empties the held list (clearHeld).
     void setPeriod(std::optional<Clock::WallTime> until, std::optional<Clock::WallTime> since);
     void clearHeld();
+    // Server: show mode from now for the hours, limited to 0 to 24 (anything not above 0, or not a
+    // number, gives 0), with an empty held list; stop() ends it and empties the list.
+    void start(double hours);
+    void stop();
     // A client takes over the server's show mode: each of the three only when it differs; onChange
     // once when anything changed.
     void applyRemote(std::optional<Clock::WallTime> until, std::optional<Clock::WallTime> since,

@@ -120,7 +120,8 @@ std::optional<std::filesystem::path> RecordingFolder::downloads() {
 
 RecordingFile RecordingFolder::serve(const std::string& name) {
     const PowerRemoteError refused(PowerRemoteError::Kind::unknownFile);
-    if (name.find('/') != std::string::npos || name.empty()) throw refused;
+    // "." and ".." are the folder itself and its parent, never a recording.
+    if (name.find('/') != std::string::npos || name.empty() || name == "." || name == "..") throw refused;
     bool listed = false;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder(), ec), end; !ec && it != end; it.increment(ec)) {

@@ -5,6 +5,7 @@
 
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/meters/MeterStoreMirrors.h"
+#include "Quorvantis/submeters/SubMeterStore.h"
 #include "Quorvantis/remote/RemoteStateJSON.h"
 
 namespace qv::test {
@@ -23,6 +24,9 @@ protected:
         second.name = "DC2";
         server->add(first);
         server->add(second);
+        SubMeter sub;
+        sub.name = "Sub " + second.id.substr(0, 4);
+        server->monitor(second.id)->subMeters().upsert(sub);
     }
     void TearDown() override {
         server.reset();
@@ -51,7 +55,9 @@ TEST_F(MeterStoreMirrorsTest, ServerPartsListEveryMeterInStoreOrder) {
     const auto alarms = nlohmann::json::parse(MeterAlarmsMirror(lookup(server.get())).remoteSnapshot());
     ASSERT_EQ(alarms.size(), 2u);
     EXPECT_EQ(alarms[1]["deviceID"], second.id);
-    EXPECT_EQ(alarms[1]["subMeters"], nlohmann::json::array());
+    EXPECT_EQ(alarms[0]["subMeters"], nlohmann::json::array());
+    ASSERT_EQ(alarms[1]["subMeters"].size(), 1u);
+    EXPECT_EQ(alarms[1]["subMeters"][0]["name"], "Sub " + second.id.substr(0, 4));
     for (const char* key : {"config", "states", "events", "commLost"}) EXPECT_TRUE(alarms[0]["alarms"].contains(key)) << key;
     EXPECT_EQ(MetersMirror(lookup(nullptr)).remoteSnapshot(), "[]") << "no store: no meters";
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -103,6 +104,17 @@ private:
 
 // A history series as a plain list, oldest first, to compare whole series.
 inline std::vector<Sample> samples(const MeterHistory::Series& series) { return {series.begin(), series.end()}; }
+
+// A remote action's answer as one text: its bytes, or "Fehler: " and the error's text.
+inline std::string actionAnswerText(const std::optional<std::string>& bytes, std::exception_ptr error) {
+    if (!error) return bytes.value_or("");
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return std::string("Fehler: ") + e.what();
+    }
+    return "Fehler";
+}
 
 struct SentAction {
     std::string name;

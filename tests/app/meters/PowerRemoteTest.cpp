@@ -17,15 +17,7 @@ protected:
     static std::string call(const std::string& name, const std::string& payload) {
         std::string result = "keine Antwort";
         qv::RemoteActions::handle(name, payload, [&](std::optional<std::string> bytes, std::exception_ptr error) {
-            if (!error) {
-                result = bytes.value_or("");
-                return;
-            }
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                result = std::string("Fehler: ") + e.what();
-            }
+            result = qv::test::actionAnswerText(bytes, error);
         });
         return result;
     }
@@ -43,10 +35,10 @@ TEST_F(PowerRemoteTest, CommandsActOnTheNewestStoreAndAreInstalledOnce) {
     qv::PowerRemote::registerStore(second);
     EXPECT_EQ(qv::PowerRemote::installCount(), 1);
 
-    EXPECT_EQ(call("meter.connect", qv::MeterRef{meter.id}.toJSON().dump()), "{}");
+    EXPECT_EQ(call("meter.connect", qv::MeterRef{meter.id}.toJSON().dump()), R"({"ok":true})");
     EXPECT_TRUE(second.monitor(meter.id)->isRunning());
     EXPECT_FALSE(first.monitor(meter.id)->isRunning());
-    EXPECT_EQ(call("meter.disconnect", qv::MeterRef{meter.id}.toJSON().dump()), "{}");
+    EXPECT_EQ(call("meter.disconnect", qv::MeterRef{meter.id}.toJSON().dump()), R"({"ok":true})");
     EXPECT_FALSE(second.monitor(meter.id)->isRunning());
     EXPECT_TRUE(second.device(meter.id)->autoConnect);  // without "persist" the choice stays
 
@@ -73,12 +65,12 @@ TEST_F(PowerRemoteTest, AlarmAcknowledgementFromAClientMarksTheEventOnTheServer)
     auto& engine = store.monitor(meter.id)->alarms();
     ASSERT_EQ(engine.unacknowledgedCount(), 1);
 
-    EXPECT_EQ(call("alarms.ack", qv::AlarmAck{meter.id, qv::Device::newID()}.toJSON().dump()), "{}");
+    EXPECT_EQ(call("alarms.ack", qv::AlarmAck{meter.id, qv::Device::newID()}.toJSON().dump()), R"({"ok":true})");
     EXPECT_EQ(engine.unacknowledgedCount(), 1) << "an unknown event changes nothing";
     EXPECT_EQ(call("alarms.ack", R"({"id":")" + meter.id + R"("})"), "Fehler: Nutzdaten ungültig");
     EXPECT_EQ(call("alarms.ack", qv::AlarmAck{qv::Device::newID(), raised.id}.toJSON().dump()),
               "Fehler: Messgerät auf dem Server unbekannt");
-    EXPECT_EQ(call("alarms.ack", qv::AlarmAck{meter.id, raised.id}.toJSON().dump()), "{}");
+    EXPECT_EQ(call("alarms.ack", qv::AlarmAck{meter.id, raised.id}.toJSON().dump()), R"({"ok":true})");
     EXPECT_EQ(engine.unacknowledgedCount(), 0);
     qv::PowerRemote::forget(store);
 }

@@ -131,7 +131,7 @@ TEST_F(CSVRecordingTest, ServerFolderNamesAndServing) {
     const auto file = RecordingFolder::serve("a.csv");
     EXPECT_EQ(file.name, "a.csv");
     EXPECT_EQ(file.text, "Zeitstempel\r\n");
-    for (const char* refused : {"../geheim.txt", "fehlt.csv", "", "kaputt.csv", "/a.csv"}) {
+    for (const char* refused : {"../geheim.txt", "fehlt.csv", "", "kaputt.csv", "/a.csv", ".", ".."}) {
         try {
             RecordingFolder::serve(refused);
             ADD_FAILURE() << refused;
