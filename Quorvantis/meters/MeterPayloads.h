@@ -1,7 +1,8 @@
 #pragma once
 // The JSON payloads of the meter actions between a client and its server ("id" is the meter's id
-// as UUID text, dates are seconds since 1970). fromJSON gives none when a required key is missing
-// or has the wrong type.
+// as UUID text, read in either case and kept upper-case; dates are seconds since 1970). fromJSON
+// gives none when a required key is missing, has the wrong type, is no UUID or an integer does not
+// fit its width; keys it does not know are ignored.
 #include <cstdint>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -46,6 +47,13 @@ struct MeterWriteConfirm {  // "meter.clearDeviceMinMax"
     bool confirm = false;
     nlohmann::json toJSON() const;
     static std::optional<MeterWriteConfirm> fromJSON(const nlohmann::json& json);
+};
+
+struct AlarmAck {  // "alarms.ack": one event of the meter's alarm log
+    std::string id;
+    std::string event;
+    nlohmann::json toJSON() const;
+    static std::optional<AlarmAck> fromJSON(const nlohmann::json& json);
 };
 
 struct RecordingFileRequest {  // "meter.recording.get"

@@ -79,9 +79,14 @@ void MetersMirror::applyRemote(const std::string& bytes) {
     for (const auto& item : meterMirrorArray(json, remoteName())) states.push_back(MeterRemoteState::fromJSON(item));
     auto* owner = store();
     if (!owner) return;
+    std::vector<std::shared_ptr<DeviceMonitor>> reached;
     for (const auto& state : states)
         if (owner->device(state.deviceID))
-            if (auto monitor = owner->monitor(state.deviceID)) monitor->applyRemote(state);
+            if (auto monitor = owner->monitor(state.deviceID)) {
+                monitor->applyRemote(state);
+                reached.push_back(std::move(monitor));
+            }
+    history_.next(reached, clock().now());
 }
 
 std::string MeterAlarmsMirror::remoteSnapshot() {

@@ -5,6 +5,7 @@
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/meters/MeterPayloads.h"
+#include "Quorvantis/meters/MeterRemoteState.h"
 #include "Quorvantis/meters/PowerRemoteError.h"
 #include "Quorvantis/meters/PowerRemoteMirrors.h"
 #include "Quorvantis/remote/ClientMode.h"
@@ -65,6 +66,12 @@ void installPowerRemoteHandlers() {
             if (error) answer(std::nullopt, error);
             else answer(std::string("{}"), nullptr);
         });
+    };
+    // The recent history a client's history loader asks for once per meter.
+    table["meter.history"] = [](const std::string& bytes, RemoteActions::Answer answer) {
+        const auto request = powerPayload<MeterHistoryRequest>(bytes);
+        const auto history = powerRemoteMonitor(request.id)->remoteHistory(request.since);
+        answer(RemoteStateJSON::encode(history.toJSON()), nullptr);
     };
     ++powerRemoteInstalls();
 }

@@ -2,7 +2,7 @@
 // The remote binding of the power side. Its mirrors, in every mode: "meterconfig", "meters",
 // "meteralarms", "sites", "connectors", "patch", "dmx", "recording", "show", "notices", "profiles",
 // "push" and "patchLearning". On a server also the meter commands a client sends: "meter.connect",
-// "meter.disconnect", "meter.resetMinMax" and "meter.clearDeviceMinMax". The handlers are installed
+// "meter.disconnect", "meter.resetMinMax", "meter.clearDeviceMinMax" and "meter.history". The handlers are installed
 // once per process; registering again only points them at the new store. Main queue only.
 //
 //   qv::PowerRemote::registerRemote(store);  // at start-up, once (RemoteSetup)

@@ -82,7 +82,8 @@ TEST_F(MeterStoreMirrorsTest, AClientTakesTheListThenTheRecordsOfItsOwnMeters) {
     config.applyRemote(configBody);
     EXPECT_EQ(added, 1) << "the same meters again";
 
-    MetersMirror mirror(lookup(&client));
+    // No server behind this client: the history loader's requests go nowhere.
+    MetersMirror mirror(lookup(&client), [](const std::string&, Clock::WallTime, MeterHistoryLoader::Done) {});
     auto broken = live;
     broken[1].erase("okCount");
     EXPECT_THROW(mirror.applyRemote(RemoteStateJSON::encode(broken)), RemoteDecodingError);
