@@ -74,11 +74,11 @@ std::string MetersMirror::remoteSnapshot() {
 }
 
 void MetersMirror::applyRemote(const std::string& bytes) {
+    auto* owner = store();
+    if (!owner) return;  // without a store the bytes are not even read
     const auto json = RemoteStateJSON::decode(bytes);
     std::vector<MeterRemoteState> states;
     for (const auto& item : meterMirrorArray(json, remoteName())) states.push_back(MeterRemoteState::fromJSON(item));
-    auto* owner = store();
-    if (!owner) return;
     std::vector<std::shared_ptr<DeviceMonitor>> reached;
     for (const auto& state : states)
         if (owner->device(state.deviceID))
@@ -96,11 +96,11 @@ std::string MeterAlarmsMirror::remoteSnapshot() {
 }
 
 void MeterAlarmsMirror::applyRemote(const std::string& bytes) {
+    auto* owner = store();
+    if (!owner) return;
     const auto json = RemoteStateJSON::decode(bytes);
     std::vector<MeterAlarmsRemoteState> states;
     for (const auto& item : meterMirrorArray(json, remoteName())) states.push_back(MeterAlarmsRemoteState::fromJSON(item));
-    auto* owner = store();
-    if (!owner) return;
     const auto& hooks = MeterHooks::shared();
     for (const auto& state : states) {
         if (!owner->device(state.deviceID)) continue;

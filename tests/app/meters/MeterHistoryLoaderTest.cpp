@@ -138,6 +138,10 @@ TEST_F(MeterHistoryLoaderTest, MetersMirrorLoadsOnlyMetersItReached) {
     EXPECT_EQ(asked[0].since, at(-905));
     EXPECT_EQ(mirror.history().loading(), known.deviceID);
     EXPECT_EQ(client.devices().size(), 1u);
+
+    MetersMirror storeless([] { return static_cast<DeviceStore*>(nullptr); }, recordingFetch());
+    EXPECT_NO_THROW(storeless.applyRemote("kein JSON")) << "without a store the bytes are not read";
+    EXPECT_EQ(asked.size(), 1u);
 }
 
 }  // namespace
