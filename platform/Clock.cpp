@@ -74,7 +74,11 @@ Clock::Duration fromSeconds(double seconds) {
 double toSeconds(Clock::Duration duration) { return std::chrono::duration<double>(duration).count(); }
 
 double toUnixSeconds(Clock::WallTime time) {
-    return std::chrono::duration<double>(time.time_since_epoch()).count();
+    // Whole seconds and the fraction apart: a tick count near today's does not fit a double exactly,
+    // and dividing it would move a written 0.25 s to the neighbouring double.
+    const auto whole = std::chrono::floor<std::chrono::seconds>(time.time_since_epoch());
+    const auto fraction = std::chrono::duration<double>(time.time_since_epoch() - whole).count();
+    return static_cast<double>(whole.count()) + fraction;
 }
 
 double toReferenceSeconds(Clock::WallTime time) { return toUnixSeconds(time) - kReferenceDateUnixSeconds; }
@@ -88,7 +92,11 @@ std::optional<Clock::WallTime> fromUnixSeconds(double seconds) {
     if (!(ticks > static_cast<double>(std::numeric_limits<Rep>::min()) &&
           ticks < static_cast<double>(std::numeric_limits<Rep>::max())))
         return std::nullopt;
-    return Clock::WallTime(SysDuration(static_cast<Rep>(std::llround(ticks))));
+    // The same split on the way in, so that a time read back equals the one written.
+    const double whole = std::floor(seconds);
+    const auto wholeTicks = std::chrono::duration_cast<SysDuration>(std::chrono::seconds(static_cast<long long>(whole)));
+    const double fractionTicks = (seconds - whole) * SysDuration::period::den / SysDuration::period::num;
+    return Clock::WallTime(wholeTicks + SysDuration(static_cast<Rep>(std::llround(fractionTicks))));
 }
 
 std::optional<Clock::WallTime> fromReferenceSeconds(double seconds) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "Quorvantis/dmx/DMXPayloads.h"
 #include "Quorvantis/remote/RemoteRecordReader.h"
 
 namespace qv {
@@ -79,19 +80,16 @@ std::optional<DMXOutputRemoteState> DMXOutputRemoteState::fromJSON(const nlohman
     const RemoteRecordReader r(json, "DMX-Testausgabe");
     DMXOutputRemoteState s;
     s.mode = DMXOutputMode::fromJSON(r.object("mode"));
-    s.level = r.number("level");
-    s.proto = r.text("proto");
-    if (s.proto != "Art-Net" && s.proto != "sACN") r.fail("proto");
-    s.sacnPriority = r.number("sacnPriority");
-    s.chaseStep = r.number("chaseStep");
-    for (const auto& universe : r.array("universeFilter")) {
-        if (!universe.is_number_integer()) r.fail("universeFilter");
-        s.universeFilter.insert(universe.get<int>());
-    }
+    auto settings = DMXSettings::read(r);  // the same keys as the "dmx.settings" record
+    s.level = settings.level;
+    s.proto = std::move(settings.proto);
+    s.sacnPriority = settings.sacnPriority;
+    s.chaseStep = settings.chaseStep;
+    s.universeFilter = std::move(settings.universeFilter);
+    s.testStep = settings.testStep;
+    s.testColorPeriod = settings.testColorPeriod;
+    s.testMove = settings.testMove;
     s.chaseIndex = r.integer("chaseIndex");
-    s.testStep = r.number("testStep");
-    s.testColorPeriod = r.number("testColorPeriod");
-    s.testMove = r.flag("testMove");
     s.testIndex = r.integer("testIndex");
     s.blockedBy = r.optionalText("blockedBy");
     s.currentFixtureID = r.optionalText("currentFixtureID");

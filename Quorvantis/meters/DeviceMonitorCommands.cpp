@@ -31,12 +31,20 @@ void awaitAction(const std::string& name, const nlohmann::json& payload, MeterHo
     hooks.remoteAction(name, payload, std::move(done));
 }
 
+// A reply with other than the asked number of registers is refused whole, so that no caller reads
+// a register past the reply's end or takes a longer reply's words for the asked ones.
+void rawReplyOfCount(const std::vector<std::uint16_t>& words, std::uint16_t count) {
+    if (words.size() != count)
+        throw std::runtime_error("Antwort enthält " + std::to_string(words.size()) + " statt " + std::to_string(count) +
+                                 " Register");
+}
+
 }  // namespace
 
 void DeviceMonitor::readRaw(std::uint8_t function, std::uint16_t address, std::uint16_t count, WordsDone done) {
     if (ClientMode::active()) {
         awaitAction("meter.readRaw", MeterRawRead{device_.id, function, address, count}.toJSON(),
-                    [done = std::move(done)](std::optional<std::string> answer, std::exception_ptr error) {
+                    [count, done = std::move(done)](std::optional<std::string> answer, std::exception_ptr error) {
                         if (error) return done({}, error);
                         try {
                             const auto json = RemoteStateJSON::decode(answer.value_or(""));
@@ -47,6 +55,7 @@ void DeviceMonitor::readRaw(std::uint8_t function, std::uint16_t address, std::u
                                     throw RemoteDecodingError("Antwort ist keine Liste von Registern");
                                 words.push_back(static_cast<std::uint16_t>(item.get<std::uint64_t>()));
                             }
+                            rawReplyOfCount(words, count);
                             done(std::move(words), nullptr);
                         } catch (...) {
                             done({}, std::current_exception());
@@ -63,6 +72,7 @@ void DeviceMonitor::readRaw(std::uint8_t function, std::uint16_t address, std::u
         std::exception_ptr error;
         try {
             words = source->readRegisters(function, address, count);
+            rawReplyOfCount(words, count);
         } catch (...) {
             error = std::current_exception();
         }

@@ -1,7 +1,8 @@
 #pragma once
 // The JSON payloads of the meter actions between a client and its server ("id" is the meter's id
-// as UUID text, dates are seconds since 1970). fromJSON gives none when a required key is missing
-// or has the wrong type.
+// as UUID text, read in either case and kept upper-case; dates are seconds since 1970). fromJSON
+// gives none when a required key is missing, has the wrong type, is no UUID or an integer does not
+// fit its width; keys it does not know are ignored.
 #include <cstdint>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -48,6 +49,13 @@ struct MeterWriteConfirm {  // "meter.clearDeviceMinMax"
     static std::optional<MeterWriteConfirm> fromJSON(const nlohmann::json& json);
 };
 
+struct AlarmAck {  // "alarms.ack": one event of the meter's alarm log
+    std::string id;
+    std::string event;
+    nlohmann::json toJSON() const;
+    static std::optional<AlarmAck> fromJSON(const nlohmann::json& json);
+};
+
 struct RecordingFileRequest {  // "meter.recording.get"
     std::string name;
     nlohmann::json toJSON() const;
@@ -66,13 +74,6 @@ struct MeterHistoryRequest {  // "meter.history"
     std::optional<Clock::WallTime> since;
     nlohmann::json toJSON() const;
     static std::optional<MeterHistoryRequest> fromJSON(const nlohmann::json& json);
-};
-
-struct AlarmAck {  // "alarms.ack": one alarm event of one meter
-    std::string id;
-    std::string event;
-    nlohmann::json toJSON() const;
-    static std::optional<AlarmAck> fromJSON(const nlohmann::json& json);
 };
 
 }  // namespace qv

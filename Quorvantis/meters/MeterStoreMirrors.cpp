@@ -79,14 +79,19 @@ std::string MetersMirror::remoteSnapshot() {
 }
 
 void MetersMirror::applyRemote(const std::string& bytes) {
+    auto* owner = store();
+    if (!owner) return;  // without a store the bytes are not even read
     const auto json = RemoteStateJSON::decode(bytes);
     std::vector<MeterRemoteState> states;
     for (const auto& item : meterMirrorArray(json, remoteName())) states.push_back(MeterRemoteState::fromJSON(item));
-    auto* owner = store();
-    if (!owner) return;
+    std::vector<std::shared_ptr<DeviceMonitor>> reached;
     for (const auto& state : states)
         if (owner->device(state.deviceID))
-            if (auto monitor = owner->monitor(state.deviceID)) monitor->applyRemote(state);
+            if (auto monitor = owner->monitor(state.deviceID)) {
+                monitor->applyRemote(state);
+                reached.push_back(std::move(monitor));
+            }
+    history_.next(reached, clock().now());
 }
 
 std::string MeterAlarmsMirror::remoteSnapshot() {
@@ -96,11 +101,11 @@ std::string MeterAlarmsMirror::remoteSnapshot() {
 }
 
 void MeterAlarmsMirror::applyRemote(const std::string& bytes) {
+    auto* owner = store();
+    if (!owner) return;
     const auto json = RemoteStateJSON::decode(bytes);
     std::vector<MeterAlarmsRemoteState> states;
     for (const auto& item : meterMirrorArray(json, remoteName())) states.push_back(MeterAlarmsRemoteState::fromJSON(item));
-    auto* owner = store();
-    if (!owner) return;
     for (const auto& state : states) {
         if (!owner->device(state.deviceID)) continue;
         auto monitor = owner->monitor(state.deviceID);

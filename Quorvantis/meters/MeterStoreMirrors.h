@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "Quorvantis/meters/MeterHistoryLoader.h"
 #include "Quorvantis/remote/RemoteMirror.h"
 
 namespace qv {
@@ -43,11 +44,18 @@ public:
     void applyRemote(const std::string& bytes) override;
 };
 
+// After every applied part its loader fetches the history of the next meter that lacks one.
 class MetersMirror : public MeterStorePart {
 public:
-    explicit MetersMirror(MeterStoreLookup store) : MeterStorePart("meters", 1.0, std::move(store)) {}
+    explicit MetersMirror(MeterStoreLookup store,
+                          MeterHistoryLoader::Fetch fetch = MeterHistoryLoader::remoteClientFetch())
+        : MeterStorePart("meters", 1.0, std::move(store)), history_(std::move(fetch)) {}
     std::string remoteSnapshot() override;
     void applyRemote(const std::string& bytes) override;
+    const MeterHistoryLoader& history() const { return history_; }
+
+private:
+    MeterHistoryLoader history_;
 };
 
 class MeterAlarmsMirror : public MeterStorePart {

@@ -1,5 +1,6 @@
 #include "Quorvantis/remote/RemoteRecordReader.h"
 
+#include "Quorvantis/alarms/UUIDText.h"
 #include "Quorvantis/remote/RemoteStateJSON.h"
 
 namespace qv {
@@ -35,6 +36,20 @@ bool RemoteRecordReader::flag(const char* key) const {
     const auto& value = required(key);
     if (!value.is_boolean()) fail(key);
     return value.get<bool>();
+}
+
+unsigned long long RemoteRecordReader::unsignedInteger(const char* key, unsigned long long max) const {
+    const auto& value = required(key);
+    if (!value.is_number_integer() || (!value.is_number_unsigned() && value.get<long long>() < 0)) fail(key);
+    const auto u = value.get<unsigned long long>();
+    if (u > max) fail(key);
+    return u;
+}
+
+std::string RemoteRecordReader::uuid(const char* key) const {
+    const auto canonical = UUIDText::canonical(text(key));
+    if (!canonical) fail(key);
+    return *canonical;
 }
 
 double RemoteRecordReader::number(const char* key) const {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "Quorvantis/remote/RemoteStateJSON.h"
 #include "platform/Clock.h"
 
 namespace qv {
@@ -26,6 +27,8 @@ public:
     bool flag(const char* key) const;
     double number(const char* key) const;  // also "inf", "-inf", "nan"
     long long integer(const char* key) const;
+    unsigned long long unsignedInteger(const char* key, unsigned long long max) const;  // 0 to max
+    std::string uuid(const char* key) const;  // either case in, upper-case text out
     Clock::WallTime date(const char* key) const;  // seconds since 1970
     const nlohmann::json& array(const char* key) const;
     const nlohmann::json& object(const char* key) const;
@@ -40,5 +43,15 @@ private:
     const nlohmann::json& json_;
     std::string record_;
 };
+
+// A strict read as an optional: none when `read` throws RemoteDecodingError.
+template <typename Read>
+auto readOrNone(Read read) -> std::optional<decltype(read())> {
+    try {
+        return read();
+    } catch (const RemoteDecodingError&) {
+        return std::nullopt;
+    }
+}
 
 }  // namespace qv

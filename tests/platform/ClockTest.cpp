@@ -1,6 +1,7 @@
 #include "platform/Clock.h"
 
 #include <cmath>
+#include <iomanip>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -61,6 +62,10 @@ TEST(StoredDates, RoundTripKeepsSubSecondPrecision) {
     EXPECT_DOUBLE_EQ(toUnixSeconds(t), 1'700'000'000.25);
     EXPECT_DOUBLE_EQ(toReferenceSeconds(t), 1'700'000'000.25 - 978307200.0);
     EXPECT_EQ(*fromReferenceSeconds(toReferenceSeconds(t)), t);
+    // A written time reads back as the very same double, not merely a near one.
+    for (double seconds : {1'700'000'000.25, 1'700'000'000.1, 1'781'234'567.125, -0.5, 0.0})
+        EXPECT_EQ(toUnixSeconds(*fromUnixSeconds(seconds)), seconds) << std::setprecision(17) << seconds;
+    EXPECT_EQ(*fromUnixSeconds(-0.5), std::chrono::system_clock::time_point(-500ms));
 }
 
 TEST(StoredDates, NumbersThatAreNoDateGiveNoValue) {

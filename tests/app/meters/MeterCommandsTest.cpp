@@ -3,6 +3,7 @@
 #include "MeterTestSupport.h"
 
 #include "Quorvantis/meters/MeterRemoteState.h"
+#include "Quorvantis/remote/RemoteClient.h"
 
 namespace qv::test {
 namespace {
@@ -206,6 +207,31 @@ TEST_F(MeterCommandsTest, ClientModeAwaitsTheServersAnswer) {
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0], "meter.readRaw {\"address\":19000,\"count\":3,\"function\":3,\"id\":\"" + state.deviceID + "\"}");
     EXPECT_EQ(asked[1], "meter.clearDeviceMinMax {\"confirm\":true,\"id\":\"" + state.deviceID + "\"}");
+}
+
+TEST_F(MeterCommandsTest, ClientRefusesARegisterReplyOfAnotherLength) {
+    ClientMode::setActiveForTests(true);
+    std::string reply;
+    MeterHooks::shared().remoteAction = [&](const std::string&, const nlohmann::json&, MeterHooks::ActionDone done) {
+        done(reply, nullptr);
+    };
+    auto monitor = DeviceMonitor::make(tcpMeter(server.port()));
+    const struct {
+        const char* reply;
+        const char* error;  // empty: the words arrive
+    } cases[] = {
+        {"[7,8]", ""},
+        {"[7]", "Antwort enthält 1 statt 2 Register"},
+        {"[]", "Antwort enthält 0 statt 2 Register"},
+        {"[7,8,9]", "Antwort enthält 3 statt 2 Register"},
+    };
+    for (const auto& c : cases) {
+        reply = c.reply;
+        const auto out = readRaw(*monitor, 3, 19000, 2);
+        EXPECT_EQ(RemoteClient::errorText(out.error), c.error) << c.reply;
+        if (!out.error) EXPECT_EQ(out.words, (std::vector<std::uint16_t>{7, 8}));
+        else EXPECT_TRUE(out.words.empty()) << c.reply;
+    }
 }
 
 }  // namespace

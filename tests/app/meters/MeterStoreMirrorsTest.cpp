@@ -81,7 +81,8 @@ TEST_F(MeterStoreMirrorsTest, AClientTakesTheListThenTheRecordsOfItsOwnMeters) {
     EXPECT_EQ(client.devices()[0].id, first.id);
     config.applyRemote(configBody);
 
-    MetersMirror mirror(lookup(&client));
+    // No server behind this client: the history loader's requests go nowhere.
+    MetersMirror mirror(lookup(&client), [](const std::string&, Clock::WallTime, MeterHistoryLoader::Done) {});
     auto broken = live;
     broken[1].erase("okCount");
     EXPECT_THROW(mirror.applyRemote(RemoteStateJSON::encode(broken)), RemoteDecodingError);

@@ -5,6 +5,7 @@
 #include "Quorvantis/energy/EnergySeries.h"
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/meters/MeterPayloads.h"
+#include "Quorvantis/meters/MeterRemoteState.h"
 #include "Quorvantis/meters/PowerRemote.h"
 #include "Quorvantis/remote/RemoteActions.h"
 #include "MeterTestSupport.h"
@@ -80,4 +81,30 @@ TEST_F(PowerRemoteTest, SeriesActionRefusesFarOutRanges) {
     EXPECT_EQ(call("energie.reihen", R"({"from":0,"to":1e300,"step":900})"), "Fehler: Zeitraum ungültig");
     EXPECT_EQ(call("energie.reihen", R"({"from":0,"to":60,"step":59})"), "Fehler: Zeitraum ungültig");
     EXPECT_EQ(call("energie.reihen", R"({"from":0})").rfind("Fehler: ", 0), 0u);
+}
+
+TEST_F(PowerRemoteTest, HistoryActionAnswersTheSamplesAfterSince) {
+    qv::Device meter;
+    meter.kind = qv::ConnectionKind::demo;
+    qv::DeviceStore store;
+    store.add(meter);
+    qv::PowerRemote::registerStore(store);
+    for (double seconds : {10.0, 20.0, 30.0}) {
+        qv::MeterRemoteState state;
+        state.deviceID = meter.id;
+        state.values[19000] = 230 + seconds / 10;
+        state.lastUpdate = at(seconds);
+        store.monitor(meter.id)->applyRemote(state);
+    }
+    const auto since = qv::MeterHistoryRequest{meter.id, at(20)}.toJSON().dump();
+    const auto answer = qv::MeterHistoryRemoteState::fromJSON(nlohmann::json::parse(call("meter.history", since)));
+    ASSERT_EQ(answer.history.at(19000).size(), 1u) << "a sample exactly at since is not sent";
+    EXPECT_EQ(answer.history.at(19000)[0].value, 233);
+    const auto whole = nlohmann::json::parse(call("meter.history", qv::MeterRef{meter.id}.toJSON().dump()));
+    EXPECT_EQ(qv::MeterHistoryRemoteState::fromJSON(whole).history.at(19000).size(), 3u);
+
+    EXPECT_EQ(call("meter.history", qv::MeterRef{qv::Device::newID()}.toJSON().dump()),
+              "Fehler: Messgerät auf dem Server unbekannt");
+    EXPECT_EQ(call("meter.history", R"({"id":"Hauptverteiler"})").rfind("Fehler: ", 0), 0u);
+    qv::PowerRemote::forget(store);
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "Quorvantis/meters/DeviceMonitor.h"
+#include "Quorvantis/meters/MeterHistoryLoader.h"
 #include "Quorvantis/remote/ClientMode.h"
 #include "Quorvantis/remote/PairingStore.h"
 #include "Quorvantis/remote/PropertyListJSON.h"
@@ -346,6 +348,39 @@ TEST_F(RemoteClientAgainstPeer, UnpairForgetsEverySecretOfTheServer) {
     EXPECT_FALSE(client.binding);
     EXPECT_FALSE(client.connected);
     EXPECT_FALSE(client.pairingID());
+}
+
+TEST_F(RemoteClientAgainstPeer, HistoryLoaderFetchesThroughTheSharedClient) {
+    auto& shared = RemoteClient::shared();
+    ASSERT_EQ(finish([&](auto done) { shared.pair("123456", "Pult", done); }), "");
+    Device device;
+    device.name = "Hauptverteiler";
+    const auto monitor = DeviceMonitor::make(device);
+    const json history = {{"deviceID", device.id}, {"history", {{"19000", json::array({{{"date", 1700000000.5}, {"value", 230.5}}})}}}};
+    server.script("/api/v2/action/meter.history",
+                  {{200, history.dump()}, {500, R"({"error":"Messgerät auf dem Server unbekannt"})"}});
+
+    MeterHistoryLoader first(MeterHistoryLoader::remoteClientFetch());
+    first.next({monitor}, *fromUnixSeconds(1700000900.25));
+    loop.runUntil([&] { return !first.loading(); }, std::chrono::seconds(20));
+    const auto request = peer.requestsTo("/api/v2/action/meter.history").at(0);
+    EXPECT_EQ(json::parse(request.body), json({{"id", device.id}, {"since", 1700000000.25}}));
+    EXPECT_TRUE(monitor->remoteHistoryLoaded());
+    ASSERT_TRUE(monitor->history().count(19000));
+    EXPECT_EQ(monitor->history().at(19000)[0].value, 230.5);
+
+    const auto other = DeviceMonitor::make(device);
+    MeterHistoryLoader second(MeterHistoryLoader::remoteClientFetch());
+    second.next({other}, *fromUnixSeconds(1700000900.25));
+    loop.runUntil([&] { return !second.loading(); }, std::chrono::seconds(20));
+    EXPECT_FALSE(other->remoteHistoryLoaded());
+    EXPECT_EQ(second.retry().at(device.id).failures, 1);
+    EXPECT_EQ(shared.lastError, "Verlauf Hauptverteiler: Messgerät auf dem Server unbekannt");
+    EXPECT_EQ(shared.lastErrorSource, RemoteClient::ErrorSource::action);
+    // The shared client outlives the test: leave it as the next test expects to find it.
+    shared.unpair();
+    shared.lastError.reset();
+    shared.lastErrorSource.reset();
 }
 
 TEST(RemoteClientWithoutServer, EveryOperationFailsWithoutSending) {
