@@ -1,6 +1,8 @@
 #include "Quorvantis/remote/RemoteSetup.h"
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "Quorvantis/energy/EnergySeries.h"
@@ -34,6 +36,12 @@ void registerSiteDetailAction() {
     };
 }
 
+// A part whose feature is not built yet: registered with an empty state, so a client's poll asks for it
+// and a server answers it, until the feature brings its own mirror under the same name.
+void registerPendingParts(std::initializer_list<std::pair<const char*, double>> parts) {
+    for (const auto& [name, interval] : parts) RemoteRegistry::registerMirror(std::make_shared<PendingMirror>(name, interval));
+}
+
 }  // namespace
 
 void RemoteSetup::registerAll(DeviceStore& store, NetworkMonitor& network) {
@@ -42,16 +50,18 @@ void RemoteSetup::registerAll(DeviceStore& store, NetworkMonitor& network) {
     NetworkRemote::registerRemote(network);
     PowerRemote::registerRemote(store);
     if (!ClientMode::active()) PushSecrets::registerServerMerge();  // the push settings a client writes
-    // The console monitor's parts ("ma", "malines", "mastats", "maleaderboard") come with it.
+    // The console monitor, its settings and actions are not built yet.
+    registerPendingParts({{"ma", 2.0}, {"malines", 2.0}, {"mastats", 5.0}, {"maleaderboard", 15.0}});
     WebRemote::registerRemote();
-    // The discovery service's part "discovery" comes with it.
-    RemoteRegistry::registerMirror(std::make_shared<PendingMirror>("system", 5.0));  // no load monitor yet
-    // The SNMP agent's, the update's and the live uplink's parts and the server administration's
-    // actions come with those features.
+    registerPendingParts({{"discovery", 2.0}});  // the discovery service and "discovery.run" come with it
+    registerPendingParts({{"system", 5.0}});     // no load monitor yet
+    // The SNMP agent's, the update's and the live uplink's parts; their settings and actions come with them.
+    registerPendingParts({{"snmpagent", 10.0}, {"update", 10.0}, {"live", 5.0}});
     EnergySeries::registerRemote();
     registerSiteDetailAction();
-    // The blackbox parts ("blackbox", "blackbox.settings") come with the blackbox recorder.
+    registerPendingParts({{"blackbox", 10.0}});  // the blackbox recorder and its actions come with it
     LimitsRemote::registerBindings();
+    registerPendingParts({{"blackbox.settings", 10.0}});
 }
 
 void RemoteSetup::forgetForTests() { remoteSetupDone() = false; }
