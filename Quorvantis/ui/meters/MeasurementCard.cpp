@@ -2,6 +2,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+
+#include "Quorvantis/ui/meters/NumberText.h"
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -38,7 +40,7 @@ QString measurementValueColour(overview::ValueTint tint) {
 
 ValueRow::ValueRow(MeasuredValue measurement, QString label, std::function<void()> toggle, QWidget* parent)
     : QFrame(parent), measurement_(std::move(measurement)), toggle_(std::move(toggle)), dot_(new QLabel),
-      label_(new ElidedLabel), value_(new QLabel), unit_(new QLabel),
+      label_(new ElidedLabel), value_(new NumberText(0.6)), unit_(new QLabel),
       notDelivered_(new QLabel(QStringLiteral("nicht geliefert"))) {
     setObjectName(QStringLiteral("valueRow"));
     auto* row = new QHBoxLayout(this);
@@ -72,7 +74,7 @@ void ValueRow::display(std::optional<double> value, bool selected, std::optional
     selected_ = selected;
     tint_ = missing ? overview::RowTint::clear : overview::rowTint(alarm, selected);
     const auto text = ValueFormatter::format(value, measurement_.unit, measurement_.channel);
-    value_->setText(QString::fromStdString(text.value));
+    value_->setNumber(QString::fromStdString(text.value));
     unit_->setText(QString::fromStdString(text.unit));
     value_->setVisible(!missing);
     unit_->setVisible(!missing);

@@ -18,6 +18,8 @@ class QLabel;
 
 namespace qv {
 
+class NumberText;
+
 class DeviceMonitor;
 class ElidedLabel;
 
@@ -47,7 +49,7 @@ private:
     overview::RowTint tint_ = overview::RowTint::clear;
     QLabel* dot_;
     ElidedLabel* label_;
-    QLabel* value_;
+    NumberText* value_;  // a change rolls into place
     QLabel* unit_;
     QLabel* notDelivered_;
 };

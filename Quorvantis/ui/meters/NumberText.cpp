@@ -73,7 +73,11 @@ void NumberText::drawLine(QPainter& painter, const QString& text, double rise, d
     else if (alignment() & Qt::AlignHCenter) x = rect.left() + (rect.width() - width) / 2;
     // The baseline stays where the full-size text has it, so a shrunk number still lines up with
     // its unit beside it.
-    const double baseline = rect.top() + QFontMetricsF(this->font()).ascent() + rise;
+    const QFontMetricsF full(this->font());
+    double top = rect.top();
+    if (alignment() & Qt::AlignVCenter) top += (rect.height() - full.height()) / 2;
+    else if (alignment() & Qt::AlignBottom) top = rect.bottom() + 1 - full.height();
+    const double baseline = top + full.ascent() + rise;
     painter.setOpacity(opacity);
     painter.setFont(font);
     painter.drawText(QPointF(x, baseline), shown);

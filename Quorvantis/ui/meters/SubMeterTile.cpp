@@ -3,6 +3,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+
+#include "Quorvantis/ui/meters/NumberText.h"
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -26,7 +28,7 @@ QString subMeterDotColour(submetertile::Dot dot) {
 
 SubMeterTile::SubMeterTile(std::function<void(submetertile::Action)> onAction, QWidget* parent)
     : QFrame(parent), onAction_(std::move(onAction)), dot_(new QLabel), name_(new QLabel), menuButton_(new QToolButton),
-      value_(new QLabel), quantity_(new QLabel), rows_(new QGridLayout), note_(new QLabel) {
+      value_(new NumberText(1.0)), quantity_(new QLabel), rows_(new QGridLayout), note_(new QLabel) {
     setObjectName(QStringLiteral("subMeterTile"));
     dot_->setFixedSize(8, 8);
     name_->setStyleSheet(QStringLiteral("font-weight: 600;"));
@@ -66,7 +68,7 @@ void SubMeterTile::present(const SubMeter& meter, const submetertile::Figures& f
                                  "border: 1px solid rgba(10, 132, 255, %1); }")
                       .arg(figures.running ? 89 : 26));  // the accent colour at 35 % or 10 %
     name_->setText(QString::fromStdString(meter.name));
-    value_->setText(QString::fromStdString(figures.value));
+    value_->setNumber(QString::fromStdString(figures.value));
     value_->setStyleSheet(figures.waiting ? QStringLiteral("color: palette(mid); font-size: 17px;")
                                           : QStringLiteral("font-size: 28px; font-weight: 600;"));
     quantity_->setText(QString::fromStdString(figures.quantity));

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "Quorvantis/ui/meters/NumberText.h"
 #include "Quorvantis/ui/meters/SubMeterTileRules.h"
 
 class QGridLayout;
@@ -15,6 +16,7 @@ class QMessageBox;
 class QToolButton;
 
 namespace qv {
+
 
 class SubMeterTile : public QFrame {
     Q_OBJECT
@@ -47,7 +49,7 @@ private:
     QLabel* dot_;
     QLabel* name_;
     QToolButton* menuButton_;
-    QLabel* value_;
+    NumberText* value_;  // a change rolls into place
     QLabel* quantity_;
     QGridLayout* rows_;
     QLabel* note_;
