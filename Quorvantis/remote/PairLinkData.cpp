@@ -1,6 +1,7 @@
 #include "Quorvantis/remote/PairLinkData.h"
 
 #include "core/identity/QVPairLink.h"
+#include "core/foundation/PercentDecoding.h"
 
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -26,21 +27,6 @@ std::string pairLinkTrimmed(std::string_view text) {
     return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
 }
 
-std::optional<std::string> pairLinkPercentDecoded(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
-            !std::isxdigit(static_cast<unsigned char>(text[i + 2])))
-            return std::nullopt;
-        out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
-        i += 2;
-    }
-    return out;
-}
 
 struct PairLinkItem {
     std::string name;
@@ -74,7 +60,7 @@ std::optional<PairLinkURL> pairLinkSplit(std::string_view url) {
     } else if (const auto port = host.find(':'); port != std::string_view::npos) {
         host = host.substr(0, port);
     }
-    const auto decodedHost = pairLinkPercentDecoded(host);
+    const auto decodedHost = percentDecoded(host);
     if (!decodedHost) return std::nullopt;
     parts.host = *decodedHost;
     const auto question = rest.find('?');
@@ -85,11 +71,11 @@ std::optional<PairLinkURL> pairLinkSplit(std::string_view url) {
         const auto amp = query.find('&');
         const std::string_view item = query.substr(0, amp);
         const auto equals = item.find('=');
-        const auto name = pairLinkPercentDecoded(item.substr(0, equals));
+        const auto name = percentDecoded(item.substr(0, equals));
         if (!name) return std::nullopt;
         PairLinkItem entry{*name, std::nullopt};
         if (equals != std::string_view::npos) {
-            entry.value = pairLinkPercentDecoded(item.substr(equals + 1));
+            entry.value = percentDecoded(item.substr(equals + 1));
             if (!entry.value) return std::nullopt;
         }
         parts.items.push_back(std::move(entry));

@@ -6,28 +6,9 @@
 #include <set>
 
 #include "Quorvantis/remote/PropertyListJSON.h"
+#include "core/foundation/PercentDecoding.h"
 
 namespace qv {
-namespace {
-
-// Percent escapes decoded; none when an escape is malformed.
-std::optional<std::string> configKeyDecoded(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
-            !std::isxdigit(static_cast<unsigned char>(text[i + 2])))
-            return std::nullopt;
-        out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-        i += 2;
-    }
-    return out;
-}
-
-}  // namespace
 
 std::vector<RemoteServerInput::StateItem> RemoteServerInput::stateItems(const std::string& parts) {
     std::vector<StateItem> items;
@@ -52,7 +33,7 @@ std::string RemoteServerInput::configKey(const std::vector<std::string>& parts) 
     if (parts.size() < 4) return {};
     std::string joined;
     for (std::size_t i = 3; i < parts.size(); ++i) joined += (i > 3 ? "/" : "") + parts[i];
-    return configKeyDecoded(joined).value_or(parts[3]);
+    return percentDecoded(joined).value_or(parts[3]);
 }
 
 std::optional<nlohmann::json> RemoteServerInput::settingsBody(const std::string& body) {
