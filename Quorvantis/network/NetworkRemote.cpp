@@ -1,5 +1,6 @@
 #include "Quorvantis/network/NetworkRemote.h"
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "Quorvantis/remote/ClientMode.h"
 #include "Quorvantis/remote/NetworkRemoteActions.h"
 #include "Quorvantis/remote/RemoteConfig.h"
+#include "Quorvantis/remote/PendingMirror.h"
 #include "Quorvantis/remote/RemoteRegistry.h"
 #include "Quorvantis/remote/RemoteMirror.h"
 #include "Quorvantis/remote/RemoteStateJSON.h"
@@ -129,6 +131,13 @@ void registerNetworkMirrors(NetworkMonitor& monitor) {
     registerNetworkPart<NetLargeRemoteState>(
         "netlarge", 15, monitor, [](NetworkMonitor& m) { return m.remoteLarge(); },
         [](NetworkMonitor& m, const NetLargeRemoteState& part) { m.applyRemoteLarge(part); });
+    // Parts of features not built yet (timecode sources, power boards, show-network services, NDI, Luminex,
+    // RDM, the server's network administration, console checks): an empty record under the part's name
+    // and interval until the feature brings its own mirror.
+    for (const auto& [name, interval] : std::initializer_list<std::pair<const char*, double>>{
+             {"timecode", 1}, {"tovrelindax", 1}, {"services", 5}, {"ndi", 5}, {"luminex", 5}, {"rdm", 2},
+             {"netadmin", 10}, {"consolecheck", 2}})
+        RemoteRegistry::registerMirror(std::make_shared<PendingMirror>(name, interval));
 }
 
 void registerNetworkSettings(NetworkMonitor& monitor) {
