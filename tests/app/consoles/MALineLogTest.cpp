@@ -178,7 +178,9 @@ TEST(MALine, TravelsWithItsKindAsACodeAndItsDateInMilliseconds) {
     for (const auto& c : cases) {
         const auto line = MALine::fromJSON(nlohmann::json::parse(c.json));
         EXPECT_EQ(line.has_value(), c.read) << c.json;
-        if (line) EXPECT_EQ(line->kind, c.kind) << c.json;
+        if (line) {
+            EXPECT_EQ(line->kind, c.kind) << c.json;
+        }
     }
     const auto batch = MALineBatch::fromJSON(nlohmann::json::parse(R"({"epoch":"e","last":2,"lines":[{"n":1,"t":"a"},{"x":1}]})"));
     ASSERT_TRUE(batch);

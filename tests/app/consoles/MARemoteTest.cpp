@@ -34,15 +34,14 @@ protected:
 
     // The answer of an action, or "Fehler: " and its error text.
     static std::string act(const std::string& name, const std::string& payload) {
-        std::string result = "(keine Antwort)";
+        std::string result;
         RemoteActions::handle(name, payload, [&](std::optional<std::string> bytes, std::exception_ptr error) {
-            if (bytes) result = *bytes;
-            if (!error) return;
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                result = std::string("Fehler: ") + e.what();
-            }
+            result = bytes.value_or("");
+            if (error) try {
+                    std::rethrow_exception(error);
+                } catch (const std::exception& e) {
+                    result = "Fehler: " + std::string(e.what());
+                }
         });
         return result;
     }
