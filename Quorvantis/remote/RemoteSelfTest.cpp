@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/consoles/MARemote.h"
 #include "Quorvantis/api/WebAPI.h"
 #include "Quorvantis/health/NetHealth.h"
 #include "Quorvantis/network/HealthHandoff.h"
@@ -243,9 +244,11 @@ bool RemoteSelfTest::run() {
     remoteSelfTestServer(printer);
     remoteSelfTestTables(printer);
     remoteSelfTestHostCheck(printer);
+    bool consoleMirrorOK = true;
+    MARemote::selfTest(consoleMirrorOK);
     remoteSelfTestPortCurve(printer);
     RemoteServer::attach(nullptr);
-    const bool passed = printer.failures() == 0;
+    const bool passed = printer.failures() == 0 && consoleMirrorOK;
     std::cout << (passed ? "Client-Modus: ALLES OK" : "Client-Modus: FEHLER") << std::endl;
     return passed;
 }

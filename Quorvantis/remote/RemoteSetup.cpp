@@ -5,6 +5,7 @@
 #include <utility>
 #include <nlohmann/json.hpp>
 
+#include "Quorvantis/consoles/MARemote.h"
 #include "Quorvantis/energy/EnergySeries.h"
 #include "Quorvantis/limits/LimitsRemote.h"
 #include "Quorvantis/meters/PowerRemote.h"
@@ -50,8 +51,7 @@ void RemoteSetup::registerAll(DeviceStore& store, NetworkMonitor& network) {
     NetworkRemote::registerRemote(network);
     PowerRemote::registerRemote(store);
     if (!ClientMode::active()) PushSecrets::registerServerMerge();  // the push settings a client writes
-    // The console monitor, its settings and actions are not built yet.
-    registerPendingParts({{"ma", 2.0}, {"malines", 2.0}, {"mastats", 5.0}, {"maleaderboard", 15.0}});
+    MARemote::registerRemote();  // the console monitor's reader, settings and statistics are not built yet
     WebRemote::registerRemote();
     registerPendingParts({{"discovery", 2.0}});  // the discovery service and "discovery.run" come with it
     registerPendingParts({{"system", 5.0}});     // no load monitor yet

@@ -6,6 +6,7 @@
 #include "app/remote/RemoteServerTestSupport.h"
 
 #include "Quorvantis/remote/RemoteSelfTest.h"
+#include "support/ProgramProcess.h"
 
 namespace qv {
 namespace {
@@ -59,6 +60,26 @@ TEST_F(RemoteSelfTestRun, InClientModeTheModeCheckFailsTheOthersRunOnAndTheVerdi
     EXPECT_NE(output.find("\nFEHL Client-Modus beim Test aus\n"), std::string::npos) << output;
     EXPECT_NE(output.find("\nOK   Client-Modus: Port-Live-Kurve"), std::string::npos) << "the later checks still run\n" << output;
     EXPECT_TRUE(output.ends_with("\nClient-Modus: FEHLER\n")) << output;
+}
+
+TEST(RemoteSelfTestProgram, RunsTheConsoleMirrorChecksBetweenTheHostCheckAndThePortCurve) {
+    qvtest::ProgramHome home;
+    qvtest::ProgramProcess program(home, {"DISPLAY=", "WAYLAND_DISPLAY="}, {"--selftest-remote"});
+    const auto status = program.terminate(0, std::chrono::seconds(60));
+    const auto output = program.output();
+    EXPECT_EQ(status, std::optional<int>(0)) << output;
+    const auto host = output.find("OK   Host: ");
+    const auto curve = output.find("OK   Client-Modus: Port-Live-Kurve");
+    const auto mirror = output.find("\nOK   MA-Protokoll: Zeilen fortlaufend nummeriert, ab Nummer abrufbar\n"
+                                    "OK   MA-Protokoll: Client hängt nur neue Zeilen an\n"
+                                    "OK   MA-Protokoll: Leeren beginnt im Client von vorn\n"
+                                    "OK   MA-Spiegel: gleiche Prüfsumme bei gleichem Zustand\n"
+                                    "OK   MA-Spiegel: Zeilenart ohne Namen übertragen\n");
+    ASSERT_NE(mirror, std::string::npos) << output;
+    EXPECT_LT(host, mirror) << output;
+    EXPECT_LT(mirror, curve) << output;
+    EXPECT_NE(curve, std::string::npos) << output;
+    EXPECT_TRUE(output.ends_with("\nClient-Modus: ALLES OK\n")) << output;
 }
 
 }  // namespace
