@@ -78,7 +78,7 @@ TEST_F(RemoteSetupTest, PowerPartsAreRegisteredWithTheirIntervals) {
         {"patch", 5},       {"dmx", 1},     {"recording", 5},   {"show", 2},     {"notices", 2},
         {"profiles", 5},    {"push", 5},    {"patchLearning", 10}, {"system", 5}, {"limits", 10},
         {"webconfig", 5},   {"netconfig", 5},
-        // Features not built yet answer an empty record under their part's name and interval.
+        // The console line log, and the features not built yet, which answer an empty record.
         {"ma", 2}, {"malines", 2}, {"mastats", 5}, {"maleaderboard", 15}, {"discovery", 2}, {"snmpagent", 10},
         {"update", 10}, {"live", 5}, {"blackbox", 10}, {"blackbox.settings", 10}};
     const auto& mirrors = qv::RemoteRegistry::mirrors();
