@@ -21,6 +21,7 @@
 #include "Quorvantis/remote/ClientMode.h"
 #include "Quorvantis/ui/meters/LiveChart.h"
 #include "Quorvantis/ui/meters/LiveChartRules.h"
+#include "ui/DemoMeterFixture.h"
 #include "platform/RunLoopMainQueue.h"
 #include "platform/UserDefaults.h"
 
@@ -131,20 +132,11 @@ TEST(LiveChartRules, HoverReadsTheNearestSampleWithinTheTolerance) {
     EXPECT_EQ(both[1].seriesIndex, 1u);
 }
 
-class ChartTabFixture : public ::testing::Test {
+class ChartTabFixture : public DemoMeterFixture {
 protected:
     void SetUp() override {
         UserDefaults::standard().remove(livechart::spanKey);
-        ClientMode::setActiveForTests(false);
-        Device d;
-        d.name = "Demo-Zähler";
-        d.kind = ConnectionKind::demo;
-        d.pollInterval = 0.2;
-        monitor = DeviceMonitor::make(d);
-    }
-    void TearDown() override {
-        monitor->stop();
-        ClientMode::setActiveForTests(std::nullopt);
+        DemoMeterFixture::SetUp();
     }
     bool polledInTwoSeconds() {
         monitor->start();
@@ -157,9 +149,6 @@ protected:
             },
             10s);
     }
-    RunLoopMainQueue loop;
-    ScopedMainQueue useLoop{loop};
-    std::shared_ptr<DeviceMonitor> monitor;
 };
 
 TEST_F(ChartTabFixture, SwitchesFollowTheSelectionAndTheChartDrawsTheDemoMeter) {
