@@ -26,6 +26,9 @@ struct QRGreyImage {
     static std::optional<QRGreyImage> fromRows(const std::vector<std::string>& rows);
     // The payloads of the QR symbols in the image, byte for byte as the symbols carry them.
     static std::vector<std::string> read(const QRGreyImage& image);
+    // The QR payloads of any 8-bit grey picture (rows without padding, width × height bytes); `raw`
+    // keeps the symbols' bytes, otherwise zbar converts them from the character set it guesses.
+    static std::vector<std::string> readPixels(const std::uint8_t* pixels, int width, int height, bool raw);
 };
 
 }  // namespace qv

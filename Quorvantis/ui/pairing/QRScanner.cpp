@@ -9,20 +9,12 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
-#include <zbar.h>
-
+#include "Quorvantis/remote/QRGreyImage.h"
 #include "platform/SerialQueue.h"
 
 namespace qv {
 
 namespace {
-
-struct ZbarScannerFree {
-    void operator()(zbar::zbar_image_scanner_t* s) const { zbar::zbar_image_scanner_destroy(s); }
-};
-struct ZbarImageFree {
-    void operator()(zbar::zbar_image_t* i) const { zbar::zbar_image_destroy(i); }
-};
 
 std::string qrScanTrim(const std::string& text) {
     const char* space = " \t\n\r\v\f";
@@ -169,22 +161,7 @@ std::vector<std::string> QRScanner::decode(const QImage& image) {
     for (int y = 0; y < height; ++y)
         std::copy_n(grey.constScanLine(y), width, pixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
 
-    std::unique_ptr<zbar::zbar_image_scanner_t, ZbarScannerFree> scanner(zbar::zbar_image_scanner_create());
-    zbar::zbar_image_scanner_set_config(scanner.get(), zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
-    zbar::zbar_image_scanner_set_config(scanner.get(), zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
-    std::unique_ptr<zbar::zbar_image_t, ZbarImageFree> zimage(zbar::zbar_image_create());
-    zbar::zbar_image_set_format(zimage.get(), zbar_fourcc('Y', '8', '0', '0'));
-    zbar::zbar_image_set_size(zimage.get(), static_cast<unsigned>(width), static_cast<unsigned>(height));
-    zbar::zbar_image_set_data(zimage.get(), pixels.data(), pixels.size(), nullptr);
-    if (zbar::zbar_scan_image(scanner.get(), zimage.get()) <= 0) return {};
-
-    std::vector<std::string> payloads;
-    for (const zbar::zbar_symbol_t* symbol = zbar::zbar_image_first_symbol(zimage.get()); symbol; symbol = zbar::zbar_symbol_next(symbol)) {
-        if (zbar::zbar_symbol_get_type(symbol) != zbar::ZBAR_QRCODE) continue;
-        const char* data = zbar::zbar_symbol_get_data(symbol);
-        if (data) payloads.emplace_back(data, zbar::zbar_symbol_get_data_length(symbol));
-    }
-    return payloads;
+    return QRGreyImage::readPixels(pixels.data(), width, height, false);
 }
 
 }  // namespace qv
