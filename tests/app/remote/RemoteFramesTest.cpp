@@ -31,7 +31,7 @@ TEST(RemoteFrames, LenientHeaderFormsAreRead) {
 }
 
 TEST(RemoteFrames, EveryDefectRejectsTheWholeFrame) {
-    for (const std::string frame :
+    for (const std::string& frame :
          {std::string(), std::string("QVR"), std::string("QVR1"), std::string("QVR2\n"), std::string("QVR1 "),
           std::string("QVR1\na h 99\nzu kurz"), std::string("QVR1\na h\n"), std::string("QVR1\na h 1 x\nz"),
           std::string("QVR1\na h x\n"), std::string("QVR1\na h 1\r\nz"), std::string("QVR1\na h -1\nrest"),
