@@ -3,7 +3,12 @@
 # Check the effect with scripts/build-cost.
 
 option(QV_UNITY_BUILD "Compile the sources of a folder in batches (unity build)" ON)
-set(QV_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+# Most of a compile is spent instantiating and generating the same templates (nlohmann-json,
+# GoogleTest, the standard library) once per batch, so fewer, larger batches pay: a test folder of
+# 30 files cost 74 CPU-seconds in batches of 8, 49 in batches of 16 and 31 as one batch; library
+# code at -O2 gains less (four batches of 8 files: 69 s, one: 57 s) and needs more memory per batch.
+set(QV_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity batch of a library")
+set(QV_UNITY_TEST_BATCH_SIZE 40 CACHE STRING "Source files per unity batch of a test program")
 option(QV_FULL_DEBUG_INFO "Full debug information (variables, types) in RelWithDebInfo builds" OFF)
 
 # Debug information costs about a third of the compile time, most of it in the templates of
@@ -59,14 +64,18 @@ set(QV_PCH_QT <QApplication> <QCheckBox> <QComboBox> <QHBoxLayout> <QLabel> <QLi
 # three times less to compile that way; the libraries under test keep their optimisation.
 set(QV_TEST_COMPILE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-O0>)
 
-# qv_unity(<target>): replaces the target's .cpp files below the clone by batches of
-# QV_UNITY_BATCH_SIZE files, one folder at a time (a new file then changes only its folder's
+# qv_unity(<target> [<batch size>]): replaces the target's .cpp files below the clone by batches of
+# QV_UNITY_BATCH_SIZE files (or the size given), one folder at a time (a new file then changes only its folder's
 # batches). The batches include the files by their path relative to the clone, so they read the
 # same in every clone and ccache hits across clones (CMake's own unity files hold absolute paths).
 # Files listed in QV_UNITY_ALONE (below) compile on their own.
 function(qv_unity target)
   if(NOT QV_UNITY_BUILD)
     return()
+  endif()
+  set(size ${QV_UNITY_BATCH_SIZE})
+  if(ARGC GREATER 1)
+    set(size ${ARGV1})
   endif()
   get_target_property(sources ${target} SOURCES)
   set(kept)
@@ -99,7 +108,7 @@ function(qv_unity target)
       string(APPEND content "#include \"${rel}\"\n")
       math(EXPR n "${n} + 1")
       math(EXPR total "${total} - 1")
-      if(n EQUAL QV_UNITY_BATCH_SIZE OR total EQUAL 0)
+      if(n EQUAL size OR total EQUAL 0)
         set(batch ${CMAKE_BINARY_DIR}/unity/${target}/${key}_${index}.cpp)
         set(old "")
         if(EXISTS ${batch})

@@ -13,7 +13,7 @@ namespace {
 
 using namespace snmpread;
 
-constexpr const char* sysUpTime = "1.3.6.1.2.1.1.3.0";
+constexpr const char* bridgeUpTime = "1.3.6.1.2.1.1.3.0";
 constexpr const char* dot1dBaseBridgeAddress = "1.3.6.1.2.1.17.1.1.0";
 constexpr const char* ifPhysAddress = "1.3.6.1.2.1.2.2.1.6";
 constexpr const char* dot1dTpFdbPort = "1.3.6.1.2.1.17.4.3.1.2";
@@ -58,7 +58,7 @@ SwitchTopology TopologyReader::read(const SNMPClient& client) { return read(SNMP
 SwitchTopology TopologyReader::read(const SNMPSource& source) {
     SwitchTopology topology;
     topology.time = clock().now();
-    const auto base = source.get({sysUpTime, dot1dBaseBridgeAddress});  // its failure is the reading's
+    const auto base = source.get({bridgeUpTime, dot1dBaseBridgeAddress});  // its failure is the reading's
     if (const auto it = base.find(dot1dBaseBridgeAddress); it != base.end() && usefulMAC(it->second.bytes()))
         topology.ownMACs.insert(macText(it->second.bytes()));
 

@@ -33,7 +33,6 @@ namespace qv {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t bigSize = 1500000;
 constexpr const char* poolName = "qv.global";  // the shared worker pool of the process

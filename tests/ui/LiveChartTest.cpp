@@ -31,7 +31,7 @@ namespace {
 using namespace std::chrono_literals;
 using livechart::chosen;
 
-Clock::WallTime at(double seconds) {
+Clock::WallTime wallAt(double seconds) {
     return Clock::WallTime(std::chrono::duration_cast<Clock::WallTime::duration>(std::chrono::duration<double>(seconds)));
 }
 
@@ -39,7 +39,7 @@ Clock::WallTime at(double seconds) {
 MeterHistory everySecond(std::vector<int> addresses, double end, int count) {
     std::unordered_map<int, std::vector<Sample>> series;
     for (const int address : addresses)
-        for (int i = 0; i < count; ++i) series[address].push_back({at(end - count + 1 + i), static_cast<double>(i)});
+        for (int i = 0; i < count; ++i) series[address].push_back({wallAt(end - count + 1 + i), static_cast<double>(i)});
     return MeterHistory(series);
 }
 
@@ -84,15 +84,15 @@ TEST(LiveChartRules, OfferedGroupsLeaveOutTheEnergyCountersButDrawnAndSupplied) 
 TEST(LiveChartRules, BandsOnlyWhereSamplesMerge) {
     const auto values = chosen({19026});
     const auto history = everySecond({19026}, 100000, 3600);
-    const auto fiveMinutes = livechart::makePoints(values, history, at(100000.5), 300, 360);
+    const auto fiveMinutes = livechart::makePoints(values, history, wallAt(100000.5), 300, 360);
     ASSERT_GE(fiveMinutes.size(), 300u);
     for (const auto& point : fiveMinutes) EXPECT_FALSE(point.aggregated);
-    const auto hour = livechart::makePoints(values, history, at(100000.5), 3600, 360);
+    const auto hour = livechart::makePoints(values, history, wallAt(100000.5), 3600, 360);
     ASSERT_GE(hour.size(), 360u);
     EXPECT_TRUE(hour[hour.size() / 2].aggregated);
     EXPECT_EQ(hour[hour.size() / 2].high - hour[hour.size() / 2].low, 9);
     // Ids run on across the series.
-    const auto two = livechart::makePoints(chosen({19000, 19026}), everySecond({19000, 19026}, 1000, 5), at(1000.5), 60, 360);
+    const auto two = livechart::makePoints(chosen({19000, 19026}), everySecond({19000, 19026}, 1000, 5), wallAt(1000.5), 60, 360);
     ASSERT_EQ(two.size(), 10u);
     EXPECT_EQ(two[5].id, 5);
     EXPECT_EQ(two[5].seriesIndex, 1u);
@@ -102,7 +102,7 @@ TEST(LiveChartRules, HoverReadsTheNearestSampleWithinTheTolerance) {
     EXPECT_EQ(livechart::hoverTolerance(1), 5);
     EXPECT_EQ(livechart::hoverTolerance(4), 12);
     std::unordered_map<int, std::vector<Sample>> series{
-        {19000, {{at(10), 1}, {at(12), 2}, {at(30), 3}}}, {19026, {{at(11), 7}}}};
+        {19000, {{wallAt(10), 1}, {wallAt(12), 2}, {wallAt(30), 3}}}, {19026, {{wallAt(11), 7}}}};
     const MeterHistory history(series);
     struct Case {
         double hover;
@@ -117,7 +117,7 @@ TEST(LiveChartRules, HoverReadsTheNearestSampleWithinTheTolerance) {
         {99, std::nullopt},
     };
     for (const auto& c : cases) {
-        const auto hovered = livechart::hoverValues(chosen({19000}), history, at(c.hover), 1);
+        const auto hovered = livechart::hoverValues(chosen({19000}), history, wallAt(c.hover), 1);
         if (!c.value) {
             EXPECT_TRUE(hovered.empty()) << c.hover;
             continue;
@@ -126,7 +126,7 @@ TEST(LiveChartRules, HoverReadsTheNearestSampleWithinTheTolerance) {
         EXPECT_EQ(hovered[0].sample.value, *c.value) << c.hover;
     }
     // A single sample is the candidate; the series keep their numbers for the colours.
-    const auto both = livechart::hoverValues(chosen({19000, 19026}), history, at(12), 1);
+    const auto both = livechart::hoverValues(chosen({19000, 19026}), history, wallAt(12), 1);
     ASSERT_EQ(both.size(), 2u);
     EXPECT_EQ(both[1].sample.value, 7);
     EXPECT_EQ(both[1].seriesIndex, 1u);

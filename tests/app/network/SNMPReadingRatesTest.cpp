@@ -8,19 +8,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const Clock::WallTime t0 = Clock::WallTime{} + std::chrono::hours(24 * 365 * 30);
+const Clock::WallTime rateStart = Clock::WallTime{} + std::chrono::hours(24 * 365 * 30);
 
 SwitchStatus::Port ratePort(std::int64_t index, bool up, std::uint64_t in, std::uint64_t out, Clock::Duration at,
                             int speedMbit = 1000) {
     SwitchStatus::Port port(index, "p" + std::to_string(index), "", up, true, speedMbit, in, out, 0);
-    port.countersTime = t0 + at;
+    port.countersTime = rateStart + at;
     return port;
 }
 
 SwitchStatus rateReading(double uptime, Clock::Duration at, std::vector<SwitchStatus::Port> ports, bool hc = false) {
     SwitchStatus status;
     status.uptime = uptime;
-    status.time = t0 + at;
+    status.time = rateStart + at;
     status.ports = std::move(ports);
     status.usesHC = hc;
     return status;
@@ -67,14 +67,14 @@ TEST(SNMPReadingRatesTest, DownPortsDuplicatesAndMulticast) {
                                         ratePort(3, true, 5000, 0, 0s)});
     before.aggregates = {ratePort(3, true, 0, 0, 0s)};  // the port listed first is compared
     before.ports[0].inMulticast = 100;
-    before.ports[0].multicastTime = t0;
+    before.ports[0].multicastTime = rateStart;
     before.ports[1].inMulticast = 100;
-    before.ports[1].multicastTime = t0;
+    before.ports[1].multicastTime = rateStart;
     auto now = rateReading(610, 10s, {ratePort(1, true, 100, 100, 10s), ratePort(2, false, 100, 100, 0s),
                                       ratePort(3, true, 6000, 0, 10s)});
     now.ports[0].inMulticast = 600;
-    now.ports[0].multicastTime = t0 + 10s;
-    now.ports[1].multicastTime = t0 + 10s;  // both counters 0: no multicast rate
+    now.ports[0].multicastTime = rateStart + 10s;
+    now.ports[1].multicastTime = rateStart + 10s;  // both counters 0: no multicast rate
     DeviceState state;
     state.portRates[2] = {5, 5};
     state.multicastRates[2] = {7, 7};
@@ -91,7 +91,7 @@ TEST(SNMPReadingRatesTest, DiscardsCarryOverAndRates) {
         auto p = ratePort(1, up, 0, 0, 0s);
         p.inDiscards = in;
         p.outDiscards = out;
-        if (at) p.discardsTime = t0 + *at;
+        if (at) p.discardsTime = rateStart + *at;
         return p;
     };
     auto first = rateReading(600, 0s, {port(true, 100, 50, 0s)});
@@ -104,7 +104,7 @@ TEST(SNMPReadingRatesTest, DiscardsCarryOverAndRates) {
     auto quick = rateReading(700, 100s, {port(true, std::nullopt, std::nullopt, std::nullopt)});
     NetworkMonitor::carryDiscards(quick, third);
     EXPECT_EQ(quick.ports[0].inDiscards, 160u);
-    EXPECT_EQ(quick.ports[0].discardsTime, t0 + 90s);
+    EXPECT_EQ(quick.ports[0].discardsTime, rateStart + 90s);
     EXPECT_EQ(quick.ports[0].discardsPerMin, 0.0);
     auto fell = rateReading(720, 120s, {port(true, 10, 50, 120s)});
     NetworkMonitor::carryDiscards(fell, third);
