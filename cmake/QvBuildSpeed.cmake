@@ -4,11 +4,10 @@
 
 option(QV_UNITY_BUILD "Compile the sources of a folder in batches (unity build)" ON)
 # Most of a compile is spent instantiating and generating the same templates (nlohmann-json,
-# GoogleTest, the standard library) once per batch, so fewer, larger batches pay: a test folder of
-# 30 files cost 74 CPU-seconds in batches of 8, 49 in batches of 16 and 31 as one batch; library
-# code at -O2 gains less (four batches of 8 files: 69 s, one: 57 s) and needs more memory per batch.
-set(QV_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity batch of a library")
-set(QV_UNITY_TEST_BATCH_SIZE 40 CACHE STRING "Source files per unity batch of a test program")
+# GoogleTest, the standard library) once per batch, so few large batches pay: a test folder of 30
+# files cost 74 CPU-seconds in batches of 8, 49 in batches of 16 and 31 as one batch; a library
+# folder of 45 files at -O2 cost 52 s in batches of 16 and 32 s as one (1.1 GB of memory).
+set(QV_UNITY_BATCH_SIZE 40 CACHE STRING "Source files per unity batch")
 option(QV_FULL_DEBUG_INFO "Full debug information (variables, types) in RelWithDebInfo builds" OFF)
 
 # Debug information costs about a third of the compile time, most of it in the templates of
@@ -64,18 +63,14 @@ set(QV_PCH_QT <QApplication> <QCheckBox> <QComboBox> <QHBoxLayout> <QLabel> <QLi
 # three times less to compile that way; the libraries under test keep their optimisation.
 set(QV_TEST_COMPILE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-O0>)
 
-# qv_unity(<target> [<batch size>]): replaces the target's .cpp files below the clone by batches of
-# QV_UNITY_BATCH_SIZE files (or the size given), one folder at a time (a new file then changes only its folder's
+# qv_unity(<target>): replaces the target's .cpp files below the clone by batches of
+# QV_UNITY_BATCH_SIZE files, one folder at a time (a new file then changes only its folder's
 # batches). The batches include the files by their path relative to the clone, so they read the
 # same in every clone and ccache hits across clones (CMake's own unity files hold absolute paths).
 # Files listed in QV_UNITY_ALONE (below) compile on their own.
 function(qv_unity target)
   if(NOT QV_UNITY_BUILD)
     return()
-  endif()
-  set(size ${QV_UNITY_BATCH_SIZE})
-  if(ARGC GREATER 1)
-    set(size ${ARGV1})
   endif()
   get_target_property(sources ${target} SOURCES)
   set(kept)
@@ -104,6 +99,9 @@ function(qv_unity target)
     set(index 0)
     set(content "")
     list(LENGTH files_${key} total)
+    # A folder above the batch size is split evenly (42 files: 21 and 21, not 40 and 2).
+    math(EXPR count "(${total} + ${QV_UNITY_BATCH_SIZE} - 1) / ${QV_UNITY_BATCH_SIZE}")
+    math(EXPR size "(${total} + ${count} - 1) / ${count}")
     foreach(rel IN LISTS files_${key})
       string(APPEND content "#include \"${rel}\"\n")
       math(EXPR n "${n} + 1")
