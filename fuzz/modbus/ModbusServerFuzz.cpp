@@ -9,6 +9,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <netinet/in.h>
 #include <poll.h>
@@ -45,6 +46,28 @@ std::uint16_t serverPort() {
     return server->port();
 }
 
+// A signal (libFuzzer's time-out watch uses SIGALRM) can interrupt a connect that waits while the
+// server's accept queue is full; the kernel then completes the connection on its own, so wait for
+// it instead of counting the interruption as the server's failure.
+bool connectTo(int fd, const sockaddr_in& address) {
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return true;
+    if (errno != EINTR) return false;
+    pollfd p{fd, POLLOUT, 0};
+    int ready;
+    do {
+        ready = ::poll(&p, 1, 10000);
+    } while (ready < 0 && errno == EINTR);
+    if (ready != 1) {
+        if (ready == 0) errno = ETIMEDOUT;
+        return false;
+    }
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return false;
+    errno = error;
+    return error == 0;
+}
+
 // Sends the input, ends sending and collects everything the server answers until it closes.
 // Reading goes on while sending, so long answers never stall the exchange.
 // `reset` tells that the server closed with input unread, which may cost answers on the way.
@@ -62,8 +85,11 @@ qv::fuzz::Bytes exchange(std::span<const std::uint8_t> input, bool& reset) {
     address.sin_family = AF_INET;
     address.sin_port = htons(serverPort());
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    require(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0,
-            "Modbus-Server: Verbindung");
+    if (!connectTo(fd, address)) {
+        static std::string why;
+        why = std::string("Modbus-Server: Verbindung (") + std::strerror(errno) + ")";
+        qv::fuzz::fail(why.c_str());
+    }
     qv::fuzz::Bytes answer;
     std::size_t sent = 0;
     bool sending = true;
