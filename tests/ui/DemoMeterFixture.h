@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/remote/ClientMode.h"
@@ -18,7 +19,7 @@ protected:
     void SetUp() override {
         ClientMode::setActiveForTests(false);
         Device d;
-        d.name = "Demo-Zähler";
+        d.name = meterName;
         d.kind = ConnectionKind::demo;
         d.pollInterval = 0.2;
         monitor = DeviceMonitor::make(d);
@@ -36,6 +37,7 @@ protected:
             },
             std::chrono::seconds(10));
     }
+    std::string meterName = "Demo-Zähler";  // a fixture that derives may name the meter before SetUp
     RunLoopMainQueue loop;
     ScopedMainQueue useLoop{loop};
     std::shared_ptr<DeviceMonitor> monitor;

@@ -103,6 +103,25 @@ void expectNoBlankPage(const fs::path& shots, const Snapshots& snapshots) {
     }
 }
 
+// A demo meter served on loopback and the stored meter the program connects to there on start;
+// `quick` polls every half second with a half-second time-out.
+struct LoopbackMeter {
+    explicit LoopbackMeter(const std::string& name, bool quick = true)
+        : server(std::make_unique<qv::ModbusTCPServer>(0, std::make_shared<qv::DemoDevice>())) {
+        server->run();
+        device.name = name;
+        device.host = "127.0.0.1";
+        device.port = server->port();
+        if (quick) {
+            device.pollInterval = 0.5;
+            device.timeout = 0.5;
+        }
+        device.autoConnect = true;
+    }
+    std::unique_ptr<qv::ModbusTCPServer> server;
+    qv::Device device;
+};
+
 double pageDifference(const QImage& a, const QImage& b) {
     if (a.size() != b.size()) return 1;
     const int left = a.width() / 3;
@@ -119,16 +138,9 @@ TEST(DesktopProgram, MainWindowShowsEveryPageTheMetersAlarmsAndItsLiveState) {
     VirtualDisplay display;
     if (display.name().empty()) GTEST_SKIP() << "no virtual display (Xvfb) available here";
 
-    auto server = std::make_unique<qv::ModbusTCPServer>(0, std::make_shared<qv::DemoDevice>());
-    server->run();
-    qv::Device meter;
+    LoopbackMeter demo("Bühne links");
+    qv::Device& meter = demo.device;
     meter.id = "6F1C2A3B-4D5E-4F60-8172-8394A5B6C7D8";
-    meter.name = "Bühne links";
-    meter.host = "127.0.0.1";
-    meter.port = server->port();
-    meter.pollInterval = 0.5;
-    meter.timeout = 0.5;
-    meter.autoConnect = true;
     // A meter whose adapter is missing shows why on its own page; the other meter runs on.
     qv::Device missing;
     missing.id = "0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9";
@@ -269,14 +281,9 @@ TEST(DesktopProgram, APairingLinkOfASecondStartOpensThePairSheet) {
 TEST(DesktopProgram, TheMemoryTabShowsTheMemoryWindow) {
     VirtualDisplay display;
     if (display.name().empty()) GTEST_SKIP() << "no virtual display (Xvfb) available here";
-    auto server = std::make_unique<qv::ModbusTCPServer>(0, std::make_shared<qv::DemoDevice>());
-    server->run();
-    qv::Device meter;
+    LoopbackMeter demo("Bühne links", false);
+    qv::Device& meter = demo.device;
     meter.id = "6F1C2A3B-4D5E-4F60-8172-8394A5B6C7D8";
-    meter.name = "Bühne links";
-    meter.host = "127.0.0.1";
-    meter.port = server->port();
-    meter.autoConnect = true;
     qv::Device serial;
     serial.id = "0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9";
     serial.name = "Dimmer-Rack";
@@ -352,15 +359,8 @@ TEST(DesktopProgram, QuitWritesTheHealthState) {
 TEST(DesktopProgram, TheLiveTabShowsTheMetersFiguresAndItsMinMaxPanel) {
     VirtualDisplay display;
     if (display.name().empty()) GTEST_SKIP() << "no virtual display (Xvfb) available here";
-    auto server = std::make_unique<qv::ModbusTCPServer>(0, std::make_shared<qv::DemoDevice>());
-    server->run();
-    qv::Device meter;
-    meter.name = "Bühne rechts";
-    meter.host = "127.0.0.1";
-    meter.port = server->port();
-    meter.pollInterval = 0.5;
-    meter.timeout = 0.5;
-    meter.autoConnect = true;
+    LoopbackMeter demo("Bühne rechts");
+    qv::Device& meter = demo.device;
     ProgramHome home;
     // One sub-meter, started with a baseline, so the page shows its card.
     qv::SubMeter stage;
@@ -393,15 +393,8 @@ TEST(DesktopProgram, TheLiveTabShowsTheMetersFiguresAndItsMinMaxPanel) {
 TEST(DesktopProgram, TheChartTabShowsAMovingLiveChart) {
     VirtualDisplay display;
     if (display.name().empty()) GTEST_SKIP() << "no virtual display (Xvfb) available here";
-    auto server = std::make_unique<qv::ModbusTCPServer>(0, std::make_shared<qv::DemoDevice>());
-    server->run();
-    qv::Device meter;
-    meter.name = "Bühne Mitte";
-    meter.host = "127.0.0.1";
-    meter.port = server->port();
-    meter.pollInterval = 0.5;
-    meter.timeout = 0.5;
-    meter.autoConnect = true;
+    LoopbackMeter demo("Bühne Mitte");
+    qv::Device& meter = demo.device;
     ProgramHome home;
     home.writeSettings({{"devices.v1", "[" + meter.toJSON().dump() + "]"}, {"detailTab", "Diagramm"}, {"chartWindow", 60}});
     const fs::path shots = home.root() / "bilder";
@@ -435,15 +428,8 @@ TEST(DesktopProgram, TheChartTabShowsAMovingLiveChart) {
 TEST(DesktopProgram, TheStarPointTabShowsTheDiagramAndItsCards) {
     VirtualDisplay display;
     if (display.name().empty()) GTEST_SKIP() << "no virtual display (Xvfb) available here";
-    auto server = std::make_unique<qv::ModbusTCPServer>(0, std::make_shared<qv::DemoDevice>());
-    server->run();
-    qv::Device meter;
-    meter.name = "Bühne links";
-    meter.host = "127.0.0.1";
-    meter.port = server->port();
-    meter.pollInterval = 0.5;
-    meter.timeout = 0.5;
-    meter.autoConnect = true;
+    LoopbackMeter demo("Bühne links");
+    qv::Device& meter = demo.device;
     ProgramHome home;
     home.writeSettings({{"devices.v1", "[" + meter.toJSON().dump() + "]"}, {"detailTab", "Sternpunkt"}});
     const fs::path shots = home.root() / "bilder";
@@ -471,15 +457,8 @@ TEST(DesktopProgram, TheStarPointTabShowsTheDiagramAndItsCards) {
 TEST(DesktopProgram, TheTableTabAndTheSubMeterPanel) {
     VirtualDisplay display;
     if (display.name().empty()) GTEST_SKIP() << "no virtual display (Xvfb) available here";
-    auto server = std::make_unique<qv::ModbusTCPServer>(0, std::make_shared<qv::DemoDevice>());
-    server->run();
-    qv::Device meter;
-    meter.name = "Bühne hinten";
-    meter.host = "127.0.0.1";
-    meter.port = server->port();
-    meter.pollInterval = 0.5;
-    meter.timeout = 0.5;
-    meter.autoConnect = true;
+    LoopbackMeter demo("Bühne hinten");
+    qv::Device& meter = demo.device;
     qv::SubMeter stage;
     stage.name = "Probe Bühne";
     stage.baseline = 0;

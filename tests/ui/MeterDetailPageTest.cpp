@@ -18,6 +18,7 @@
 #include "Quorvantis/ui/meters/OverviewView.h"
 #include "platform/RunLoopMainQueue.h"
 #include "platform/UserDefaults.h"
+#include "ui/DemoMeterFixture.h"
 
 namespace qv {
 namespace {
@@ -44,25 +45,17 @@ TEST(DetailPageRules, ButtonsFollowRunningRecordingAndMode) {
               "Messwerte auf dem Server als CSV aufzeichnen – beim Stoppen kommt die Datei in den Downloads-Ordner");
 }
 
-class DetailPageFixture : public ::testing::Test {
+class DetailPageFixture : public DemoMeterFixture {
 protected:
+    DetailPageFixture() { meterName = "Bühne links"; }
     void SetUp() override {
         UserDefaults::standard().remove(DetailTabs::settingKey);
-        ClientMode::setActiveForTests(false);
-        Device d;
-        d.name = "Bühne links";
-        d.kind = ConnectionKind::demo;
-        d.pollInterval = 0.2;
-        monitor = DeviceMonitor::make(d);
+        DemoMeterFixture::SetUp();
     }
     void TearDown() override {
         monitor->stopRecording();
-        monitor->stop();
-        ClientMode::setActiveForTests(std::nullopt);
+        DemoMeterFixture::TearDown();
     }
-    RunLoopMainQueue loop;
-    ScopedMainQueue useLoop{loop};
-    std::shared_ptr<DeviceMonitor> monitor;
 };
 
 TEST_F(DetailPageFixture, ConnectRecordAndSettingsButtons) {
