@@ -1,5 +1,5 @@
 # What keeps the build affordable on a 2-core CI machine that starts from a fresh clone:
-# ccache that hits from a clone in any folder, precompiled headers and unity batches.
+# ccache that hits from a clone in any folder and unity batches.
 # Check the effect with scripts/build-cost.
 
 option(QV_UNITY_BUILD "Compile the sources of a folder in batches (unity build)" ON)
@@ -8,6 +8,7 @@ option(QV_UNITY_BUILD "Compile the sources of a folder in batches (unity build)"
 # files cost 74 CPU-seconds in batches of 8, 49 in batches of 16 and 31 as one batch; a library
 # folder of 45 files at -O2 cost 52 s in batches of 16 and 32 s as one (1.1 GB of memory).
 set(QV_UNITY_BATCH_SIZE 40 CACHE STRING "Source files per unity batch")
+option(QV_PRECOMPILED_HEADERS "Precompiled headers for the standard library, nlohmann-json, fmt, GoogleTest and Qt" OFF)
 option(QV_FULL_DEBUG_INFO "Full debug information (variables, types) in RelWithDebInfo builds" OFF)
 
 # Debug information costs about a third of the compile time, most of it in the templates of
@@ -21,16 +22,19 @@ if(NOT QV_FULL_DEBUG_INFO)
 endif()
 
 # ccache: paths below the clone are hashed relative to it and the build folder's own path does not
-# count, so a clone in another folder hits the same entries. Precompiled headers need the
-# sloppiness below (ccache hashes the .gch itself); see "PRECOMPILED HEADERS" in man ccache.
-# A .gch is 100-150 MB and every file of its target includes it: without the inode cache ccache
-# hashes it anew for each compile, which made a cache hit cost over a second of CPU time; with it,
-# once per clone and header.
+# count, so a clone in another folder hits the same entries. In depend mode a miss costs no extra
+# preprocessor run: the compiler's own dependency list (-MD, which Ninja asks for anyway) names
+# the headers to hash. The inode cache keeps the hashes of unchanged headers between compiles.
+# Precompiled headers need the sloppiness below (ccache hashes the .gch itself); see
+# "PRECOMPILED HEADERS" in man ccache.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
+  set(qv_sloppiness time_macros,include_file_mtime,include_file_ctime)
+  if(QV_PRECOMPILED_HEADERS)
+    string(APPEND qv_sloppiness ,pch_defines)
+  endif()
   set(qv_launcher env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_INODECACHE=1
-      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-      ${CCACHE_PROGRAM})
+      CCACHE_DEPEND=1 CCACHE_SLOPPINESS=${qv_sloppiness} ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${qv_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${qv_launcher})
 endif()
@@ -51,6 +55,13 @@ elseif(QV_HAVE_GOLD)
   add_link_options(-fuse-ld=gold)
 endif()
 
+# Precompiled headers cost more than they save here. Measured over all batches of the build, compiled
+# side by side as Ninja runs them: 8 at a time on 8 cores, the libraries took 1,533 CPU-seconds with
+# them and 1,209 without, the tests 947 and 709; 4 at a time on 2 cores (Ninja's default there),
+# 114 and 96 for six library batches, 91 and 81 for twelve test batches. A header set compiles into
+# 600 MB of compiler memory that every batch loads and walks, which costs more page faults and
+# cache misses than parsing the headers it needs. Only a compile alone on an idle machine gains
+# (about a tenth): QV_PRECOMPILED_HEADERS (at the top) switches them on for such machines.
 # Headers almost every file of the project includes; compiled once per set of compile flags.
 set(QV_PCH_BASE
     <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdlib> <cstring> <filesystem>
@@ -60,6 +71,14 @@ set(QV_PCH_BASE
 set(QV_PCH_GTEST <gtest/gtest.h> <gmock/gmock.h>)
 set(QV_PCH_QT <QApplication> <QCheckBox> <QComboBox> <QHBoxLayout> <QLabel> <QLineEdit>
     <QPushButton> <QStackedWidget> <QString> <QVBoxLayout> <QWidget>)
+
+# qv_precompile_headers(<target> <arguments of target_precompile_headers>): only with
+# QV_PRECOMPILED_HEADERS.
+function(qv_precompile_headers target)
+  if(QV_PRECOMPILED_HEADERS)
+    target_precompile_headers(${target} ${ARGN})
+  endif()
+endfunction()
 
 # The test programs' own code compiles without optimisation: it runs once per test and costs
 # three times less to compile that way; the libraries under test keep their optimisation. It also
