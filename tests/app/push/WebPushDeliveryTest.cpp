@@ -146,8 +146,10 @@ protected:
     std::mutex mutex;
     std::vector<std::pair<std::string, nlohmann::json>> sent;  // endpoint, payload
     WebPushSender::Result answer = WebPushSender::Ok{};
+    long long recordedBefore = 0;
 
     void SetUp() override {
+        recordedBefore = PushService::shared().sentCount();
         push.resetForTests();
         Keychain::removeAll(WebPush::keychainService);
         push.start(nullptr);
@@ -163,8 +165,13 @@ protected:
         std::lock_guard<std::mutex> hold(mutex);
         return sent.size();
     }
+    // Until `expected` messages went out and their outcomes came back to the main queue (a busy
+    // machine can hold the delivery thread between the two), then a little longer for any extra.
     void settle(std::size_t expected) {
-        ASSERT_TRUE(loop.runUntil([&] { return sentCount() >= expected; }, 10s));
+        const auto recorded = [&] {
+            return PushService::shared().sentCount() - recordedBefore >= static_cast<long long>(expected);
+        };
+        ASSERT_TRUE(loop.runUntil([&] { return sentCount() >= expected && recorded(); }, 10s));
         loop.runFor(50ms);
     }
 };
