@@ -3,7 +3,7 @@
 // one the same services headless (the Linux server).
 #include "Quorvantis/shell/CommandLineOptions.h"
 #include "Quorvantis/shell/HeadlessServer.h"
-#include "Quorvantis/shell/LegacyMigration.h"
+#include "Quorvantis/migration/LegacyMigration.h"
 #include "Quorvantis/shell/PairLinkHandoff.h"
 #include "Quorvantis/shell/SelftestSandbox.h"
 #include "Quorvantis/ui/shell/BuiltUIOptions.h"

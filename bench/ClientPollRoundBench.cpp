@@ -14,10 +14,10 @@
 #include "Quorvantis/meters/MeterRemoteState.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/network/NetworkRemote.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/RemoteFrames.h"
 #include "Quorvantis/remote/RemoteRegistry.h"
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 #include "Quorvantis/remote/RemoteSync.h"
 #include "platform/RunLoopMainQueue.h"
 

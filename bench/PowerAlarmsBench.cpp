@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "Quorvantis/alarms/AlarmConfig.h"
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/base/UUIDText.h"
 #include "Quorvantis/health/NetHealth.h"
 #include "Quorvantis/power/ConnectorStore.h"
 #include "Quorvantis/power/PowerAlarms.h"

@@ -168,7 +168,7 @@ set(QV_UNITY_ALONE
     NetCore/snmpdevices/SwitchStatus.cpp
     NetCore/snmpdevices/UPSReader.cpp
     Quorvantis/alarms/AlarmEngineLog.cpp
-    Quorvantis/alarms/RemoteActionSender.cpp
+    Quorvantis/base/RemoteActionSender.cpp
     Quorvantis/limits/LimitsSelfTest.cpp
     Quorvantis/meters/MeterRemoteState.cpp
     Quorvantis/notify/SystemNotifications.cpp

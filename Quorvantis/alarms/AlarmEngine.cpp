@@ -6,11 +6,11 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "Quorvantis/alarms/EventNoteSink.h"
+#include "Quorvantis/base/EventNoteSink.h"
 #include "Quorvantis/notify/AlarmSound.h"
 #include "Quorvantis/notify/Notifier.h"
 #include "Quorvantis/notify/ShowMode.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/SettingsStore.h"
 #include "core/foundation/ValueFormatter.h"
 #include "platform/UserDefaults.h"

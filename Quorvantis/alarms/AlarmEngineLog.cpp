@@ -3,9 +3,9 @@
 
 #include "Quorvantis/alarms/AlarmEngine.h"
 #include "Quorvantis/alarms/AlarmLogExport.h"
-#include "Quorvantis/alarms/RemoteActionSender.h"
-#include "Quorvantis/alarms/UUIDText.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/RemoteActionSender.h"
+#include "Quorvantis/base/UUIDText.h"
+#include "Quorvantis/base/ClientMode.h"
 
 namespace qv {
 inline namespace alarms {

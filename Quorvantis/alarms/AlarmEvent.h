@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "Quorvantis/alarms/AlarmJSON.h"
+#include "Quorvantis/base/AlarmJSON.h"
 #include "Quorvantis/alarms/AlarmRule.h"
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/base/UUIDText.h"
 #include "platform/Clock.h"
 
 namespace qv {

@@ -2,9 +2,9 @@
 // Internal to the alarm records: the pieces their field tables share. A table is built for a date
 // form (see fieldsForDates); the stored form counts dates from 2001, the remote form from 1970 and
 // also takes numbers as the texts "inf", "-inf" and "nan". Include only from source files.
-#include "Quorvantis/alarms/AlarmJSON.h"
+#include "Quorvantis/base/AlarmJSON.h"
 #include "Quorvantis/alarms/AlarmRule.h"
-#include "Quorvantis/alarms/JSONUUID.h"
+#include "Quorvantis/base/JSONUUID.h"
 #include "platform/JSONFields.h"
 
 namespace qv {

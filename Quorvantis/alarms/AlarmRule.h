@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Quorvantis/alarms/AlarmJSON.h"
+#include "Quorvantis/base/AlarmJSON.h"
 #include "core/meters/MeasuredValue.h"
 
 namespace qv {

@@ -4,7 +4,7 @@
 #include "Quorvantis/api/WebAPIRoutes.h"
 #include "Quorvantis/consoles/OperatorNames.h"
 #include "Quorvantis/remote/RemoteServer.h"
-#include "Quorvantis/web/MainQueueCall.h"
+#include "Quorvantis/base/MainQueueCall.h"
 #include "Quorvantis/web/WebAccess.h"
 #include "Quorvantis/web/WebPin.h"
 #include "Quorvantis/web/WebServer.h"

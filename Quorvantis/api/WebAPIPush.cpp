@@ -2,7 +2,7 @@
 
 #include "Quorvantis/api/WebAPI.h"
 #include "Quorvantis/network/NetworkMonitor.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/web/WebServer.h"
 #include "core/http/HTTPRequest.h"
 #include "core/foundation/UTF8Text.h"

@@ -8,7 +8,7 @@
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/patch/PatchFixture.h"
-#include "Quorvantis/web/MainQueueCall.h"
+#include "Quorvantis/base/MainQueueCall.h"
 #include "Quorvantis/web/WebAccess.h"
 #include "Quorvantis/web/WebServer.h"
 #include "core/http/HTTPRequest.h"

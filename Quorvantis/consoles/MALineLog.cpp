@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "Quorvantis/alarms/UUIDText.h"
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/UUIDText.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 
 namespace qv {
 

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "Quorvantis/consoles/MALineLog.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/PendingMirror.h"
 #include "Quorvantis/remote/RemoteActions.h"
 #include "Quorvantis/remote/RemoteRegistry.h"
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 #include "Quorvantis/remote/StoreMirror.h"
 #include "platform/SelfTestPrinter.h"
 

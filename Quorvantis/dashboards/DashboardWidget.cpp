@@ -1,7 +1,7 @@
 #include "Quorvantis/dashboards/DashboardWidget.h"
 
-#include "Quorvantis/alarms/JSONUUID.h"
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/base/JSONUUID.h"
+#include "Quorvantis/base/UUIDText.h"
 
 namespace qv {
 

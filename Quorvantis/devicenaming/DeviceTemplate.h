@@ -2,7 +2,7 @@
 // The built-in catalogue of the kinds of device a show network holds. A monitored device stores only
 // the id of its template; the template supplies its role, SNMP switch, outage severity, tighter ping
 // limits, usual network and a setup hint. The catalogue is fixed in the program.
-#include "Quorvantis/devicenaming/NetSeverity.h"
+#include "Quorvantis/base/NetSeverity.h"
 #include "Quorvantis/network/NetConfig.h"
 
 #include <optional>

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "Quorvantis/dmx/DMXPayloads.h"
-#include "Quorvantis/remote/RemoteRecordReader.h"
+#include "Quorvantis/base/RemoteRecordReader.h"
 
 namespace qv {
 namespace {

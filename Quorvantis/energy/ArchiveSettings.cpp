@@ -4,7 +4,7 @@
 
 #include "Quorvantis/energy/EnergyArchive.h"
 #include "Quorvantis/energy/TimedFileCheck.h"
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 #include "core/foundation/AppFolders.h"
 #include "platform/AtomicFile.h"
 

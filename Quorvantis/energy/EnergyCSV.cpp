@@ -11,9 +11,9 @@
 #include "Quorvantis/energy/EnergySeries.h"
 #include "Quorvantis/energy/EnergyWork.h"
 #include "Quorvantis/energy/MinuteLog.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/RemoteActions.h"
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 #include "platform/Base64.h"
 
 namespace qv {

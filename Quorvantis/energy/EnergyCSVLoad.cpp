@@ -5,8 +5,8 @@
 #include "Quorvantis/energy/EnergyCSV.h"
 #include "Quorvantis/energy/EnergySeries.h"
 #include "Quorvantis/meters/MeterHooks.h"
-#include "Quorvantis/remote/ClientMode.h"
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/ClientMode.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 #include "platform/Base64.h"
 
 namespace qv {

@@ -6,7 +6,7 @@
 #include "Quorvantis/energy/EnergyArchive.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/DeviceStore.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "platform/MainQueue.h"
 #include "platform/WorkerPool.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorvantis/devicenaming/NetSeverity.h"
+#include "Quorvantis/base/NetSeverity.h"
 
 namespace qv {
 

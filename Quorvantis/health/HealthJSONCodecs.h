@@ -3,7 +3,7 @@
 // value 0...4, and a real number that must be finite. Include only from sources.
 #include <cmath>
 
-#include "Quorvantis/devicenaming/NetSeverity.h"
+#include "Quorvantis/base/NetSeverity.h"
 #include "platform/JSONFields.h"
 
 namespace qv {

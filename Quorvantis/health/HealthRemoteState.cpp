@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 
 namespace qv {
 

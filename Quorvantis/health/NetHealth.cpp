@@ -8,12 +8,12 @@
 #include <nlohmann/json.hpp>
 
 #include "Quorvantis/alarms/AlarmEvent.h"
-#include "Quorvantis/alarms/RemoteActionSender.h"
+#include "Quorvantis/base/RemoteActionSender.h"
 #include "Quorvantis/health/ConditionProblems.h"
 #include "Quorvantis/health/HistoryWork.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/notify/Notifier.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/RemoteSync.h"
 
 namespace qv {

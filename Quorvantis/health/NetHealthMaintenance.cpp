@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Quorvantis/alarms/RemoteActionSender.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/RemoteActionSender.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "core/foundation/AppLocale.h"
 
 #include <memory>

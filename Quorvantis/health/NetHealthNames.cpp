@@ -3,7 +3,7 @@
 // Both are information only and follow the current state at every topology refresh.
 #include "Quorvantis/health/NetHealth.h"
 
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/base/UUIDText.h"
 #include "Quorvantis/devicenaming/DeviceNameFollower.h"
 #include "Quorvantis/devicenaming/DeviceNames.h"
 #include "Quorvantis/health/NameProblems.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "Quorvantis/alarms/AlarmEvent.h"
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/base/UUIDText.h"
 #include "Quorvantis/health/ProblemNumbers.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/sites/SiteFormat.h"

@@ -5,15 +5,15 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "Quorvantis/alarms/RemoteActionSender.h"
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/base/RemoteActionSender.h"
+#include "Quorvantis/base/UUIDText.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/network/NetworkRemoteError.h"
 #include "Quorvantis/health/RemoteHistoryCache.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/RemoteActions.h"
 #include "Quorvantis/remote/RemoteRegistry.h"
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 #include "Quorvantis/remote/StoreMirror.h"
 #include "platform/UserDefaults.h"
 

@@ -10,7 +10,7 @@
 
 #include "Quorvantis/health/HistoryWork.h"
 #include "Quorvantis/network/NetworkMonitor.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 
 namespace qv {
 

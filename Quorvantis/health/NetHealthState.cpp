@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Quorvantis/health/HealthStateFile.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "platform/AtomicFile.h"
 #include "platform/UserDefaults.h"
 

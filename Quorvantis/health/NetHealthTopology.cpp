@@ -6,7 +6,7 @@
 #include "Quorvantis/health/ProblemNumbers.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/networkmap/NetworkMap.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 
 namespace qv {
 

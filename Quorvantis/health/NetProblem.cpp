@@ -1,6 +1,6 @@
 #include "Quorvantis/health/NetProblem.h"
 
-#include "Quorvantis/alarms/JSONUUID.h"
+#include "Quorvantis/base/JSONUUID.h"
 #include "Quorvantis/health/HealthJSONCodecs.h"
 #include "platform/JSONFields.h"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Quorvantis/devicenaming/NetSeverity.h"
+#include "Quorvantis/base/NetSeverity.h"
 #include "platform/Clock.h"
 #include "platform/JSONDateForm.h"
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "Quorvantis/devicenaming/NetSeverity.h"
+#include "Quorvantis/base/NetSeverity.h"
 #include "platform/Clock.h"
 
 namespace qv {

@@ -6,7 +6,7 @@
 
 #include "Quorvantis/api/WebAPILimits.h"
 #include "Quorvantis/limits/LimitsModel.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/RemoteConfig.h"
 #include "Quorvantis/remote/RemoteRegistry.h"
 #include "Quorvantis/remote/RemoteSync.h"

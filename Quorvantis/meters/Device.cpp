@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Quorvantis/alarms/JSONUUID.h"
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/base/JSONUUID.h"
+#include "Quorvantis/base/UUIDText.h"
 #include "core/modbus/DemoDevice.h"
 #include "core/modbus/ModbusRTUClient.h"
 #include "core/modbus/ModbusTCPClient.h"

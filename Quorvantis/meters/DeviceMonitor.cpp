@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Quorvantis/alarms/AlarmEngine.h"
-#include "Quorvantis/alarms/RemoteActionSender.h"
+#include "Quorvantis/base/RemoteActionSender.h"
 #include "Quorvantis/meters/DeviceMemoryModel.h"
 #include "Quorvantis/meters/MeterHooks.h"
 #include "Quorvantis/meters/MeterPayloads.h"
@@ -13,7 +13,7 @@
 #include "Quorvantis/recording/CSVRecorder.h"
 #include "Quorvantis/submeters/SubMeterStore.h"
 #include "core/foundation/ErrorText.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "core/modbus/ModbusTransport.h"
 #include "core/profiles/DeviceProfiles.h"
 #include "platform/SerialQueue.h"

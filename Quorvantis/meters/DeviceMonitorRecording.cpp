@@ -8,8 +8,8 @@
 #include "Quorvantis/meters/MeterPayloads.h"
 #include "Quorvantis/recording/CSVRecorder.h"
 #include "Quorvantis/recording/RecordingFolder.h"
-#include "Quorvantis/remote/ClientMode.h"
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/ClientMode.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 #include "platform/AtomicFile.h"
 #include "platform/MainQueue.h"
 

@@ -9,7 +9,7 @@
 #include "Quorvantis/submeters/SubMeterStore.h"
 #include "Quorvantis/meters/MeterPayloads.h"
 #include "Quorvantis/recording/CSVRecorder.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 
 namespace qv {
 

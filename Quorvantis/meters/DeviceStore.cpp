@@ -4,13 +4,13 @@
 #include <cstdio>
 
 #include "Quorvantis/alarms/AlarmEngine.h"
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/base/UUIDText.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/MeterHooks.h"
 #include "Quorvantis/meters/SerialDevicePath.h"
-#include "Quorvantis/meters/StoredJSON.h"
-#include "Quorvantis/meters/ToolMode.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/StoredJSON.h"
+#include "Quorvantis/base/ToolMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/SettingsStore.h"
 #include "platform/UserDefaults.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Quorvantis/alarms/AlarmRule.h"
-#include "Quorvantis/power/PowerOverviewRules.h"  // StatusLevel, shared with the power views
+#include "Quorvantis/base/StatusLevel.h"
 #include "Quorvantis/submeters/SubMeter.h"
 #include "core/meters/MeterValues.h"
 #include "platform/Clock.h"

@@ -2,7 +2,7 @@
 
 #include "Quorvantis/alarms/AlarmEngine.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
-#include "Quorvantis/remote/RemoteRecordReader.h"
+#include "Quorvantis/base/RemoteRecordReader.h"
 #include "Quorvantis/submeters/SubMeter.h"
 #include "Quorvantis/submeters/SubMeterStore.h"
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Quorvantis/remote/RemoteRecordReader.h"
+#include "Quorvantis/base/RemoteRecordReader.h"
 
 namespace qv {
 

@@ -8,10 +8,10 @@
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/meters/MeterPayloads.h"
 #include "Quorvantis/meters/MeterRemoteState.h"
-#include "Quorvantis/meters/PowerRemoteError.h"
+#include "Quorvantis/base/PowerRemoteError.h"
 #include "Quorvantis/recording/RecordingFolder.h"
 #include "Quorvantis/remote/RemoteActions.h"
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 #include "Quorvantis/submeters/SubMeterBackfill.h"
 #include "core/modbus/ModbusError.h"
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <limits>
 
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 
 namespace qv {
 

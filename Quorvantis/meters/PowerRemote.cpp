@@ -5,7 +5,7 @@
 #include "Quorvantis/meters/MeterSettingsRemote.h"
 #include "Quorvantis/meters/PowerSettingsRemote.h"
 #include "Quorvantis/meters/PowerRemoteMirrors.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 
 namespace qv {
 

@@ -8,8 +8,8 @@
 #include "Quorvantis/profiles/ShowProfileFiles.h"
 #include "Quorvantis/remote/RemoteActions.h"
 #include "Quorvantis/remote/RemoteConfig.h"
-#include "Quorvantis/remote/RemoteRecordReader.h"
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/RemoteRecordReader.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 
 namespace qv {
 

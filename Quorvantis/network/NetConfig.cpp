@@ -1,6 +1,6 @@
 #include "Quorvantis/network/NetConfig.h"
 
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/base/UUIDText.h"
 #include "Quorvantis/network/JSONTextMap.h"
 #include "platform/JSONFields.h"
 

@@ -1,6 +1,6 @@
 #include "Quorvantis/network/NetEvent.h"
 
-#include "Quorvantis/alarms/JSONUUID.h"
+#include "Quorvantis/base/JSONUUID.h"
 #include "platform/JSONFields.h"
 
 namespace qv {

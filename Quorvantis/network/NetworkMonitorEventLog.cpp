@@ -1,14 +1,14 @@
 // The network event log: the newest 500 events in memory and one JSON line per event in
 // "Netzwerk-Protokoll.jsonl" in the data folder; and the clearing of the collected data.
-#include "Quorvantis/alarms/EventNoteSink.h"
-#include "Quorvantis/alarms/RemoteActionSender.h"
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/base/EventNoteSink.h"
+#include "Quorvantis/base/RemoteActionSender.h"
+#include "Quorvantis/base/UUIDText.h"
 #include "Quorvantis/health/NetHealth.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/network/HealthHandoff.h"
 #include "Quorvantis/netextras/ExtrasAccumulator.h"
 #include "Quorvantis/network/UIThrottle.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "platform/AtomicFile.h"
 
 #include <algorithm>

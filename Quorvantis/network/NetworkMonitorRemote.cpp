@@ -1,7 +1,7 @@
 // The network monitor's mirrored parts: what a server builds from its live picture and how a
 // client takes it over. Device ids travel as upper-case UUID text; a received key that is no UUID
 // is skipped. Building changes nothing; each apply replaces only the fields its part carries.
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/base/UUIDText.h"
 #include "Quorvantis/network/BonjourBrowser.h"
 #include "Quorvantis/network/HealthHandoff.h"
 #include "Quorvantis/network/NetworkMonitor.h"

@@ -1,7 +1,7 @@
 #include "Quorvantis/notify/Notifier.h"
 
 #include "Quorvantis/alarms/AlarmEvent.h"
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/base/UUIDText.h"
 #include "Quorvantis/notify/NoticeFeed.h"
 #include "Quorvantis/notify/PushService.h"
 #include "Quorvantis/notify/ShowMode.h"

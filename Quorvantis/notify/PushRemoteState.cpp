@@ -1,7 +1,7 @@
 #include "Quorvantis/notify/PushRemoteState.h"
 
-#include "Quorvantis/remote/RemoteRecordReader.h"
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/RemoteRecordReader.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 
 namespace qv {
 namespace {

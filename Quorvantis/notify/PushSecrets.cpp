@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "Quorvantis/meters/StoredJSON.h"
+#include "Quorvantis/base/StoredJSON.h"
 #include "Quorvantis/notify/PushService.h"
 #include "Quorvantis/remote/RemoteConfig.h"
 #include "platform/Base64.h"

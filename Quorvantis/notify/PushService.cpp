@@ -1,10 +1,10 @@
 #include "Quorvantis/notify/PushService.h"
 
 #include "Quorvantis/alarms/AlarmEvent.h"
-#include "Quorvantis/alarms/RemoteActionSender.h"
-#include "Quorvantis/meters/StoredJSON.h"
+#include "Quorvantis/base/RemoteActionSender.h"
+#include "Quorvantis/base/StoredJSON.h"
 #include "Quorvantis/notify/Notifier.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/SettingsStore.h"
 
 #include <chrono>

@@ -2,8 +2,8 @@
 
 #include "Quorvantis/patch/PatchStore.h"
 #include "Quorvantis/patch/PowerMemory.h"
-#include "Quorvantis/remote/RemoteRecordReader.h"
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/RemoteRecordReader.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 
 namespace qv {
 

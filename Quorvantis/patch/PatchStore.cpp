@@ -7,7 +7,7 @@
 
 #include "Quorvantis/patch/PatchRemoteState.h"
 #include "Quorvantis/patch/PowerMemory.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "core/foundation/AppFolders.h"
 #include "platform/AtomicFile.h"
 

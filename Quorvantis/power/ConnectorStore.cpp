@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Quorvantis/powerboards/TovrelindaxStore.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/RemoteConfig.h"
 #include "Quorvantis/remote/RemoteRegistry.h"
 #include "Quorvantis/remote/StoreMirror.h"

@@ -4,11 +4,11 @@
 #include <cstdint>
 
 #include "Quorvantis/alarms/AlarmConfig.h"
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/base/UUIDText.h"
 #include "Quorvantis/health/NetHealth.h"
 #include "Quorvantis/health/PowerProblems.h"
 #include "Quorvantis/health/ProblemNumbers.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "core/limits/Limits.h"
 
 namespace qv {

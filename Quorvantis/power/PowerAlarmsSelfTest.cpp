@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include "Quorvantis/alarms/AlarmConfig.h"
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/base/UUIDText.h"
 #include "Quorvantis/health/NetHealth.h"
 #include "Quorvantis/power/PowerAlarms.h"
 #include "Quorvantis/power/PowerLoadWatch.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "core/limits/Limits.h"
 #include "platform/UserDefaults.h"
 

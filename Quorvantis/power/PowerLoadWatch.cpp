@@ -1,7 +1,7 @@
 #include "Quorvantis/power/PowerLoadWatch.h"
 
 #include "Quorvantis/alarms/AlarmEngine.h"
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/base/UUIDText.h"
 #include "Quorvantis/health/NetHealth.h"
 #include "Quorvantis/health/PowerProblems.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
@@ -9,7 +9,7 @@
 #include "Quorvantis/power/ConnectorStore.h"
 #include "Quorvantis/power/PowerAlarms.h"
 #include "Quorvantis/powerboards/TovrelindaxStore.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "core/limits/Limits.h"
 
 namespace qv {

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "Quorvantis/devicenaming/NetSeverity.h"
+#include "Quorvantis/base/NetSeverity.h"
 #include "Quorvantis/power/PowerReading.h"
 #include "platform/Clock.h"
 #include "platform/RepeatingTimer.h"

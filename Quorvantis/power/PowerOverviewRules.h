@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Quorvantis/base/StatusLevel.h"
 #include "Quorvantis/power/PowerReading.h"
 
 namespace qv {
@@ -15,8 +16,6 @@ namespace qv {
 struct Device;
 struct MeterStatus;
 struct UPSStatus;
-
-enum class StatusLevel { ok, warn, bad };
 
 namespace PowerCardRules {
 enum class Tint { green, orange, red, accent, purple, clear };

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorvantis/devicenaming/NetSeverity.h"
+#include "Quorvantis/base/NetSeverity.h"
 #include "platform/Clock.h"
 
 namespace qv {

@@ -1,6 +1,6 @@
 #include "Quorvantis/problems/UnifiedProblem.h"
 
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/base/UUIDText.h"
 
 namespace qv {
 

@@ -8,8 +8,8 @@
 #include <variant>
 #include <vector>
 
-#include "Quorvantis/devicenaming/NetSeverity.h"
-#include "Quorvantis/shell/ModernPage.h"
+#include "Quorvantis/base/NetSeverity.h"
+#include "Quorvantis/base/ModernPage.h"
 #include "platform/Clock.h"
 
 namespace qv {

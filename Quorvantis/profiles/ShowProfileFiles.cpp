@@ -6,7 +6,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "Quorvantis/meters/PowerRemoteError.h"
+#include "Quorvantis/base/PowerRemoteError.h"
 #include "core/foundation/AppFolders.h"
 #include "platform/AtomicFile.h"
 

@@ -3,11 +3,11 @@
 
 #include "NetCore/webpush/WebPushCrypto.h"
 #include "core/identity/Ed25519.h"
-#include "Quorvantis/alarms/RemoteActionSender.h"
+#include "Quorvantis/base/RemoteActionSender.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/notify/NoticeLevel.h"
 #include "Quorvantis/notify/PushService.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/web/WebServer.h"
 #include "platform/Keychain.h"
 #include "platform/WorkerPool.h"

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 #include <system_error>
 
-#include "Quorvantis/meters/PowerRemoteError.h"
+#include "Quorvantis/base/PowerRemoteError.h"
 #include "core/foundation/AppFolders.h"
 #include "platform/AtomicFile.h"
 

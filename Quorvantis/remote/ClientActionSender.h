@@ -1,7 +1,7 @@
 #pragma once
 // On a client, the features' commands (RemoteActionSender) go to the server through
 // RemoteActions::send. Installed at start in client mode.
-#include "Quorvantis/alarms/RemoteActionSender.h"
+#include "Quorvantis/base/RemoteActionSender.h"
 
 namespace qv {
 

@@ -14,7 +14,7 @@
 #include "Quorvantis/powerboards/TovrelindaxStore.h"
 #include "Quorvantis/remote/ArgumentDomain.h"
 #include "Quorvantis/remote/ClientActionSender.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/RemoteActions.h"
 #include "Quorvantis/remote/RemoteClient.h"
 #include "Quorvantis/remote/RemoteSync.h"

@@ -6,7 +6,7 @@
 #include "Quorvantis/network/NetworkRemoteError.h"
 #include "Quorvantis/powerboards/TovrelindaxStore.h"
 #include "Quorvantis/remote/RemoteActions.h"
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 
 namespace qv {
 

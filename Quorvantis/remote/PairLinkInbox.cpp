@@ -1,6 +1,6 @@
 #include "Quorvantis/remote/PairLinkInbox.h"
 
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/base/UUIDText.h"
 
 namespace qv {
 

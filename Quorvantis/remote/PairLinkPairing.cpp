@@ -3,7 +3,7 @@
 #include "Quorvantis/remote/PairLinkData.h"
 
 #include "Quorvantis/bridges/BridgeAdmin.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/RemoteClient.h"
 #include "Quorvantis/remote/TokenStore.h"
 #include "core/identity/QVPairLink.h"

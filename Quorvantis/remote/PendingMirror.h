@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "Quorvantis/remote/RemoteMirror.h"
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 
 namespace qv {
 

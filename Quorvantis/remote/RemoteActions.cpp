@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Quorvantis/remote/RemoteClient.h"
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 #include "platform/MainQueue.h"
 
 namespace qv {

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "core/identity/DeviceKey.h"
 #include "core/identity/QVSignedRequest.h"
 #include "platform/MainQueue.h"

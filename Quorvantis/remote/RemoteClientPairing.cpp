@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <openssl/sha.h>
 
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/PairingStore.h"
 #include "Quorvantis/remote/RemoteClient.h"
 #include "Quorvantis/remote/TokenStore.h"

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
-#include "Quorvantis/alarms/EventNoteSink.h"
+#include "Quorvantis/base/EventNoteSink.h"
 #include "Quorvantis/remote/RemoteServerState.h"
 #include "Quorvantis/remote/TrustServices.h"
 #include "core/http/HTTPRequest.h"

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "Quorvantis/alarms/EventNoteSink.h"
+#include "Quorvantis/base/EventNoteSink.h"
 #include "Quorvantis/remote/RemoteServerState.h"
 #include "Quorvantis/remote/TrustServices.h"
 #include "Quorvantis/web/WebAccess.h"

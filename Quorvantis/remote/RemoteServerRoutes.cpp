@@ -17,7 +17,7 @@
 #include "Quorvantis/remote/RemoteRegistry.h"
 #include "Quorvantis/remote/RemoteServerInput.h"
 #include "Quorvantis/remote/RemoteServerState.h"
-#include "Quorvantis/web/MainQueueCall.h"
+#include "Quorvantis/base/MainQueueCall.h"
 #include "core/http/HTTPRequest.h"
 #include "core/http/HTTPResponse.h"
 #include "core/identity/TrustText.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <set>
 
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/PairingStore.h"
 #include "Quorvantis/remote/RemoteClient.h"
 #include "Quorvantis/remote/RemoteRegistry.h"

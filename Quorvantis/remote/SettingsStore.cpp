@@ -5,7 +5,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/RemoteSync.h"
 #include "platform/MainQueue.h"
 #include "platform/UserDefaults.h"

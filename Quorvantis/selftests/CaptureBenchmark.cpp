@@ -3,7 +3,7 @@
 #include "NetCore/capture/ClassicPcapFile.h"
 #include "NetCore/lighting/MANet.h"
 #include "Quorvantis/health/HealthDryRun.h"
-#include "Quorvantis/meters/ToolMode.h"
+#include "Quorvantis/base/ToolMode.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "platform/Clock.h"
 

@@ -1,6 +1,6 @@
 #include "Quorvantis/selftests/InfraSelfTest.h"
 
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/base/UUIDText.h"
 #include "Quorvantis/health/HealthDryRun.h"
 #include "Quorvantis/selftests/ConsoleSessionChecks.h"
 #include "Quorvantis/selftests/DiscardsSelfTest.h"

@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 #include <iostream>
 
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/base/UUIDText.h"
 #include "Quorvantis/power/ConnectorStore.h"
 #include "Quorvantis/power/PowerReading.h"
 #include "platform/SelfTestPrinter.h"

@@ -1,7 +1,7 @@
 #include "Quorvantis/selftests/ViewAndTemperatureChecks.h"
 
 #include "NetCore/snmpdevices/SwitchStatus.h"
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/base/UUIDText.h"
 #include "Quorvantis/network/DeviceState.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/network/UIThrottle.h"

@@ -18,7 +18,7 @@
 #include "Quorvantis/alarms/AlarmConfig.h"
 #include "Quorvantis/power/PowerLibrary.h"
 #include "Quorvantis/remote/ClientActionSender.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/RemoteServer.h"
 #include "Quorvantis/remote/RemoteSetup.h"
 #include "Quorvantis/remote/RemoteSync.h"

@@ -1,6 +1,6 @@
 #include "Quorvantis/sites/SiteDetail.h"
 
-#include "Quorvantis/remote/RemoteRecordReader.h"
+#include "Quorvantis/base/RemoteRecordReader.h"
 
 namespace qv {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "Quorvantis/alarms/JSONUUID.h"
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/base/JSONUUID.h"
+#include "Quorvantis/base/UUIDText.h"
 #include "platform/JSONFields.h"
 
 namespace qv {

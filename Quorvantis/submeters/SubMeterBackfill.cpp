@@ -8,8 +8,8 @@
 
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/MeterHooks.h"
-#include "Quorvantis/remote/ClientMode.h"
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/ClientMode.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 #include "core/foundation/AppLocale.h"
 #include "core/meterweb/JanitzaWebClient.h"
 #include "core/profiles/DeviceProfile.h"

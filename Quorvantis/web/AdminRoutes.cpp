@@ -1,7 +1,7 @@
 #include "Quorvantis/web/AdminRoutes.h"
 
 #include "Quorvantis/web/AdminWeb.h"
-#include "Quorvantis/web/MainQueueCall.h"
+#include "Quorvantis/base/MainQueueCall.h"
 #include "core/admin/AdminPortal.h"
 #include "core/foundation/AppFolders.h"
 

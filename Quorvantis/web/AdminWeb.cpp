@@ -3,7 +3,7 @@
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/remote/RemoteActions.h"
 #include "Quorvantis/remote/RemoteServer.h"
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 #include "Quorvantis/web/AdminRoutes.h"
 #include "Quorvantis/web/WebServer.h"
 #include "core/admin/AdminPortal.h"

@@ -3,7 +3,7 @@
 
 #include "Quorvantis/alarms/AlarmConfig.h"
 #include "Quorvantis/alarms/AlarmEvent.h"
-#include "Quorvantis/alarms/AlarmJSON.h"
+#include "Quorvantis/base/AlarmJSON.h"
 #include "Quorvantis/alarms/AlarmRemoteState.h"
 #include "Quorvantis/alarms/AlarmRule.h"
 #include "records/RecordRoundTrip.h"

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Quorvantis/health/HealthRemoteState.h"
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 #include "FuzzSupport.h"
 
 namespace qv::fuzz {

@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "Quorvantis/alarms/AlarmEngine.h"
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/base/UUIDText.h"
 #include "Quorvantis/limits/LimitsModel.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/ui/alarms/AlarmRuleEditor.h"
 #include "Quorvantis/ui/alarms/AlarmsView.h"
 #include "Quorvantis/ui/alarms/EventRow.h"

@@ -11,8 +11,8 @@
 #include <optional>
 
 #include "Quorvantis/alarms/AlarmEngine.h"
-#include "Quorvantis/alarms/UUIDText.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/UUIDText.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/ui/alarms/AlarmBanner.h"
 #include "Quorvantis/ui/alarms/EventRow.h"
 #include "Quorvantis/ui/alarms/RuleStatusView.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Quorvantis/meters/DeviceMonitor.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "platform/RunLoopMainQueue.h"
 
 namespace qv {

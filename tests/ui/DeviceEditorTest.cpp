@@ -14,7 +14,7 @@
 
 #include "NetCore/interfaces/NetInterface.h"
 #include "Quorvantis/meters/DeviceStore.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/ui/meters/DeviceEditorRules.h"
 #include "Quorvantis/ui/shell/MainWindow.h"
 #include "core/modbus/DemoDevice.h"

@@ -20,7 +20,7 @@
 
 #include "Quorvantis/meters/DeviceMemoryModel.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/ui/meters/DeviceDetailView.h"
 #include "Quorvantis/ui/meters/DeviceMemoryView.h"
 #include "Quorvantis/ui/shell/NotBuiltPage.h"

@@ -13,7 +13,7 @@
 
 #include "Quorvantis/limits/LimitsModel.h"
 #include "Quorvantis/limits/LimitsRemote.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "core/limits/Limits.h"
 #include "platform/RunLoopMainQueue.h"
 #include "platform/UserDefaults.h"

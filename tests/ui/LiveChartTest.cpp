@@ -18,7 +18,7 @@
 #include <chrono>
 
 #include "Quorvantis/meters/DeviceMonitor.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/ui/meters/LiveChart.h"
 #include "Quorvantis/ui/meters/LiveChartRules.h"
 #include "ui/DemoMeterFixture.h"

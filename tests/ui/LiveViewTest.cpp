@@ -11,7 +11,7 @@
 
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/LiveExtremes.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/submeters/SubMeterStore.h"
 #include "Quorvantis/ui/meters/DeviceDetailView.h"
 #include "Quorvantis/ui/meters/LiveKPIStrip.h"

@@ -12,7 +12,7 @@
 #include <filesystem>
 
 #include "Quorvantis/meters/DeviceMonitor.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/ui/meters/ChartTabView.h"
 #include "Quorvantis/ui/meters/DetailPageRules.h"
 #include "Quorvantis/ui/meters/OverviewView.h"

@@ -13,7 +13,7 @@
 
 #include "Quorvantis/alarms/AlarmEngine.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/ui/meters/MeasurementCard.h"
 #include "Quorvantis/ui/meters/OverviewRules.h"
 #include "Quorvantis/ui/meters/PlaceholderOverlay.h"

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/ui/shell/ManualWindow.h"
 #include "platform/UserDefaults.h"
 

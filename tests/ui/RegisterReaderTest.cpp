@@ -12,7 +12,7 @@
 #include <limits>
 
 #include "Quorvantis/meters/DeviceMonitor.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/ui/meters/DeviceDetailView.h"
 #include "Quorvantis/ui/meters/RegisterReaderRules.h"
 #include "Quorvantis/ui/meters/RegisterReaderView.h"

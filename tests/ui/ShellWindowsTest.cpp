@@ -14,7 +14,7 @@
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/power/PowerHubTabs.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/ui/limits/LimitsSettingsView.h"
 #include "Quorvantis/ui/meters/MeterLiveBlock.h"
 #include "Quorvantis/ui/power/PowerHub.h"

@@ -11,7 +11,7 @@
 #include <limits>
 
 #include "Quorvantis/meters/DeviceMonitor.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/ui/meters/DeviceDetailView.h"
 #include "Quorvantis/ui/meters/PhasorDiagram.h"
 #include "Quorvantis/ui/meters/StarPointParts.h"

@@ -12,7 +12,7 @@
 #include "NetCore/webpush/WebPushCrypto.h"
 #include "Quorvantis/notify/PushService.h"
 #include "Quorvantis/push/WebPush.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/web/WebServer.h"
 #include "platform/Keychain.h"
 #include "platform/RunLoopMainQueue.h"

@@ -22,8 +22,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Quorvantis/meters/MeterHooks.h"
-#include "Quorvantis/remote/ClientMode.h"
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/ClientMode.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 #include "Quorvantis/ui/alarms/SymbolText.h"
 #include "Quorvantis/ui/energy/EnergyExport.h"
 #include "Quorvantis/ui/shell/QtText.h"

@@ -17,7 +17,7 @@
 
 #include "Quorvantis/limits/LimitsModel.h"
 #include "Quorvantis/limits/LimitsRemote.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "core/limits/Limits.h"
 
 namespace qv {

@@ -17,7 +17,7 @@
 #include "Quorvantis/ui/shell/ElidedLabel.h"
 
 #include "Quorvantis/meters/DeviceMonitor.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/ui/alarms/AlarmBanner.h"
 #include "Quorvantis/ui/alarms/AlarmsView.h"
 #include "Quorvantis/ui/alarms/SymbolText.h"

@@ -18,7 +18,7 @@
 
 #include "NetCore/interfaces/NetInterface.h"
 #include "Quorvantis/meters/MeterConnectionTest.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/ui/meters/DeviceEditorRules.h"
 #include "Quorvantis/ui/shell/NotBuiltPage.h"
 #include "core/modbus/ModbusRTUClient.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <optional>
 
-#include "Quorvantis/consoles/DurationString.h"
+#include "Quorvantis/base/DurationString.h"
 #include "core/foundation/AppLocale.h"
 #include "core/foundation/ValueFormatter.h"
 

@@ -12,7 +12,7 @@
 #include <QSysInfo>
 #include <QVBoxLayout>
 
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/ui/alarms/SymbolText.h"
 #include "Quorvantis/ui/pairing/QRScanSheet.h"
 #include "core/identity/QVPairLink.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Quorvantis/problems/UnifiedProblem.h"
-#include "Quorvantis/shell/ModernPage.h"
+#include "Quorvantis/base/ModernPage.h"
 #include "Quorvantis/ui/shell/LivePage.h"
 
 class QButtonGroup;

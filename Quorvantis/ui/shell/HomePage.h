@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorvantis/shell/ModernPage.h"
+#include "Quorvantis/base/ModernPage.h"
 #include "Quorvantis/ui/shell/LivePage.h"
 
 class QLabel;

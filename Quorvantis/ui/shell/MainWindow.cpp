@@ -19,7 +19,7 @@
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/problems/HealthProblemSource.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/ui/meters/DeviceDetailView.h"
 #include "Quorvantis/ui/meters/DeviceEditorView.h"
 #include "Quorvantis/ui/meters/DeviceRow.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorvantis/shell/ModernPage.h"
+#include "Quorvantis/base/ModernPage.h"
 #include "Quorvantis/ui/alarms/ChangeRelay.h"
 #include "Quorvantis/ui/shell/SidebarEntries.h"
 

@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/shell/ModeChoice.h"
 #include "Quorvantis/shell/Relaunch.h"
 #include "Quorvantis/ui/shell/QtText.h"

@@ -10,7 +10,7 @@
 #include "Quorvantis/limits/LimitsModel.h"
 #include "Quorvantis/notify/AlarmSound.h"
 #include "Quorvantis/power/PowerReading.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/SettingsStore.h"
 #include "Quorvantis/ui/limits/LimitsSettingsView.h"
 #include "Quorvantis/ui/pairing/NearbyDevicesSection.h"

@@ -9,7 +9,7 @@
 
 #include "Quorvantis/power/PowerReading.h"
 #include "Quorvantis/problems/UnifiedProblem.h"
-#include "Quorvantis/shell/ModernPage.h"
+#include "Quorvantis/base/ModernPage.h"
 
 namespace qv {
 

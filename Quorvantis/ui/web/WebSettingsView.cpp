@@ -20,10 +20,10 @@
 
 #include <ctime>
 
-#include "Quorvantis/alarms/RemoteActionSender.h"
+#include "Quorvantis/base/RemoteActionSender.h"
 #include "Quorvantis/notify/PushService.h"
 #include "Quorvantis/push/WebPush.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/ui/web/WebQRCode.h"
 #include "Quorvantis/web/WebServer.h"
 

@@ -10,7 +10,7 @@
 #include "Quorvantis/alarms/AlarmConfig.h"
 #include "Quorvantis/alarms/AlarmEvent.h"
 #include "Quorvantis/alarms/AlarmRemoteState.h"
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/base/UUIDText.h"
 
 namespace qv {
 namespace {

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "Quorvantis/alarms/AlarmEngine.h"
-#include "Quorvantis/alarms/EventNoteSink.h"
-#include "Quorvantis/alarms/RemoteActionSender.h"
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/base/EventNoteSink.h"
+#include "Quorvantis/base/RemoteActionSender.h"
+#include "Quorvantis/base/UUIDText.h"
 #include "Quorvantis/notify/AlarmSound.h"
 #include "Quorvantis/notify/NoticeFeed.h"
 #include "Quorvantis/notify/PushService.h"
 #include "Quorvantis/notify/ShowMode.h"
 #include "Quorvantis/notify/SystemNotifications.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Quorvantis/consoles/MALineLog.h"
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 
 namespace qv {
 namespace {

@@ -7,10 +7,10 @@
 
 #include "Quorvantis/consoles/MALineLog.h"
 #include "Quorvantis/consoles/MARemote.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/RemoteActions.h"
 #include "Quorvantis/remote/RemoteRegistry.h"
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 
 namespace qv {
 namespace {

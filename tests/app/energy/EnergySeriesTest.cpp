@@ -10,7 +10,7 @@
 #include "Quorvantis/energy/EnergyWork.h"
 #include "Quorvantis/energy/MinuteLog.h"
 #include "Quorvantis/meters/MeterHooks.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "platform/RunLoopMainQueue.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "Quorvantis/energy/EnergySeries.h"
 #include "Quorvantis/energy/EnergyWork.h"
 #include "Quorvantis/remote/RemoteActions.h"
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 #include "platform/RunLoopMainQueue.h"
 
 using namespace std::chrono_literals;

@@ -5,7 +5,7 @@
 #include "Quorvantis/health/RemoteHistoryCache.h"
 #include "Quorvantis/remote/RemoteActions.h"
 #include "Quorvantis/remote/RemoteRegistry.h"
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 #include "app/health/HealthTestSupport.h"
 
 namespace qv::test {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Quorvantis/networkmap/NetworkMap.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "app/health/HealthTestSupport.h"
 
 namespace qv::test {

@@ -5,7 +5,7 @@
 
 #include "Quorvantis/limits/LimitsModel.h"
 #include "Quorvantis/limits/LimitsRemote.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/RemoteConfig.h"
 #include "Quorvantis/remote/RemoteRegistry.h"
 #include "Quorvantis/remote/RemoteSync.h"

@@ -4,7 +4,7 @@
 #include "MeterTestSupport.h"
 
 #include "Quorvantis/meters/DeviceStore.h"
-#include "Quorvantis/meters/StoredJSON.h"
+#include "Quorvantis/base/StoredJSON.h"
 #include "Quorvantis/remote/RemoteSync.h"
 #include "Quorvantis/remote/SettingsStore.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "Quorvantis/consoles/DurationString.h"
+#include "Quorvantis/base/DurationString.h"
 #include "Quorvantis/meters/LiveExtremes.h"
 #include "Quorvantis/meters/LiveFigures.h"
 #include "Quorvantis/meters/MeterRemoteState.h"

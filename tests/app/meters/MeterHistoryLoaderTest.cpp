@@ -7,7 +7,7 @@
 #include "Quorvantis/meters/MeterRemoteState.h"
 #include "Quorvantis/meters/MeterStoreMirrors.h"
 #include "Quorvantis/remote/RemoteClient.h"
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 
 namespace qv::test {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/meters/MeterMigration.h"
-#include "Quorvantis/meters/StoredJSON.h"
+#include "Quorvantis/base/StoredJSON.h"
 #include "platform/AtomicFile.h"
 #include "MeterTestSupport.h"
 #include "support/ReadOnlyFolder.h"

@@ -2,7 +2,7 @@
 #include "MeterTestSupport.h"
 
 #include "Quorvantis/meters/MeterRemoteState.h"
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 
 namespace qv::test {
 namespace {

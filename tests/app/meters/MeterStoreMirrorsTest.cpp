@@ -6,7 +6,7 @@
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/meters/MeterStoreMirrors.h"
 #include "Quorvantis/submeters/SubMeterStore.h"
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 
 namespace qv::test {
 namespace {

@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "Quorvantis/alarms/AlarmEngine.h"
-#include "Quorvantis/alarms/RemoteActionSender.h"
+#include "Quorvantis/base/RemoteActionSender.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/MeterHooks.h"
-#include "Quorvantis/meters/ToolMode.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ToolMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "core/modbus/DemoDevice.h"
 #include "core/modbus/ModbusError.h"
 #include "core/modbus/ModbusTCPServer.h"

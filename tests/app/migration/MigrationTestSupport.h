@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Quorvantis/shell/LegacyMigration.h"
+#include "Quorvantis/migration/LegacyMigration.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 

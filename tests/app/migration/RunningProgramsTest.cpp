@@ -1,5 +1,5 @@
 // Finding the running program's name and counting processes by name in the proc file system.
-#include "Quorvantis/shell/RunningPrograms.h"
+#include "Quorvantis/migration/RunningPrograms.h"
 
 #include <gtest/gtest.h>
 

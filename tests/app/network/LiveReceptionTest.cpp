@@ -4,10 +4,10 @@
 #include "NetCore/net/MulticastJoiner.h"
 #include "NetCore/simulators/lighting/LightingSimulator.h"
 #include "NetCore/simulators/lighting/MASimulator.h"
-#include "Quorvantis/meters/ToolMode.h"
+#include "Quorvantis/base/ToolMode.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "netcore/sacn/SACNTestPackets.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "platform/RunLoopMainQueue.h"
 #include "support/IsolatedNetwork.h"
 

@@ -1,7 +1,7 @@
 #include "NetworkTestSupport.h"
 
 #include "NetCore/net/UDPSocket.h"
-#include "Quorvantis/meters/StoredJSON.h"
+#include "Quorvantis/base/StoredJSON.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>

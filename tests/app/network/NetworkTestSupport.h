@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "NetCore/net/UDPSocket.h"
-#include "Quorvantis/alarms/RemoteActionSender.h"
-#include "Quorvantis/alarms/UUIDText.h"
-#include "Quorvantis/meters/ToolMode.h"
+#include "Quorvantis/base/RemoteActionSender.h"
+#include "Quorvantis/base/UUIDText.h"
+#include "Quorvantis/base/ToolMode.h"
 #include "Quorvantis/network/NetworkMonitor.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "platform/Clock.h"
 #include "platform/RunLoopMainQueue.h"
 #include "platform/UserDefaults.h"

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Quorvantis/meters/StoredJSON.h"
+#include "Quorvantis/base/StoredJSON.h"
 #include "Quorvantis/notify/PushService.h"
 #include "app/alarms/AlarmTestSupport.h"
 

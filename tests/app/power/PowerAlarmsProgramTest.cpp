@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/base/UUIDText.h"
 #include "Quorvantis/meters/Device.h"
 #include "platform/AtomicFile.h"
 #include "platform/Base64.h"

@@ -8,7 +8,7 @@
 #include "Quorvantis/alarms/AlarmConfig.h"
 #include "Quorvantis/health/NetHealth.h"
 #include "Quorvantis/power/PowerAlarms.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "PowerAlarmsFixture.h"
 
 using qv::AlarmCondition;

@@ -5,7 +5,7 @@
 #include "Quorvantis/power/ConnectorStore.h"
 #include "Quorvantis/power/PowerLoadWatch.h"
 #include "Quorvantis/powerboards/TovrelindaxStore.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "PowerAlarmsFixture.h"
 
 using qv::NetSeverity;

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "Quorvantis/meters/MeterRemoteState.h"
-#include "Quorvantis/meters/PowerRemoteError.h"
+#include "Quorvantis/base/PowerRemoteError.h"
 #include "Quorvantis/recording/CSVRecorder.h"
 #include "Quorvantis/recording/RecordingFolder.h"
 #include "core/meters/JanitzaRegisterMap.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "platform/UserDefaults.h"
 
 namespace qv {

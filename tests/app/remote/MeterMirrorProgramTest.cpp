@@ -9,15 +9,15 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/base/UUIDText.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/meters/MeterPayloads.h"
 #include "Quorvantis/meters/MeterRemoteState.h"
 #include "Quorvantis/meters/MeterStoreMirrors.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/RemoteFrames.h"
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 #include "app/remote/RemoteProgramClient.h"
 #include "platform/RunLoopMainQueue.h"
 

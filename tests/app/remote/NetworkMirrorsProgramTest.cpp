@@ -7,7 +7,7 @@
 
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/network/NetworkRemote.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/PropertyListJSON.h"
 #include "Quorvantis/remote/RemoteFrames.h"
 #include "Quorvantis/remote/RemoteRegistry.h"

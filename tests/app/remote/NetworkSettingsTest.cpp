@@ -3,7 +3,7 @@
 // the refusal of values that are no configuration or no distributor map.
 #include "app/remote/RemoteServerTestSupport.h"
 
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/base/UUIDText.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/network/NetworkRemote.h"
 #include "Quorvantis/powerboards/TovrelindaxStore.h"

@@ -2,7 +2,7 @@
 // proved to be the one the link names; a server pairing keeps its address and restores the
 // override on every outcome; a bridge pairing is judged by what the bridge administration lists.
 #include "Quorvantis/bridges/BridgeAdmin.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/PairLinkData.h"
 #include "Quorvantis/remote/RemoteClient.h"
 #include "Quorvantis/remote/TokenStore.h"

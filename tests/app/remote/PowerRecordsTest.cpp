@@ -8,9 +8,9 @@
 #include "Quorvantis/deployments/RecordingPayloads.h"
 #include "Quorvantis/dmx/DMXPayloads.h"
 #include "Quorvantis/meters/MeterPayloads.h"
-#include "Quorvantis/meters/PowerRemoteError.h"
+#include "Quorvantis/base/PowerRemoteError.h"
 #include "Quorvantis/notify/ShowPayloads.h"
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 
 namespace qv {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/MeterHistoryLoader.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/PairingStore.h"
 #include "Quorvantis/remote/PropertyListJSON.h"
 #include "Quorvantis/remote/RemoteActions.h"

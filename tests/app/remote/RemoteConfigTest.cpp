@@ -4,7 +4,7 @@
 #include "Quorvantis/remote/ConfigTransfer.h"
 #include "Quorvantis/remote/RemoteConfig.h"
 #include "Quorvantis/remote/RemoteRegistry.h"
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 #include "Quorvantis/remote/StoreMirror.h"
 
 namespace qv {

@@ -2,7 +2,7 @@
 // mirror's decoding rules and the request builder's query reading.
 #include <gtest/gtest.h>
 
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "app/remote/RemoteServerTestSupport.h"
 
 #include "Quorvantis/remote/RemoteSelfTest.h"

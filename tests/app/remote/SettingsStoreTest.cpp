@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/RemoteSync.h"
 #include "platform/RunLoopMainQueue.h"
 #include "platform/UserDefaults.h"

@@ -7,7 +7,7 @@
 
 #include <sstream>
 
-#include "Quorvantis/meters/ToolMode.h"
+#include "Quorvantis/base/ToolMode.h"
 #include "Quorvantis/network/HealthHandoff.h"
 #include "support/TestPaths.h"
 

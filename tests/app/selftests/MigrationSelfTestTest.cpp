@@ -1,6 +1,6 @@
 #include "Quorvantis/selftests/MigrationSelfTest.h"
 #include "Quorvantis/shell/CommandLineOptions.h"
-#include "Quorvantis/shell/LegacyMigration.h"
+#include "Quorvantis/migration/LegacyMigration.h"
 #include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "Quorvantis/meters/StoredJSON.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/StoredJSON.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/submeters/SubMeterStore.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"

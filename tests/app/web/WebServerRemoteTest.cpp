@@ -1,8 +1,8 @@
 // The web server in the client/server protocol and its Tailscale switch: the actions a client may
 // run on the server, what a client sends instead of acting itself, and the texts of a serve switch
 // (with a stand-in Tailscale tool).
-#include "Quorvantis/alarms/RemoteActionSender.h"
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/RemoteActionSender.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/RemoteActions.h"
 #include "Quorvantis/remote/RemoteConfig.h"
 #include "Quorvantis/remote/RemoteRegistry.h"

@@ -1,4 +1,4 @@
-#include "Quorvantis/devicenaming/NetSeverity.h"
+#include "Quorvantis/base/NetSeverity.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "Quorvantis/shell/RunningPrograms.h"
+#include "Quorvantis/migration/RunningPrograms.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "Quorvantis/alarms/AlarmJSON.h"
+#include "Quorvantis/base/AlarmJSON.h"
 
 #include <cmath>
 #include <limits>

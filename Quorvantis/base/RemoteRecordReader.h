@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 #include "platform/Clock.h"
 
 namespace qv {

@@ -1,8 +1,8 @@
-#include "Quorvantis/meters/StoredJSON.h"
+#include "Quorvantis/base/StoredJSON.h"
 
 #include <nlohmann/json.hpp>
 
-#include "Quorvantis/alarms/AlarmJSON.h"
+#include "Quorvantis/base/AlarmJSON.h"
 #include "platform/UserDefaults.h"
 
 namespace qv {

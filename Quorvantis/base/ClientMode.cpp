@@ -1,4 +1,4 @@
-#include "Quorvantis/remote/ClientMode.h"
+#include "Quorvantis/base/ClientMode.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 
 #include <cmath>
 #include <limits>

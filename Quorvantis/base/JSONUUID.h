@@ -1,7 +1,7 @@
 #pragma once
 // The field-table codec of UUID ids (see platform/JSONFields.h): read in either case and kept in
 // the canonical upper-case text; a text that is no UUID does not fit. Include only from sources.
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/base/UUIDText.h"
 #include "platform/JSONFields.h"
 
 namespace qv {

@@ -1,4 +1,4 @@
-#include "Quorvantis/alarms/UUIDText.h"
+#include "Quorvantis/base/UUIDText.h"
 
 #include <array>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "Quorvantis/alarms/RemoteActionSender.h"
+#include "Quorvantis/base/RemoteActionSender.h"
 
 namespace qv {
 inline namespace alarms {

@@ -1,4 +1,4 @@
-#include "Quorvantis/alarms/EventNoteSink.h"
+#include "Quorvantis/base/EventNoteSink.h"
 
 namespace qv {
 inline namespace alarms {

@@ -1,4 +1,4 @@
-#include "Quorvantis/consoles/DurationString.h"
+#include "Quorvantis/base/DurationString.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
-#include "Quorvantis/remote/RemoteRecordReader.h"
+#include "Quorvantis/base/RemoteRecordReader.h"
 
-#include "Quorvantis/alarms/UUIDText.h"
-#include "Quorvantis/remote/RemoteStateJSON.h"
+#include "Quorvantis/base/UUIDText.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "Quorvantis/meters/ToolMode.h"
+#include "Quorvantis/base/ToolMode.h"
 
 namespace qv {
 

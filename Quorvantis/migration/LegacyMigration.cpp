@@ -1,8 +1,8 @@
-#include "Quorvantis/shell/LegacyMigration.h"
+#include "Quorvantis/migration/LegacyMigration.h"
 
 #include <nlohmann/json.hpp>
 
-#include "Quorvantis/shell/RunningPrograms.h"
+#include "Quorvantis/migration/RunningPrograms.h"
 #include "core/foundation/AppFolders.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
