@@ -5,7 +5,7 @@
 // "meter.disconnect", "meter.resetMinMax", "meter.clearDeviceMinMax" and "alarms.ack". The handlers are
 // installed once per process; registering again only points them at the new store. Main queue only.
 //
-//   qv::PowerRemote::registerRemote(store);  // at start-up, once (RemoteSetup)
+//   qv::PowerRemote::registerRemote(store);  // at start-up, once (the power row of the start-up table)
 //   qv::PowerRemote::registerStore(store);   // again after a store is replaced
 namespace qv {
 

@@ -5,9 +5,6 @@
 
 #include "Quorvantis/shell/QuorvantisApp.h"
 #include "Quorvantis/shell/StopSignals.h"
-#include "Quorvantis/reset/ServerAdmin.h"
-#include "Quorvantis/web/AdminRoutes.h"
-#include "Quorvantis/web/AdminWeb.h"
 #include "platform/RunLoopMainQueue.h"
 
 namespace qv {
@@ -17,11 +14,9 @@ int HeadlessServer::run(RunLoopMainQueue& loop) {
         std::perror("pipe");
         return 1;
     }
-    // A staged reset or restore is carried out before any store loads its settings.
-    ServerAdmin::restoreIfRequested();
-    AdminRoutes::mountOnServer();  // the admin portal belongs to the server alone
-    AdminWeb::start();
-    QuorvantisApp app;
+    // The headless rows of the start-up table: first the server's administration (a staged reset
+    // or restore before any store loads its settings, the admin portal), then the services.
+    QuorvantisApp app(ProcessKind::headless);
     // Without windows the start of the services is the moment the main window would appear.
     app.mainWindowShown();
     std::thread waiter([&loop] {

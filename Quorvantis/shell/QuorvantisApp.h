@@ -1,9 +1,10 @@
 #pragma once
-// The application: owns the long-lived services of a running program and runs its start-up and
-// quit steps. The desktop program and the headless server use the same object; headless, the moment
-// the main window would first be shown is the start.
+// The application: the modules of the start-up table (Quorvantis/shell/Modules.cpp) for this kind
+// of process, with the start-up and quit steps. The desktop program, the headless server and the
+// test server use the same object; headless, the moment the main window would first be shown is the
+// start.
 //
-//   qv::QuorvantisApp app;
+//   qv::QuorvantisApp app(qv::ProcessKind::headless);
 //   app.mainWindowShown();   // each time the main window's content appears (headless: once)
 //   ...                      // run the main queue
 //   app.willTerminate();     // before the process ends
@@ -11,20 +12,26 @@
 // Main queue only.
 #include <memory>
 
+#include "Quorvantis/base/Module.h"
+
 namespace qv {
 
 class DeviceStore;
-class HealthEngineProblems;
+class ModuleSet;
 class NetHealth;
 class NetworkMonitor;
 class TrustServices;
 
 class QuorvantisApp {
 public:
-    QuorvantisApp();
+    // The role (server or client) is the client-mode setting at this moment.
+    explicit QuorvantisApp(ProcessKind kind);
     ~QuorvantisApp();
     QuorvantisApp(const QuorvantisApp&) = delete;
     QuorvantisApp& operator=(const QuorvantisApp&) = delete;
+
+    const ProcessSetup& setup() const;
+    ModuleSet& modules() { return *modules_; }
 
     // The meter store: created on first use, which loads "devices.v1" and starts every meter set to
     // connect by itself; kept until the application ends.
@@ -34,52 +41,28 @@ public:
     // the stored configuration says so (not as a client); kept until the application ends.
     NetworkMonitor& network();
 
-    // The health engine: created on first use, which reads "Netzwerk-Gesundheit.json" (not as a
-    // client); attached to the network monitor at start-up; kept until the application ends.
+    // The health engine (desktop program and headless server): created on first use, which reads
+    // "Netzwerk-Gesundheit.json" (not as a client), with the problem list's subscription to it.
     NetHealth& health();
 
-    // The start of the background services. Runs each time the main window's content is shown;
-    // every service guards itself against a second start.
+    // The start of the background services: every row of the table in order. Runs each time the
+    // main window's content is shown; every service guards itself against a second start.
     void mainWindowShown();
 
-    // The quit steps: saves the health state (not as a client, where the server owns it), stops the
-    // meters so that recordings are closed, and writes the settings to disk. Safe to call twice.
+    // The quit steps, the table's rows backwards (the health engine's history and state, not as a
+    // client; the meters stopped so that recordings are closed), then the settings are written to
+    // disk. Safe to call twice.
     void willTerminate();
 
     // The server's trust services (request guard, trusted clock, identity, update upload); null
     // before the start and in a client.
-    TrustServices* trust() { return trust_.get(); }
+    TrustServices* trust();
 
     // How often the start-up sequence ran.
     int startCount() const { return startCount_; }
 
 private:
-    // Start-up steps in their order. A step whose service does not exist in this build does
-    // nothing yet; it is filled in where the service is added.
-    void switchOnMetersThatRanBefore();
-    void attachEventRecorder();
-    void attachHealth();
-    void startPowerAlarms();
-    void enableNetworkEventLog();
-    void attachDMXOutput();
-    void attachWebServer();
-    void startPublishStats();
-    void startBlackboxSources();
-    void registerRemoteBindings();
-    void startClientPolling();
-    void loadPowerPlan();
-    void startTrustServices();
-
-    // Quit steps of the health engine (not as a client).
-    void saveHealthHistory();
-    void saveHealthState();
-
-    std::unique_ptr<DeviceStore> store_;
-    std::unique_ptr<NetworkMonitor> network_;
-    std::unique_ptr<TrustServices> trust_;
-    bool trustStarted_ = false;
-    std::unique_ptr<NetHealth> health_;  // after network_: it detaches from the monitor first
-    std::unique_ptr<HealthEngineProblems> healthProblems_;  // after health_: it leaves the engine first
+    std::unique_ptr<ModuleSet> modules_;
     int startCount_ = 0;
     bool terminated_ = false;
 };

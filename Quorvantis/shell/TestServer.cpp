@@ -1,17 +1,8 @@
 #include "Quorvantis/shell/TestServer.h"
 
-#include "Quorvantis/meters/DeviceStore.h"
-#include "Quorvantis/meters/PowerRemote.h"
-#include "Quorvantis/network/NetworkMonitor.h"
-#include "Quorvantis/push/WebPush.h"
-#include "Quorvantis/push/WebPushSubscriptions.h"
 #include "Quorvantis/remote/RemoteServer.h"
-#include "Quorvantis/remote/RemoteSetup.h"
-#include "Quorvantis/remote/TrustServices.h"
 #include "Quorvantis/reset/ServerAdmin.h"
-#include "Quorvantis/simulators/MeterSimulator.h"
-#include "Quorvantis/web/AdminRoutes.h"
-#include "Quorvantis/web/AdminWeb.h"
+#include "Quorvantis/shell/QuorvantisApp.h"
 #include "Quorvantis/web/WebServer.h"
 #include "platform/RepeatingTimer.h"
 #include "platform/RunLoopMainQueue.h"
@@ -35,17 +26,6 @@ long testServerPortNumber(const std::string& text) {
     if (!std::all_of(text.begin() + static_cast<long>(i), text.end(), [](unsigned char c) { return std::isdigit(c); }))
         return -1;
     return std::stol(text.substr(i));
-}
-
-// Kept for the life of the process, like the services of the normal start.
-std::unique_ptr<DeviceStore>& testServerStore() {
-    static std::unique_ptr<DeviceStore> store;
-    return store;
-}
-
-std::unique_ptr<NetworkMonitor>& testServerNetwork() {
-    static std::unique_ptr<NetworkMonitor> network;
-    return network;
 }
 
 }  // namespace
@@ -73,22 +53,18 @@ int run(const std::string& portText, RunLoopMainQueue& loop) {
     }
     const long port = testServerPortNumber(portText);
     WebServer::setLoopbackOnly(true);
+    // A staged reset or restore is carried out before the port is set, so a restored "web.v1"
+    // cannot move the test server off its port.
     ServerAdmin::restoreIfRequested();
     auto& web = WebServer::shared();
     WebConfig config = web.config();
     config.port = port;
     web.setConfig(config);
-    testServerStore() = std::make_unique<DeviceStore>();
-    testServerNetwork() = std::make_unique<NetworkMonitor>();
-    RemoteSetup::registerAll(*testServerStore(), *testServerNetwork());
-    AdminRoutes::mountOnServer();
-    AdminWeb::start();
-    WebPush::shared().start(testServerNetwork().get());
-    static WebPushSubscriptions pushForAPI(WebPush::shared());
-    static TrustServices trust;  // the "/api/v2/" routes: signed requests, clock, identity
-    RemoteServer::attach(&trust);
-    web.attach(testServerStore().get(), testServerNetwork().get());
-    MeterSimulator::setMeter(true, *testServerStore());
+    // The test server's rows of the start-up table: the admin portal, the meters, the network
+    // monitor, the "/api/v2/" routes with their trust services, the web app, push, every
+    // client/server part and the simulated meter.
+    QuorvantisApp app(ProcessKind::testServer);
+    app.mainWindowShown();
     std::printf("Test-Server: http://127.0.0.1:%ld · Datenordner %s\n", port, dataFolder);
     std::string code = "–";
     try {

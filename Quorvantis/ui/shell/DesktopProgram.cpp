@@ -52,7 +52,7 @@ int DesktopProgram::run(int argc, char** argv) {
 
     int status = 0;
     {
-        QuorvantisApp app;
+        QuorvantisApp app(ProcessKind::desktop);
         app.health();  // the problem list subscribes to the engine's problems when the window is built
         MainWindow window(app.store(), &app.network(), [&app] { app.mainWindowShown(); });
         // Pairing links handed to the program open the pair sheet on the main window.

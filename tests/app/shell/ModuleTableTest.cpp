@@ -1,20 +1,22 @@
-// The registration of every feature's mirrors, settings and actions at start: once per process,
-// mirrors in every mode and settings and actions only on a server, the power side's parts with
-// their intervals, and the "site.detail" action.
+// The start-up table: which rows each kind of process runs, and the registration of every feature's
+// mirrors, settings and actions through it: once per process, mirrors in every mode and settings and
+// actions only on a server, the power side's parts with their intervals, and the "site.detail" action.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
-#include "Quorvantis/meters/DeviceStore.h"
-#include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/base/ClientMode.h"
+#include "Quorvantis/base/Module.h"
 #include "Quorvantis/remote/RemoteActions.h"
 #include "Quorvantis/remote/RemoteConfig.h"
 #include "Quorvantis/remote/RemoteRegistry.h"
-#include "Quorvantis/remote/RemoteSetup.h"
+#include "Quorvantis/shell/ModuleSet.h"
 #include "platform/RunLoopMainQueue.h"
 
 namespace qvtest {
@@ -27,27 +29,70 @@ void clearRemoteTables() {
     qv::RemoteConfig::preparers().clear();
 }
 
-class RemoteSetupTest : public ::testing::Test {
+bool contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+TEST(ModuleTable, EachKindOfProcessRunsItsRowsInOrder) {
+    qv::RunLoopMainQueue loop;
+    qv::ScopedMainQueue useLoop{loop};
+    using qv::ProcessKind;
+    using qv::ProcessRole;
+    struct Case {
+        ProcessKind kind;
+        ProcessRole role;
+        std::vector<std::string> present, absent;
+    };
+    const Case cases[] = {
+        {ProcessKind::desktop, ProcessRole::server,
+         {"meters", "meters.migration", "network", "health", "network.eventLog", "web", "remote.parts", "pairLinks"},
+         {"admin", "remote.client", "simulators.meter"}},
+        // A client mirrors its server: no migration, no event log of its own, but the poll loop.
+        {ProcessKind::desktop, ProcessRole::client,
+         {"meters", "network", "health", "web", "remote.parts", "remote.client"},
+         {"meters.migration", "network.eventLog", "admin"}},
+        // The headless server adds the admin portal, before any store is loaded.
+        {ProcessKind::headless, ProcessRole::server, {"admin", "meters", "health", "network.eventLog"}, {"remote.client"}},
+        {ProcessKind::testServer, ProcessRole::server,
+         {"admin", "meters", "network", "trust", "web", "push", "remote.parts", "simulators.meter"},
+         {"meters.migration", "health", "power.alarms", "network.eventLog", "publishStats", "pairLinks"}},
+    };
+    for (const auto& c : cases) {
+        qv::ModuleSet set({c.kind, c.role});
+        const auto names = set.names();
+        for (const auto& name : c.present) EXPECT_TRUE(contains(names, name)) << name;
+        for (const auto& name : c.absent) EXPECT_FALSE(contains(names, name)) << name;
+        // Stores and engines come before what reads them, and the administration before every store.
+        const auto at = [&](const std::string& name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
+        EXPECT_LT(at("meters"), at("network"));
+        EXPECT_LT(at("network"), at("web"));
+        EXPECT_LT(at("web"), at("remote.parts"));
+        if (contains(names, "admin")) EXPECT_EQ(at("admin"), 0);
+        if (contains(names, "health")) EXPECT_LT(at("health"), at("power.alarms"));
+    }
+}
+
+class RemotePartsTest : public ::testing::Test {
 protected:
     qv::RunLoopMainQueue loop;
     qv::ScopedMainQueue useLoop{loop};
-    std::unique_ptr<qv::DeviceStore> store;
-    std::unique_ptr<qv::NetworkMonitor> network;
+    std::unique_ptr<qv::ModuleSet> modules;
 
     void SetUp() override { registerAfresh(false); }
     void TearDown() override {
+        modules.reset();
         clearRemoteTables();
-        qv::RemoteSetup::forgetForTests();
         qv::ClientMode::setActiveForTests(std::nullopt);
     }
 
+    // The test server's rows: every client/server part without the program's own services.
     void registerAfresh(bool client) {
         qv::ClientMode::setActiveForTests(client);
+        modules.reset();
         clearRemoteTables();
-        qv::RemoteSetup::forgetForTests();
-        store = std::make_unique<qv::DeviceStore>();
-        network = std::make_unique<qv::NetworkMonitor>("network.test", qv::NetworkMonitor::Ports{});
-        qv::RemoteSetup::registerAll(*store, *network);
+        modules = std::make_unique<qv::ModuleSet>(
+            qv::ProcessSetup{qv::ProcessKind::testServer, client ? qv::ProcessRole::client : qv::ProcessRole::server});
+        modules->registerRemote();
     }
 
     static std::set<std::string> actionNames() {
@@ -72,7 +117,7 @@ protected:
     }
 };
 
-TEST_F(RemoteSetupTest, PowerPartsAreRegisteredWithTheirIntervals) {
+TEST_F(RemotePartsTest, PowerPartsAreRegisteredWithTheirIntervals) {
     const std::map<std::string, double> expected = {
         {"meterconfig", 5}, {"meters", 1},  {"meteralarms", 2}, {"sites", 5},    {"connectors", 5},
         {"patch", 5},       {"dmx", 1},     {"recording", 5},   {"show", 2},     {"notices", 2},
@@ -94,7 +139,7 @@ TEST_F(RemoteSetupTest, PowerPartsAreRegisteredWithTheirIntervals) {
     }
 }
 
-TEST_F(RemoteSetupTest, ASecondCallChangesNothing) {
+TEST_F(RemotePartsTest, ASecondCallChangesNothing) {
     std::map<std::string, qv::RemoteMirror*> mirrors;
     for (const auto& [name, mirror] : qv::RemoteRegistry::mirrors()) mirrors[name] = mirror.get();
     const auto actions = actionNames();
@@ -102,7 +147,7 @@ TEST_F(RemoteSetupTest, ASecondCallChangesNothing) {
     ASSERT_TRUE(actions.count("energie.reihen"));
     ASSERT_GT(appliers, 0u);
 
-    qv::RemoteSetup::registerAll(*store, *network);
+    modules->registerRemote();
     std::map<std::string, qv::RemoteMirror*> again;
     for (const auto& [name, mirror] : qv::RemoteRegistry::mirrors()) again[name] = mirror.get();
     EXPECT_EQ(again, mirrors) << "no second mirror";
@@ -110,7 +155,7 @@ TEST_F(RemoteSetupTest, ASecondCallChangesNothing) {
     EXPECT_EQ(qv::RemoteConfig::appliers().size(), appliers) << "no second applier";
 }
 
-TEST_F(RemoteSetupTest, AClientRegistersTheMirrorsButNoSettingsOrActionsBesideTheSiteDetail) {
+TEST_F(RemotePartsTest, AClientRegistersTheMirrorsButNoSettingsOrActionsBesideTheSiteDetail) {
     std::set<std::string> serverMirrors;
     for (const auto& [name, mirror] : qv::RemoteRegistry::mirrors()) serverMirrors.insert(name);
 
@@ -122,7 +167,7 @@ TEST_F(RemoteSetupTest, AClientRegistersTheMirrorsButNoSettingsOrActionsBesideTh
     EXPECT_TRUE(qv::RemoteConfig::appliers().empty());
 }
 
-TEST_F(RemoteSetupTest, SiteDetailAnswersUnknownOrFailsOnAnIncompleteRequest) {
+TEST_F(RemotePartsTest, SiteDetailAnswersUnknownOrFailsOnAnIncompleteRequest) {
     struct Case {
         std::string payload, answer;
     };
