@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "NetCore/snmpdevices/SwitchStatus.h"
-#include "Quorvantis/network/NetConfig.h"
+#include "Quorvantis/devicenaming/NetDevice.h"
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 // the id of its template; the template supplies its role, SNMP switch, outage severity, tighter ping
 // limits, usual network and a setup hint. The catalogue is fixed in the program.
 #include "Quorvantis/base/NetSeverity.h"
-#include "Quorvantis/network/NetConfig.h"
+#include "Quorvantis/devicenaming/NetDevice.h"
 
 #include <optional>
 #include <string>

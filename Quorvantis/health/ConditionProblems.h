@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorvantis/health/ProblemCall.h"
+#include "Quorvantis/network/ProblemCall.h"
 
 namespace qv {
 

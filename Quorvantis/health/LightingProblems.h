@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "NetCore/luminex/Luminex.h"
-#include "Quorvantis/health/ProblemCall.h"
+#include "Quorvantis/network/ProblemCall.h"
 
 namespace qv {
 

@@ -55,14 +55,14 @@ void NetHealth::attach(NetworkMonitor* monitor) {
     detach();
     net_ = monitor;
     if (!net_) return;
-    net_->setHealth(this);
+    net_->setHealth(this, this);
     auto kept = std::move(unattachedLog_);
     unattachedLog_.clear();
     for (const auto& event : kept) net_->log(event.level, event.text, event.source, event.cleared.value_or(false));
 }
 
 void NetHealth::detach() {
-    if (net_ && net_->health() == this) net_->setHealth(nullptr);
+    if (net_ && net_->health() == this) net_->setHealth(nullptr, nullptr);
     net_ = nullptr;
 }
 

@@ -38,10 +38,11 @@
 #include "Quorvantis/health/InputErrorTrend.h"
 #include "Quorvantis/health/NetProblem.h"
 #include "Quorvantis/health/NodeWatch.h"
-#include "Quorvantis/health/ProblemCall.h"
+#include "Quorvantis/network/AttachedHealth.h"
 #include "Quorvantis/network/DeviceState.h"
 #include "Quorvantis/network/NetConfig.h"
 #include "Quorvantis/network/NetEvent.h"
+#include "Quorvantis/network/ProblemCall.h"
 #include "Quorvantis/sites/SiteStore.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -55,7 +56,7 @@ inline namespace alarms {
 struct AlarmEvent;
 }
 
-class NetHealth {
+class NetHealth final : public AttachedHealth {
 public:
     using Time = Clock::WallTime;
 
@@ -133,7 +134,7 @@ public:
     // The network monitor whose event log, configuration and live states the engine uses. Log
     // lines written while none was attached are handed to it when it attaches.
     void attach(NetworkMonitor* monitor);
-    void detach();
+    void detach() override;
     NetworkMonitor* monitor() const { return net_; }
     // Runs the housekeeping from a timer of its own when no ping round did for a while.
     void startHousekeeping();
@@ -230,7 +231,7 @@ public:
     // Grouped notices, returns and quiet endings.
     void scheduleNoticeFlush();
     void flushNotices();
-    void queueExtra(const std::string& device, const std::string& text);
+    void queueExtra(const std::string& device, const std::string& text) override;
     void flushHeldOffLog(Time now);
     void noteShortOutage(const std::string& deviceID, Time start, Time end);
     void queueClosing(const NetProblem& problem, const std::string& text);

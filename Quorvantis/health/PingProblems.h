@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Quorvantis/health/ProblemCall.h"
+#include "Quorvantis/network/ProblemCall.h"
 
 namespace qv {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "Quorvantis/health/ProblemCall.h"
+#include "Quorvantis/network/ProblemCall.h"
 
 namespace qv {
 

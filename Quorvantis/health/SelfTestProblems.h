@@ -3,7 +3,7 @@
 // not answer, an RDM device lost, and hot computers at a site. Fixed texts; every one opens at once.
 #include <string>
 
-#include "Quorvantis/health/ProblemCall.h"
+#include "Quorvantis/network/ProblemCall.h"
 
 namespace qv {
 

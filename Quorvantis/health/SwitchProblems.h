@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "Quorvantis/health/ProblemCall.h"
+#include "Quorvantis/network/ProblemCall.h"
 
 namespace qv {
 

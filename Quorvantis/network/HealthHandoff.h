@@ -5,7 +5,7 @@
 //
 //   HealthHandoff::shared().observePings = [&engine](auto& pinged, auto& replies, auto& states,
 //                                                    auto& passive) { engine.observePings(...); };
-#include "Quorvantis/health/ProblemCall.h"
+#include "Quorvantis/network/ProblemCall.h"
 #include "Quorvantis/network/DeviceState.h"
 #include "Quorvantis/network/MANetStation.h"
 #include "Quorvantis/network/NetConfig.h"

@@ -1,5 +1,6 @@
 // The network monitor's construction, configuration, start, stop and periodic tasks.
 #include "Quorvantis/network/NetworkMonitor.h"
+#include "Quorvantis/network/AttachedHealth.h"
 #include "Quorvantis/network/HealthHandoff.h"
 
 #include "NetCore/lighting/ArtNet.h"
@@ -9,7 +10,6 @@
 #include "NetCore/net/UDPSocket.h"
 #include "Quorvantis/base/RemoteActionSender.h"
 #include "Quorvantis/devicenaming/DeviceNameFollower.h"
-#include "Quorvantis/health/NetHealth.h"
 #include "Quorvantis/base/StoredJSON.h"
 #include "Quorvantis/base/ToolMode.h"
 #include "Quorvantis/netextras/ExtrasAccumulator.h"
@@ -106,7 +106,7 @@ NetworkMonitor::NetworkMonitor(std::string key, Ports ports)
 
 NetworkMonitor::~NetworkMonitor() {
     *self_ = nullptr;
-    if (health_) health_->detach();  // the engine holds the monitor weakly
+    if (healthCalls_) healthCalls_->detach();  // the engine holds the monitor weakly
     *roundStop_ = true;
     for (auto& task : tasks_) task->cancel();
 }

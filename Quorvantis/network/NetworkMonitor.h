@@ -38,6 +38,7 @@
 namespace qv {
 
 class NetHealth;
+class AttachedHealth;
 class BonjourBrowser;
 class DeviceNameFollower;
 class UIThrottle;
@@ -269,8 +270,12 @@ public:
     const std::optional<std::filesystem::path>& eventLog() const { return eventLog_; }
     int eventLogLines() const { return eventLogLines_; }
 
-    // The health engine that takes this monitor's results and alarms; the engine attaches itself.
-    void setHealth(NetHealth* health) { health_ = health; }
+    // The health engine that takes this monitor's results and alarms; the engine attaches itself
+    // and hands over the calls the monitor makes on it (the same object, seen from here).
+    void setHealth(NetHealth* health, AttachedHealth* calls) {
+        health_ = health;
+        healthCalls_ = calls;
+    }
     NetHealth* health() const { return health_; }
 
     // Test and preview hooks.
@@ -402,6 +407,7 @@ private:
     int nextObserver_ = 1;
     std::shared_ptr<NetworkMonitor*> self_;  // the tasks hold it weakly
     NetHealth* health_ = nullptr;
+    AttachedHealth* healthCalls_ = nullptr;
 };
 
 }  // namespace qv

@@ -3,7 +3,7 @@
 #include "Quorvantis/base/EventNoteSink.h"
 #include "Quorvantis/base/RemoteActionSender.h"
 #include "Quorvantis/base/UUIDText.h"
-#include "Quorvantis/health/NetHealth.h"
+#include "Quorvantis/network/AttachedHealth.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/network/HealthHandoff.h"
 #include "Quorvantis/netextras/ExtrasAccumulator.h"
@@ -70,7 +70,7 @@ void NetworkMonitor::log(NetEvent::Level level, const std::string& text, const s
 
 void NetworkMonitor::alarm(const std::string& text, const std::string& source) {
     log(NetEvent::Level::alarm, text, source);
-    if (health_ && config_.notify) health_->queueExtra(source, text);
+    if (healthCalls_ && config_.notify) healthCalls_->queueExtra(source, text);
 }
 
 void NetworkMonitor::appendEventLog(const NetEvent& event) {

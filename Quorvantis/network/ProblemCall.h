@@ -3,7 +3,8 @@
 // evaluation: whether the condition holds, the device and label, the severity, the delay before the
 // problem opens, the recovery time before it closes, the closing text, the source and the start.
 // The text is a builder that the engine runs only when it opens or updates a problem, so that
-// evaluations in which a condition is absent format nothing.
+// evaluations in which a condition is absent format nothing. It sits with the network monitor
+// because the monitor raises some problems itself through its health hand-off.
 //
 //   ProblemCall call = PingProblems::latency(device, true, 80.4, 50, 30);
 //   if (call.active) std::string text = call.text();   // "Antwortzeit 80 ms (Grenze 50 ms)"
