@@ -8,7 +8,7 @@
 #include "Quorvantis/consoles/MARemote.h"
 #include "Quorvantis/energy/EnergySeries.h"
 #include "Quorvantis/limits/LimitsRemote.h"
-#include "Quorvantis/meters/PowerRemote.h"
+#include "Quorvantis/power/PowerRemote.h"
 #include "Quorvantis/network/NetworkRemote.h"
 #include "Quorvantis/notify/PushSecrets.h"
 #include "Quorvantis/base/ClientMode.h"

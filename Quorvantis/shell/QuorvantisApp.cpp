@@ -6,8 +6,8 @@
 #include "Quorvantis/energy/MinuteLog.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/DeviceStore.h"
-#include "Quorvantis/meters/MeterMigration.h"
-#include "Quorvantis/meters/PowerRemote.h"
+#include "Quorvantis/energy/MeterMigration.h"
+#include "Quorvantis/power/PowerRemote.h"
 #include "Quorvantis/network/HealthHandoff.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/patch/PatchStore.h"
@@ -24,6 +24,7 @@
 #include "Quorvantis/remote/RemoteSync.h"
 #include "Quorvantis/remote/TrustServices.h"
 #include "core/identity/DeviceKey.h"
+#include "Quorvantis/shell/AlarmOutputs.h"
 #include "Quorvantis/shell/PublishStats.h"
 #include "Quorvantis/shell/PairLinkHandoff.h"
 #include "Quorvantis/web/WebServer.h"
@@ -37,7 +38,7 @@
 
 namespace qv {
 
-QuorvantisApp::QuorvantisApp() = default;
+QuorvantisApp::QuorvantisApp() { wireAlarmOutputs(); }
 
 QuorvantisApp::~QuorvantisApp() {
     willTerminate();

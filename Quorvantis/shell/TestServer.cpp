@@ -1,7 +1,7 @@
 #include "Quorvantis/shell/TestServer.h"
 
 #include "Quorvantis/meters/DeviceStore.h"
-#include "Quorvantis/meters/PowerRemote.h"
+#include "Quorvantis/power/PowerRemote.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/push/WebPush.h"
 #include "Quorvantis/push/WebPushSubscriptions.h"

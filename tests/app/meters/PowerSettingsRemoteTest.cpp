@@ -2,7 +2,7 @@
 // profile folder, the stored profile answered unchanged, and a client's push settings taken over.
 #include "MeterTestSupport.h"
 
-#include "Quorvantis/meters/PowerSettingsRemote.h"
+#include "Quorvantis/power/PowerSettingsRemote.h"
 #include "Quorvantis/notify/PushService.h"
 #include "Quorvantis/notify/ShowMode.h"
 #include "Quorvantis/remote/RemoteActions.h"
