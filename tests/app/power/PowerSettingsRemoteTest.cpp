@@ -1,6 +1,6 @@
 // The server's other power-side settings and actions: profile file names that cannot leave the
 // profile folder, the stored profile answered unchanged, and a client's push settings taken over.
-#include "MeterTestSupport.h"
+#include "app/meters/MeterTestSupport.h"
 
 #include "Quorvantis/power/PowerSettingsRemote.h"
 #include "Quorvantis/notify/PushService.h"

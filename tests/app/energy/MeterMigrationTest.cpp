@@ -5,7 +5,7 @@
 #include "Quorvantis/energy/MeterMigration.h"
 #include "Quorvantis/base/StoredJSON.h"
 #include "platform/AtomicFile.h"
-#include "MeterTestSupport.h"
+#include "app/meters/MeterTestSupport.h"
 #include "support/ReadOnlyFolder.h"
 
 namespace {

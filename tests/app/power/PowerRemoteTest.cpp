@@ -8,7 +8,7 @@
 #include "Quorvantis/meters/MeterRemoteState.h"
 #include "Quorvantis/power/PowerRemote.h"
 #include "Quorvantis/remote/RemoteActions.h"
-#include "MeterTestSupport.h"
+#include "app/meters/MeterTestSupport.h"
 
 namespace {
 
