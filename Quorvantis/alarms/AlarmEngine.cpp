@@ -7,9 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include "Quorvantis/base/EventNoteSink.h"
-#include "Quorvantis/notify/AlarmSound.h"
-#include "Quorvantis/notify/Notifier.h"
-#include "Quorvantis/notify/ShowMode.h"
 #include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/SettingsStore.h"
 #include "core/foundation/ValueFormatter.h"
@@ -19,6 +16,7 @@ namespace qv {
 inline namespace alarms {
 
 bool AlarmEngine::silent = false;
+AlarmEngine::Outputs AlarmEngine::outputs;
 
 namespace {
 
@@ -213,8 +211,8 @@ void AlarmEngine::log(AlarmEvent event, bool notify, bool sound) {
         sink->note(deviceName_, raising ? std::string(rawValue(event.severity)) : "Info",
                    raising ? event.text : "Behoben: " + event.text);
     }
-    if (notify && !silent) Notifier::post(event, deviceName_);
-    if (sound && !silent && AlarmSound::enabled() && !ShowMode::shared().active()) AlarmSound::play(event.severity);
+    if (notify && !silent && outputs.notify) outputs.notify(event, deviceName_);
+    if (sound && !silent && outputs.sound) outputs.sound(event.severity);
 }
 
 void AlarmEngine::communicationFailed(Date now) {

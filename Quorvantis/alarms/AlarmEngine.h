@@ -34,6 +34,18 @@ public:
     // noted. Set only by self-tests for their run.
     static bool silent;
 
+    // Where a logged event goes beyond the log and the event notes. The notifier's fan-out and the
+    // alarm sound belong to a higher folder, so the start-up code sets these (wireAlarmOutputs);
+    // while one is unset that output stays quiet. Neither is called while `silent`.
+    struct Outputs {
+        // An event whose rule asks for a notification, with the meter's name as its source.
+        std::function<void(const AlarmEvent& event, const std::string& deviceName)> notify;
+        // A raising event whose rule asks for a sound; the sound switch and show mode are the
+        // callee's to check.
+        std::function<void(AlarmSeverity severity)> sound;
+    };
+    static Outputs outputs;
+
     // `deviceID` is the meter's id as canonical upper-case UUID text.
     AlarmEngine(std::string deviceID, std::string deviceName);
     AlarmEngine(const AlarmEngine&) = delete;

@@ -5,7 +5,7 @@
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/sites/NeutralCurrent.h"
-#include "Quorvantis/submeters/SubMeterStore.h"
+#include "Quorvantis/meters/SubMeterStore.h"
 #include "core/foundation/ValueFormatter.h"
 #include "core/meters/JanitzaRegisterMap.h"
 #include "core/meters/UndeliveredValues.h"

@@ -11,7 +11,7 @@
 #include "Quorvantis/meters/MeterPayloads.h"
 #include "Quorvantis/meters/PollLoop.h"
 #include "Quorvantis/recording/CSVRecorder.h"
-#include "Quorvantis/submeters/SubMeterStore.h"
+#include "Quorvantis/meters/SubMeterStore.h"
 #include "core/foundation/ErrorText.h"
 #include "Quorvantis/base/ClientMode.h"
 #include "core/modbus/ModbusTransport.h"

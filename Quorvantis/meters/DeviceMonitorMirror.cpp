@@ -6,7 +6,7 @@
 #include "Quorvantis/alarms/AlarmEngine.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/MeterHooks.h"
-#include "Quorvantis/submeters/SubMeterStore.h"
+#include "Quorvantis/meters/SubMeterStore.h"
 #include "Quorvantis/meters/MeterRemoteState.h"
 #include "Quorvantis/recording/CSVRecorder.h"
 

@@ -7,6 +7,7 @@
 #include "Quorvantis/meters/MeterHooks.h"
 #include "Quorvantis/meters/MeterPayloads.h"
 #include "Quorvantis/recording/CSVRecorder.h"
+#include "Quorvantis/recording/RecordingFile.h"
 #include "Quorvantis/recording/RecordingFolder.h"
 #include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/base/RemoteStateJSON.h"

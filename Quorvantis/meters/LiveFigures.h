@@ -9,7 +9,7 @@
 
 #include "Quorvantis/alarms/AlarmRule.h"
 #include "Quorvantis/base/StatusLevel.h"
-#include "Quorvantis/submeters/SubMeter.h"
+#include "Quorvantis/meters/SubMeter.h"
 #include "core/meters/MeterValues.h"
 #include "platform/Clock.h"
 

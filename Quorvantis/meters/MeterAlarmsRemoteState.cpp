@@ -3,8 +3,8 @@
 #include "Quorvantis/alarms/AlarmEngine.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/base/RemoteRecordReader.h"
-#include "Quorvantis/submeters/SubMeter.h"
-#include "Quorvantis/submeters/SubMeterStore.h"
+#include "Quorvantis/meters/SubMeter.h"
+#include "Quorvantis/meters/SubMeterStore.h"
 
 namespace qv {
 

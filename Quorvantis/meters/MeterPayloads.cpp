@@ -59,19 +59,6 @@ std::optional<AlarmAck> AlarmAck::fromJSON(const nlohmann::json& json) {
     });
 }
 
-nlohmann::json RecordingFileRequest::toJSON() const { return {{"name", name}}; }
-std::optional<RecordingFileRequest> RecordingFileRequest::fromJSON(const nlohmann::json& json) {
-    return readOrNone([&] { return RecordingFileRequest{RemoteRecordReader(json, "Aufzeichnung").text("name")}; });
-}
-
-nlohmann::json RecordingFile::toJSON() const { return {{"name", name}, {"text", text}}; }
-std::optional<RecordingFile> RecordingFile::fromJSON(const nlohmann::json& json) {
-    return readOrNone([&] {
-        const RemoteRecordReader r(json, "Aufzeichnung");
-        return RecordingFile{r.text("name"), r.text("text")};
-    });
-}
-
 nlohmann::json MeterHistoryRequest::toJSON() const {
     nlohmann::json json = {{"id", id}};
     if (since) json["since"] = toUnixSeconds(*since);

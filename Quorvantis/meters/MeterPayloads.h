@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "Quorvantis/recording/RecordingFile.h"
 #include "platform/Clock.h"
 
 namespace qv {
@@ -54,19 +55,6 @@ struct AlarmAck {  // "alarms.ack": one event of the meter's alarm log
     std::string event;
     nlohmann::json toJSON() const;
     static std::optional<AlarmAck> fromJSON(const nlohmann::json& json);
-};
-
-struct RecordingFileRequest {  // "meter.recording.get"
-    std::string name;
-    nlohmann::json toJSON() const;
-    static std::optional<RecordingFileRequest> fromJSON(const nlohmann::json& json);
-};
-
-struct RecordingFile {  // the answer of "meter.recording.get"
-    std::string name;
-    std::string text;
-    nlohmann::json toJSON() const;
-    static std::optional<RecordingFile> fromJSON(const nlohmann::json& json);
 };
 
 struct MeterHistoryRequest {  // "meter.history"

@@ -9,10 +9,11 @@
 #include "Quorvantis/meters/MeterPayloads.h"
 #include "Quorvantis/meters/MeterRemoteState.h"
 #include "Quorvantis/base/PowerRemoteError.h"
+#include "Quorvantis/recording/RecordingFile.h"
 #include "Quorvantis/recording/RecordingFolder.h"
 #include "Quorvantis/remote/RemoteActions.h"
 #include "Quorvantis/base/RemoteStateJSON.h"
-#include "Quorvantis/submeters/SubMeterBackfill.h"
+#include "Quorvantis/meters/SubMeterBackfill.h"
 #include "core/modbus/ModbusError.h"
 
 namespace qv {

@@ -7,7 +7,7 @@
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/remote/RemoteConfig.h"
-#include "Quorvantis/submeters/SubMeterStore.h"
+#include "Quorvantis/meters/SubMeterStore.h"
 
 namespace qv {
 

@@ -12,8 +12,8 @@
 #include "Quorvantis/remote/RemoteRegistry.h"
 #include "Quorvantis/base/RemoteStateJSON.h"
 #include "Quorvantis/remote/RemoteSync.h"
-#include "Quorvantis/submeters/SubMeter.h"
-#include "Quorvantis/submeters/SubMeterStore.h"
+#include "Quorvantis/meters/SubMeter.h"
+#include "Quorvantis/meters/SubMeterStore.h"
 
 namespace qv {
 namespace {

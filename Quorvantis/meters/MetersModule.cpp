@@ -1,13 +1,7 @@
 #include "Quorvantis/meters/MetersModule.h"
 
-#include <cstdio>
-#include <optional>
-#include <string>
-
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/DeviceStore.h"
-#include "Quorvantis/meters/MeterMigration.h"
-#include "platform/Clock.h"
 
 namespace qv {
 
@@ -26,13 +20,6 @@ void MetersModule::stop() {
     if (!store_ || setup_.isClient()) return;
     for (const auto& monitor : store_->allMonitors())
         if (monitor->isRunning()) monitor->stop();
-}
-
-void MeterMigrationModule::start() {
-    if (done_) return;
-    done_ = true;
-    MeterMigration::runOnce(meters_.store(), clock().now(), std::nullopt, std::nullopt,
-                            [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
 }
 
 }  // namespace qv

@@ -1,6 +1,5 @@
 #pragma once
-// The meters of a running program: the meter store with every configured meter, and the one-time
-// switch-over of meters that ran before the update to "connect at start".
+// The meters of a running program: the meter store with every configured meter.
 //
 //   qv::MetersModule meters(setup);
 //   meters.store();   // loads "devices.v1" and starts every meter set to connect by itself
@@ -32,19 +31,6 @@ public:
 private:
     ProcessSetup setup_;
     std::unique_ptr<DeviceStore> store_;
-};
-
-// Once per data folder after the update: meters that delivered values in the 15 minutes before
-// this start connect at every start from now on. Only the first start of a process looks; the
-// lines go to the program's log.
-class MeterMigrationModule final : public Module {
-public:
-    explicit MeterMigrationModule(MetersModule& meters) : meters_(meters) {}
-    void start() override;
-
-private:
-    MetersModule& meters_;
-    bool done_ = false;
 };
 
 }  // namespace qv

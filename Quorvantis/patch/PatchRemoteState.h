@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Quorvantis/patch/PatchFixture.h"
-#include "Quorvantis/power/Distro.h"
+#include "Quorvantis/patch/Distro.h"
 
 namespace qv {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "Quorvantis/power/Distro.h"
+#include "Quorvantis/patch/Distro.h"
 
 namespace qv {
 

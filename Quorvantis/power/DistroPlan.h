@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "Quorvantis/power/Distro.h"
+#include "Quorvantis/patch/Distro.h"
 
 namespace qv {
 

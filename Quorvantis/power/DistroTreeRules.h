@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorvantis/power/Distro.h"
+#include "Quorvantis/patch/Distro.h"
 
 namespace qv {
 

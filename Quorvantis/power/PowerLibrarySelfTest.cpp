@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "Quorvantis/gdtf/GDTFAssign.h"
+#include "Quorvantis/power/GDTFAssign.h"
 #include "Quorvantis/patch/PatchFixture.h"
 #include "Quorvantis/patch/PowerMemory.h"
 #include "Quorvantis/patchimport/GDTFInfo.h"

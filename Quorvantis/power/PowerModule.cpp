@@ -7,7 +7,7 @@
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/meters/MeterHooks.h"
 #include "Quorvantis/meters/MetersModule.h"
-#include "Quorvantis/meters/PowerRemote.h"
+#include "Quorvantis/power/PowerRemote.h"
 #include "Quorvantis/patch/PatchStore.h"
 #include "Quorvantis/power/ConnectorStore.h"
 #include "Quorvantis/power/PowerAlarms.h"

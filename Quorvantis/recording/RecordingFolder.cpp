@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "Quorvantis/base/PowerRemoteError.h"
+#include "Quorvantis/recording/RecordingFile.h"
 #include "core/foundation/AppFolders.h"
 #include "platform/AtomicFile.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "Quorvantis/meters/MeterPayloads.h"
+#include "Quorvantis/recording/RecordingFile.h"
 #include "platform/Clock.h"
 
 namespace qv {

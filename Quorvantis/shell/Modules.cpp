@@ -14,6 +14,7 @@
 #include "Quorvantis/base/RemoteStateJSON.h"
 #include "Quorvantis/consoles/MARemote.h"
 #include "Quorvantis/energy/EnergyModule.h"
+#include "Quorvantis/energy/MeterMigrationModule.h"
 #include "Quorvantis/health/HealthModule.h"
 #include "Quorvantis/limits/LimitsRemote.h"
 #include "Quorvantis/meters/MetersModule.h"
@@ -28,6 +29,7 @@
 #include "Quorvantis/remote/RemoteSync.h"
 #include "Quorvantis/remote/TrustModule.h"
 #include "Quorvantis/reset/AdminModule.h"
+#include "Quorvantis/shell/AlarmOutputs.h"
 #include "Quorvantis/shell/ModuleSet.h"
 #include "Quorvantis/shell/ModuleStep.h"
 #include "Quorvantis/shell/PairLinkHandoff.h"
@@ -76,6 +78,13 @@ bool runsIn(unsigned where, const ProcessSetup& setup) {
 
 const std::vector<ModuleRow>& moduleTable() {
     static const std::vector<ModuleRow> table = {
+        // The alarm engines announce through the notifier and the alarm sound. Wired when the table is
+        // built, since the desktop program's windows may create the meters before the first start.
+        {"alarms.outputs", everywhere | bothRoles,
+         [](ModuleSet&) {
+             wireAlarmOutputs();
+             return moduleStep({});
+         }},
         // A staged reset or restore before any store loads its settings; then the admin portal.
         {"admin", headless | testServer | bothRoles, [](ModuleSet&) { return std::make_unique<AdminModule>(); }},
         {"meters", everywhere | bothRoles, [](ModuleSet& s) { return std::make_unique<MetersModule>(s.setup()); }},

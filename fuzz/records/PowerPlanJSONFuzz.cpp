@@ -2,7 +2,7 @@
 // of the patch file, library entries, and the matching of any type text against a library.
 
 #include "Quorvantis/patch/PatchFixture.h"
-#include "Quorvantis/power/Distro.h"
+#include "Quorvantis/patch/Distro.h"
 #include "Quorvantis/power/PowerLibrary.h"
 #include "records/RecordRoundTrip.h"
 

@@ -14,7 +14,7 @@
 
 #include "Quorvantis/meters/Device.h"
 #include "Quorvantis/shell/SingleInstanceSocket.h"
-#include "Quorvantis/submeters/SubMeterStore.h"
+#include "Quorvantis/meters/SubMeterStore.h"
 #include "core/modbus/DemoDevice.h"
 #include "core/modbus/ModbusTCPServer.h"
 #include "support/PlanFixture.h"

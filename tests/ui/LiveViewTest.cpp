@@ -12,7 +12,7 @@
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/LiveExtremes.h"
 #include "Quorvantis/base/ClientMode.h"
-#include "Quorvantis/submeters/SubMeterStore.h"
+#include "Quorvantis/meters/SubMeterStore.h"
 #include "Quorvantis/ui/meters/DeviceDetailView.h"
 #include "Quorvantis/ui/meters/LiveKPIStrip.h"
 #include "Quorvantis/ui/meters/MinMaxPanel.h"

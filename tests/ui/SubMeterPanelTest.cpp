@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "Quorvantis/meters/DeviceMonitor.h"
-#include "Quorvantis/submeters/SubMeterBackfill.h"
-#include "Quorvantis/submeters/SubMeterStore.h"
+#include "Quorvantis/meters/SubMeterBackfill.h"
+#include "Quorvantis/meters/SubMeterStore.h"
 #include "Quorvantis/ui/meters/OverviewView.h"
 #include "Quorvantis/ui/meters/SubMeterEditor.h"
 #include "Quorvantis/ui/meters/SubMeterEditorRules.h"

@@ -15,7 +15,7 @@
 #include "Quorvantis/alarms/AlarmEngine.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/PhasorSet.h"
-#include "Quorvantis/submeters/SubMeterStore.h"
+#include "Quorvantis/meters/SubMeterStore.h"
 #include "Quorvantis/ui/meters/LiveCard.h"
 #include "Quorvantis/ui/meters/LiveKPIStrip.h"
 #include "Quorvantis/ui/meters/MinMaxPanel.h"

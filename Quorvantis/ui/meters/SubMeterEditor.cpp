@@ -14,7 +14,7 @@
 
 #include "Quorvantis/meters/DeviceMemoryModel.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
-#include "Quorvantis/submeters/SubMeterBackfill.h"
+#include "Quorvantis/meters/SubMeterBackfill.h"
 #include "Quorvantis/ui/alarms/SymbolText.h"
 #include "Quorvantis/ui/meters/WallTimeDates.h"
 #include "core/foundation/AppLocale.h"

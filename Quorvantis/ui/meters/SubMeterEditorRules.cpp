@@ -4,7 +4,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "Quorvantis/submeters/SubMeterStore.h"
+#include "Quorvantis/meters/SubMeterStore.h"
 #include "core/foundation/AppLocale.h"
 
 namespace qv::submetereditor {

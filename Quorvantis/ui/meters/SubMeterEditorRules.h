@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "Quorvantis/submeters/SubMeter.h"
+#include "Quorvantis/meters/SubMeter.h"
 #include "core/meters/MeterValues.h"
 
 namespace qv::submetereditor {

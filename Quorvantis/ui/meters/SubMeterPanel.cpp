@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "Quorvantis/meters/DeviceMonitor.h"
-#include "Quorvantis/submeters/SubMeterStore.h"
+#include "Quorvantis/meters/SubMeterStore.h"
 #include "Quorvantis/ui/alarms/SymbolText.h"
 #include "Quorvantis/ui/meters/SubMeterEditor.h"
 #include "Quorvantis/ui/meters/SubMeterTile.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorvantis/submeters/SubMeter.h"
+#include "Quorvantis/meters/SubMeter.h"
 #include "core/meters/MeterValues.h"
 
 namespace qv::submetertile {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Quorvantis/power/Distro.h"
+#include "Quorvantis/patch/Distro.h"
 
 class QComboBox;
 class QLabel;

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "Quorvantis/power/Distro.h"
+#include "Quorvantis/patch/Distro.h"
 #include "Quorvantis/ui/shell/LivePage.h"
 
 class QMenu;

@@ -18,6 +18,7 @@
 #include "Quorvantis/notify/ShowMode.h"
 #include "Quorvantis/notify/SystemNotifications.h"
 #include "Quorvantis/base/ClientMode.h"
+#include "Quorvantis/shell/AlarmOutputs.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 
@@ -89,6 +90,7 @@ protected:
     void SetUp() override {
         ClientMode::setActiveForTests(false);
         AlarmEngine::silent = false;
+        wireAlarmOutputs();  // the engines announce through the notifier and the sound, as in the program
         UserDefaults::standard().remove("sound.enabled");
         auto& feed = NoticeFeed::shared();
         feed.onChange = nullptr;
@@ -117,6 +119,7 @@ protected:
         RemoteActionSender::install(nullptr);
         ClientMode::setActiveForTests(std::nullopt);
         AlarmEngine::silent = false;
+        AlarmEngine::outputs = {};
     }
 
     // A time `seconds` after the fake clock's start.

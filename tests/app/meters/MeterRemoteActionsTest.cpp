@@ -9,8 +9,8 @@
 #include "Quorvantis/meters/MeterSettingsRemote.h"
 #include "Quorvantis/remote/RemoteActions.h"
 #include "Quorvantis/remote/RemoteConfig.h"
-#include "Quorvantis/submeters/SubMeterBackfill.h"
-#include "Quorvantis/submeters/SubMeterStore.h"
+#include "Quorvantis/meters/SubMeterBackfill.h"
+#include "Quorvantis/meters/SubMeterStore.h"
 #include "platform/AtomicFile.h"
 
 namespace qv::test {

@@ -5,7 +5,7 @@
 
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/meters/MeterStoreMirrors.h"
-#include "Quorvantis/submeters/SubMeterStore.h"
+#include "Quorvantis/meters/SubMeterStore.h"
 #include "Quorvantis/base/RemoteStateJSON.h"
 
 namespace qv::test {

@@ -2,7 +2,7 @@
 // consumers, and a cycle that allocates nothing once the meter's addresses are known.
 #include "AllocationCount.h"
 #include "MeterTestSupport.h"
-#include "Quorvantis/submeters/SubMeterStore.h"
+#include "Quorvantis/meters/SubMeterStore.h"
 
 #include <cmath>
 #include <limits>

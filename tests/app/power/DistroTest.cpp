@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Quorvantis/power/Distro.h"
+#include "Quorvantis/patch/Distro.h"
 
 using qv::Distro;
 using qv::DistroType;

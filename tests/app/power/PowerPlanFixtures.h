@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Quorvantis/patch/PatchFixture.h"
-#include "Quorvantis/power/Distro.h"
+#include "Quorvantis/patch/Distro.h"
 
 namespace qvtest {
 

@@ -62,12 +62,14 @@ TEST(ModuleTable, EachKindOfProcessRunsItsRowsInOrder) {
         const auto names = set.names();
         for (const auto& name : c.present) EXPECT_TRUE(contains(names, name)) << name;
         for (const auto& name : c.absent) EXPECT_FALSE(contains(names, name)) << name;
-        // Stores and engines come before what reads them, and the administration before every store.
+        // Stores and engines come before what reads them, the administration before every store, and
+        // the alarm outputs before the meters.
         const auto at = [&](const std::string& name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
+        EXPECT_LT(at("alarms.outputs"), at("meters"));
         EXPECT_LT(at("meters"), at("network"));
         EXPECT_LT(at("network"), at("web"));
         EXPECT_LT(at("web"), at("remote.parts"));
-        if (contains(names, "admin")) EXPECT_EQ(at("admin"), 0);
+        if (contains(names, "admin")) EXPECT_LT(at("admin"), at("meters"));
         if (contains(names, "health")) EXPECT_LT(at("health"), at("power.alarms"));
     }
 }

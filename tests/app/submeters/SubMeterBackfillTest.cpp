@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../meters/MeterTestSupport.h"
-#include "Quorvantis/submeters/SubMeterBackfill.h"
+#include "Quorvantis/meters/SubMeterBackfill.h"
 #include "core/foundation/AppLocale.h"
 
 namespace qv {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "Quorvantis/submeters/SubMeter.h"
+#include "Quorvantis/meters/SubMeter.h"
 #include "core/foundation/AppLocale.h"
 #include "core/foundation/ValueFormatter.h"
 

@@ -7,7 +7,7 @@
 #include "../meters/MeterTestSupport.h"
 #include "Quorvantis/meters/DeviceMemoryModel.h"
 #include "Quorvantis/meters/MeterRemoteState.h"
-#include "Quorvantis/submeters/SubMeterStore.h"
+#include "Quorvantis/meters/SubMeterStore.h"
 
 namespace qv {
 namespace {

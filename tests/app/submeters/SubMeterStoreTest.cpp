@@ -7,7 +7,7 @@
 
 #include "Quorvantis/base/StoredJSON.h"
 #include "Quorvantis/base/ClientMode.h"
-#include "Quorvantis/submeters/SubMeterStore.h"
+#include "Quorvantis/meters/SubMeterStore.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 

@@ -1,4 +1,4 @@
-#include "Quorvantis/submeters/SubMeterQuantity.h"
+#include "Quorvantis/meters/SubMeterQuantity.h"
 
 namespace qv {
 

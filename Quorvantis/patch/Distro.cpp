@@ -1,4 +1,4 @@
-#include "Quorvantis/power/Distro.h"
+#include "Quorvantis/patch/Distro.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Quorvantis/meters/PowerSettingsRemote.h"
+#include "Quorvantis/power/PowerSettingsRemote.h"
 
 #include <nlohmann/json.hpp>
 

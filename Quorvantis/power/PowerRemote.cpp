@@ -1,10 +1,10 @@
-#include "Quorvantis/meters/PowerRemote.h"
+#include "Quorvantis/power/PowerRemote.h"
 
 #include "Quorvantis/meters/MeterHooks.h"
 #include "Quorvantis/meters/MeterRemoteActions.h"
 #include "Quorvantis/meters/MeterSettingsRemote.h"
-#include "Quorvantis/meters/PowerSettingsRemote.h"
-#include "Quorvantis/meters/PowerRemoteMirrors.h"
+#include "Quorvantis/power/PowerSettingsRemote.h"
+#include "Quorvantis/power/PowerRemoteMirrors.h"
 #include "Quorvantis/base/ClientMode.h"
 
 namespace qv {

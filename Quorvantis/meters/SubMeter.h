@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorvantis/submeters/SubMeterQuantity.h"
+#include "Quorvantis/meters/SubMeterQuantity.h"
 #include "platform/Clock.h"
 #include "platform/JSONDateForm.h"
 

@@ -1,4 +1,4 @@
-#include "Quorvantis/submeters/SubMeter.h"
+#include "Quorvantis/meters/SubMeter.h"
 
 #include <cmath>
 

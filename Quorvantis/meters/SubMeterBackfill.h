@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorvantis/submeters/SubMeterQuantity.h"
+#include "Quorvantis/meters/SubMeterQuantity.h"
 #include "core/meterweb/RecordPoint.h"
 #include "platform/Clock.h"
 

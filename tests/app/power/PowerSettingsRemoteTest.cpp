@@ -1,8 +1,8 @@
 // The server's other power-side settings and actions: profile file names that cannot leave the
 // profile folder, the stored profile answered unchanged, and a client's push settings taken over.
-#include "MeterTestSupport.h"
+#include "app/meters/MeterTestSupport.h"
 
-#include "Quorvantis/meters/PowerSettingsRemote.h"
+#include "Quorvantis/power/PowerSettingsRemote.h"
 #include "Quorvantis/notify/PushService.h"
 #include "Quorvantis/notify/ShowMode.h"
 #include "Quorvantis/remote/RemoteActions.h"

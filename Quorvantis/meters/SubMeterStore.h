@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Quorvantis/submeters/SubMeter.h"
+#include "Quorvantis/meters/SubMeter.h"
 #include "core/meters/MeterValues.h"
 
 namespace qv {

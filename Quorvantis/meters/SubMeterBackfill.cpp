@@ -1,4 +1,4 @@
-#include "Quorvantis/submeters/SubMeterBackfill.h"
+#include "Quorvantis/meters/SubMeterBackfill.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "Quorvantis/meters/MeterMigration.h"
+#include "Quorvantis/energy/MeterMigration.h"
 
 #include <algorithm>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "Quorvantis/meters/PowerRemoteMirrors.h"
+#include "Quorvantis/power/PowerRemoteMirrors.h"
 
 #include <memory>
 #include <nlohmann/json.hpp>

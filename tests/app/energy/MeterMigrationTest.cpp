@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "Quorvantis/meters/DeviceStore.h"
-#include "Quorvantis/meters/MeterMigration.h"
+#include "Quorvantis/energy/MeterMigration.h"
 #include "Quorvantis/base/StoredJSON.h"
 #include "platform/AtomicFile.h"
-#include "MeterTestSupport.h"
+#include "app/meters/MeterTestSupport.h"
 #include "support/ReadOnlyFolder.h"
 
 namespace {

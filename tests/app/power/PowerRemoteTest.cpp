@@ -6,9 +6,9 @@
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/meters/MeterPayloads.h"
 #include "Quorvantis/meters/MeterRemoteState.h"
-#include "Quorvantis/meters/PowerRemote.h"
+#include "Quorvantis/power/PowerRemote.h"
 #include "Quorvantis/remote/RemoteActions.h"
-#include "MeterTestSupport.h"
+#include "app/meters/MeterTestSupport.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Quorvantis/submeters/SubMeterStore.h"
+#include "Quorvantis/meters/SubMeterStore.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "Quorvantis/gdtf/GDTFAssign.h"
+#include "Quorvantis/power/GDTFAssign.h"
 
 #include "Quorvantis/patch/PatchFixture.h"
 #include "Quorvantis/patch/PowerMemory.h"
