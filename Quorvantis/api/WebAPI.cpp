@@ -5,7 +5,7 @@
 #include "Quorvantis/consoles/OperatorNames.h"
 #include "Quorvantis/remote/RemoteServer.h"
 #include "Quorvantis/base/MainQueueCall.h"
-#include "Quorvantis/web/WebAccess.h"
+#include "Quorvantis/base/WebAccess.h"
 #include "Quorvantis/web/WebPin.h"
 #include "Quorvantis/web/WebServer.h"
 #include "core/http/HTTPRequest.h"

@@ -9,7 +9,7 @@
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/patch/PatchFixture.h"
 #include "Quorvantis/base/MainQueueCall.h"
-#include "Quorvantis/web/WebAccess.h"
+#include "Quorvantis/base/WebAccess.h"
 #include "Quorvantis/web/WebServer.h"
 #include "core/http/HTTPRequest.h"
 #include "platform/Clock.h"

@@ -21,7 +21,7 @@
 #include "Quorvantis/remote/RemoteRegistry.h"
 #include "Quorvantis/remote/RemoteServer.h"
 #include "Quorvantis/remote/TrustServices.h"
-#include "Quorvantis/web/WebAccess.h"
+#include "Quorvantis/base/WebAccess.h"
 #include "Quorvantis/web/WebServer.h"
 #include "core/foundation/AppFolders.h"
 #include "core/http/HTTPResponse.h"

@@ -9,7 +9,7 @@
 #include "Quorvantis/remote/SettingsStore.h"
 #include "Quorvantis/web/HTTPServer.h"
 #include "Quorvantis/base/MainQueueCall.h"
-#include "Quorvantis/web/WebAccess.h"
+#include "Quorvantis/base/WebAccess.h"
 #include "Quorvantis/web/WebPin.h"
 #include "Quorvantis/web/WebRoot.h"
 #include "Quorvantis/web/WebStaticFiles.h"

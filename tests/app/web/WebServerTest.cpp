@@ -1,7 +1,7 @@
 // The web server object in this process: the change handling of its settings (PIN at rest, which
 // changes restart the listener), the request entry, and the mirror and applier for client mode.
 // The listener binds the loopback address only, on a port the system picks.
-#include "Quorvantis/web/WebAccess.h"
+#include "Quorvantis/base/WebAccess.h"
 #include "Quorvantis/web/WebPin.h"
 #include "Quorvantis/web/WebRemote.h"
 #include "Quorvantis/web/WebServer.h"
