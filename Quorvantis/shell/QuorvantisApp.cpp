@@ -1,5 +1,6 @@
 #include "Quorvantis/shell/QuorvantisApp.h"
 
+#include "Quorvantis/api/WebAPI.h"
 #include "Quorvantis/health/LightingWatch.h"
 #include "Quorvantis/health/NetHealth.h"
 #include "Quorvantis/problems/HealthEngineProblems.h"
@@ -187,7 +188,7 @@ void QuorvantisApp::attachDMXOutput() {}
 
 // The web server is attached to the meter store and the network monitor (a client starts nothing).
 void QuorvantisApp::attachWebServer() {
-    WebServer::shared().attach(&store(), &network());
+    WebAPI::attach(WebServer::shared(), &store(), &network());
     WebPush::shared().start(&network());
     static WebPushSubscriptions pushForAPI(WebPush::shared());  // the API's push endpoints store here
 }

@@ -1,5 +1,6 @@
 #include "Quorvantis/shell/TestServer.h"
 
+#include "Quorvantis/api/WebAPI.h"
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/meters/PowerRemote.h"
 #include "Quorvantis/network/NetworkMonitor.h"
@@ -87,7 +88,7 @@ int run(const std::string& portText, RunLoopMainQueue& loop) {
     static WebPushSubscriptions pushForAPI(WebPush::shared());
     static TrustServices trust;  // the "/api/v2/" routes: signed requests, clock, identity
     RemoteServer::attach(&trust);
-    web.attach(testServerStore().get(), testServerNetwork().get());
+    WebAPI::attach(web, testServerStore().get(), testServerNetwork().get());
     MeterSimulator::setMeter(true, *testServerStore());
     std::printf("Test-Server: http://127.0.0.1:%ld · Datenordner %s\n", port, dataFolder);
     std::string code = "–";
