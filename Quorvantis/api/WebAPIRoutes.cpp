@@ -2,7 +2,7 @@
 
 #include "Quorvantis/api/WebAPI.h"
 #include "Quorvantis/api/WebAPIAnswers.h"
-#include "Quorvantis/api/WebAPILimits.h"
+#include "Quorvantis/limits/WebAPILimits.h"
 #include "Quorvantis/api/WebAPIProblems.h"
 #include "Quorvantis/api/WebAPIPush.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
