@@ -20,6 +20,9 @@
 #include <future>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace qv::WebAPI {
 namespace {
@@ -166,17 +169,21 @@ bool hidesOperatorNames(int status, const std::string& contentType, const std::s
 void attach(WebServer& web, DeviceStore* store, NetworkMonitor* network) {
     attachedStores() = {store, network};
     WebServer::setAPIHandler(route);
-    web.setLANAddresses(network ? WebServer::LANAddresses([network] {
-        std::vector<std::string> addresses;
-        for (const auto& adapter : network->interfaces()) addresses.push_back(adapter.address);
-        return addresses;
-    })
-                                : WebServer::LANAddresses());
-    AdminWeb::setEventLog(network ? AdminWeb::EventLog([network](AdminWeb::Level level, const std::string& text) {
-        network->log(level == AdminWeb::Level::warning ? NetEvent::Level::warning : NetEvent::Level::info, text,
-                     "Geräte-Konto", false);
-    })
-                                  : AdminWeb::EventLog());
+    WebServer::LANAddresses addresses;
+    AdminWeb::EventLog eventLog;
+    if (network) {
+        addresses = [network] {
+            std::vector<std::string> list;
+            for (const auto& adapter : network->interfaces()) list.push_back(adapter.address);
+            return list;
+        };
+        eventLog = [network](AdminWeb::Level level, const std::string& text) {
+            network->log(level == AdminWeb::Level::warning ? NetEvent::Level::warning : NetEvent::Level::info, text,
+                         "Geräte-Konto", false);
+        };
+    }
+    web.setLANAddresses(std::move(addresses));
+    AdminWeb::setEventLog(std::move(eventLog));
     web.attach();
 }
 

@@ -12,7 +12,8 @@
 //   WebServer::setAPIHandler(WebAPI::route);
 //   web.attach();                      // start-up: enabled, listening, watching Tailscale
 //
-// Main queue only, except `handle`, `publicHost`, `loopbackOnly` and `webRoot` (any thread).
+// Main queue only, except `handle`, `setAPIHandler`, `publicHost`, `loopbackOnly` and `webRoot` (any
+// thread).
 #include "Quorvantis/web/TailscaleInfo.h"
 #include "Quorvantis/web/WebAccessRegisters.h"
 #include "Quorvantis/web/WebConfig.h"
