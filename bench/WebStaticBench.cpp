@@ -1,6 +1,6 @@
 // The request entry of the web server on its static path: every page load of the web app passes
 // the Host check and reads a file of the web folder (no cache in the server).
-#include "Quorvantis/web/WebAccess.h"
+#include "Quorvantis/base/WebAccess.h"
 #include "Quorvantis/web/WebServer.h"
 #include "core/http/HTTPRequest.h"
 #include "core/http/HTTPResponse.h"

@@ -3,9 +3,11 @@
 #include "Quorvantis/api/WebAPIEnergy.h"
 #include "Quorvantis/api/WebAPIRoutes.h"
 #include "Quorvantis/consoles/OperatorNames.h"
+#include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/remote/RemoteServer.h"
 #include "Quorvantis/base/MainQueueCall.h"
-#include "Quorvantis/web/WebAccess.h"
+#include "Quorvantis/base/WebAccess.h"
+#include "Quorvantis/web/AdminWeb.h"
 #include "Quorvantis/web/WebPin.h"
 #include "Quorvantis/web/WebServer.h"
 #include "core/http/HTTPRequest.h"
@@ -18,9 +20,22 @@
 #include <future>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace qv::WebAPI {
 namespace {
+
+struct AttachedStores {
+    DeviceStore* store = nullptr;
+    NetworkMonitor* network = nullptr;
+};
+
+AttachedStores& attachedStores() {
+    static AttachedStores stores;
+    return stores;
+}
 
 constexpr const char* kCookieAttributes = "; Path=/; Max-Age=2592000; HttpOnly; SameSite=Strict";
 
@@ -99,7 +114,7 @@ GateOutcome routeOnMainQueue(const HTTPRequest& request, const std::vector<std::
                        401)};
     if (request.method == "POST" && resource == "login") return {};
     if (request.method == "GET" && resource == "lastgang") return {std::nullopt, signedCall || authed};
-    WebAPICall call{request, parts, authed, signedCall, web.store(), web.network()};
+    WebAPICall call{request, parts, authed, signedCall, store(), network()};
     HTTPResponse response = WebAPIRoutes::answer(call);
     const auto type = response.headers.find("Content-Type");
     if (hidesOperatorNames(response.status, type == response.headers.end() ? std::string{} : type->second, resource,
@@ -150,6 +165,31 @@ bool hidesOperatorNames(int status, const std::string& contentType, const std::s
     return status == 200 && resource != "v2" && resource != "admin" && !operatorsPublic && !carriesSignature &&
            contentType.rfind("application/json", 0) == 0 && !authed;
 }
+
+void attach(WebServer& web, DeviceStore* store, NetworkMonitor* network) {
+    attachedStores() = {store, network};
+    WebServer::setAPIHandler(route);
+    WebServer::LANAddresses addresses;
+    AdminWeb::EventLog eventLog;
+    if (network) {
+        addresses = [network] {
+            std::vector<std::string> list;
+            for (const auto& adapter : network->interfaces()) list.push_back(adapter.address);
+            return list;
+        };
+        eventLog = [network](AdminWeb::Level level, const std::string& text) {
+            network->log(level == AdminWeb::Level::warning ? NetEvent::Level::warning : NetEvent::Level::info, text,
+                         "Geräte-Konto", false);
+        };
+    }
+    web.setLANAddresses(std::move(addresses));
+    AdminWeb::setEventLog(std::move(eventLog));
+    web.attach();
+}
+
+DeviceStore* store() { return attachedStores().store; }
+
+NetworkMonitor* network() { return attachedStores().network; }
 
 HTTPResponse route(const HTTPRequest& request) {
     const auto parts = pathParts(request.path);

@@ -20,6 +20,8 @@
 //
 // Called from the listener's workers: the gates and the answers run on the main queue, the PIN of
 // a login is compared on the calling worker (its derivation takes a noticeable moment).
+//
+//   WebAPI::attach(WebServer::shared(), &store, &network);   // start-up: the web server answers "/api/"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +30,9 @@
 
 namespace qv {
 
+class DeviceStore;
+class NetworkMonitor;
+class WebServer;
 struct HTTPRequest;
 struct HTTPResponse;
 
@@ -37,6 +42,15 @@ inline constexpr const char* readOnlyRefusal =
     "Nur ansehen – schalten und einstellen geht in der Quorvantis-App (gekoppelt) oder am Server";
 
 HTTPResponse route(const HTTPRequest& request);
+
+// Start-up (main queue): keeps the stores the answers read, makes `route` the web server's "/api/"
+// handler, gives the server the network monitor's adapter addresses for its URL list and the admin
+// pages the monitor's event log, then attaches the server (enabled, listening, watching Tailscale).
+// Either pointer may be null.
+void attach(WebServer& web, DeviceStore* store, NetworkMonitor* network);
+// What attach() was given (main queue); null until then.
+DeviceStore* store();
+NetworkMonitor* network();
 
 // The plain JSON media type, also in upper case, with blanks or a charset parameter.
 bool isJSON(const HTTPRequest& request);

@@ -56,7 +56,7 @@ HTTPResponse subscribe(const HTTPRequest& request, bool authed, PushSubscription
         device = utf8Prefix(agent->second, kDeviceFromAgent);
     store->add(*endpoint, *p256dh, *auth, device, request.remoteIP);
     if (!known)
-        if (auto* network = web.network())
+        if (auto* network = WebAPI::network())
             network->log(NetEvent::Level::info, "Web-Push: " + (device.empty() ? std::string("Gerät") : device) +
                                                     " für Benachrichtigungen angemeldet",
                          "Netzwerk");

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "Quorvantis/api/WebAPILimits.h"
+#include "Quorvantis/limits/WebAPILimits.h"
 #include "Quorvantis/limits/LimitsModel.h"
 #include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/RemoteConfig.h"

@@ -11,7 +11,7 @@
 #include "Quorvantis/network/NetworkRemoteState.h"
 #include "Quorvantis/powerboards/TovrelindaxStore.h"
 #include "Quorvantis/base/ClientMode.h"
-#include "Quorvantis/remote/NetworkRemoteActions.h"
+#include "Quorvantis/network/NetworkRemoteActions.h"
 #include "Quorvantis/remote/RemoteConfig.h"
 #include "Quorvantis/remote/PendingMirror.h"
 #include "Quorvantis/remote/RemoteRegistry.h"

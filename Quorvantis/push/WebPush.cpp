@@ -8,6 +8,7 @@
 #include "Quorvantis/notify/NoticeLevel.h"
 #include "Quorvantis/notify/PushService.h"
 #include "Quorvantis/base/ClientMode.h"
+#include "Quorvantis/remote/RemoteServer.h"
 #include "Quorvantis/web/WebServer.h"
 #include "platform/Keychain.h"
 #include "platform/WorkerPool.h"
@@ -48,6 +49,9 @@ WebPush& WebPush::shared() {
 
 void WebPush::start(NetworkMonitor* network) {
     network_ = network;
+    // Clients that show notices themselves get no push of the same notice.
+    RemoteServer::setNoticeClientSeen(
+        [](const std::string& address, Clock::WallTime now) { WebPush::shared().noteMacClient(address, now); });
     if (started_ || ClientMode::active()) return;
     started_ = true;
     loadKey();

@@ -45,6 +45,8 @@ public:
 
     // Adapter names differ between machines, so the network configuration's adapter selection
     // ("network.v1": `interfaces`, `interfaceRoles`) is cleared or fitted to the taking machine.
+    // These read the network configuration's record and are defined beside it
+    // (network/ConfigTransferAdapters.cpp).
     // Neither fails: data that is no network configuration is stripped of the two keys as a plain
     // JSON object; data that is no JSON object passes unchanged.
     static std::string withoutAdapters(const std::string& data);

@@ -16,6 +16,7 @@
 // runs on the main queue. The other functions are main queue only.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -45,6 +46,11 @@ public:
     static nlohmann::json hello();
     static HTTPResponse state(const HTTPRequest& request);
     static HTTPResponse putConfig(const std::string& key, const std::vector<std::uint8_t>& body);
+    // A client that shows notices itself says so in its state requests ("x-quorvantis-notices: 1");
+    // the web push feature, which skips such clients, installs this to hear of them (at its start).
+    // Called on the main queue with the caller's address.
+    using NoticeClientSeen = std::function<void(const std::string& address, Clock::WallTime now)>;
+    static void setNoticeClientSeen(NoticeClientSeen handler);
     static constexpr const char* notPaired = "Nicht gekoppelt – auf dem Server: sudo quorvantis --pair";
     // Longest wait for an action handler's answer before the request is answered with an error.
     static constexpr int actionWaitSeconds = 120;

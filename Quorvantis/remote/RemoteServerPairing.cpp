@@ -10,7 +10,7 @@
 #include "Quorvantis/base/EventNoteSink.h"
 #include "Quorvantis/remote/RemoteServerState.h"
 #include "Quorvantis/remote/TrustServices.h"
-#include "Quorvantis/web/WebAccess.h"
+#include "Quorvantis/base/WebAccess.h"
 #include "core/foundation/AppFolders.h"
 #include "core/http/HTTPRequest.h"
 #include "core/http/HTTPResponse.h"

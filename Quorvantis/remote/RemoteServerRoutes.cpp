@@ -3,13 +3,13 @@
 #include "Quorvantis/remote/RemoteServer.h"
 
 #include <algorithm>
+#include <functional>
 #include <future>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 #include <variant>
 
-#include "Quorvantis/push/WebPush.h"
 #include "Quorvantis/remote/PropertyListJSON.h"
 #include "Quorvantis/remote/RemoteActions.h"
 #include "Quorvantis/remote/RemoteConfig.h"
@@ -29,6 +29,11 @@ namespace {
 TrustServices*& attachedTrust() {
     static TrustServices* trust = nullptr;
     return trust;
+}
+
+RemoteServer::NoticeClientSeen& noticeClientSeen() {
+    static RemoteServer::NoticeClientSeen seen;
+    return seen;
 }
 
 std::string routesHostName() {
@@ -149,6 +154,8 @@ TrustServices* RemoteServerState::trust() { return attachedTrust(); }
 
 void RemoteServer::attach(TrustServices* trust) { attachedTrust() = trust; }
 
+void RemoteServer::setNoticeClientSeen(NoticeClientSeen handler) { noticeClientSeen() = std::move(handler); }
+
 HTTPResponse RemoteServer::route(const HTTPRequest& request, const std::vector<std::string>& parts) {
     auto outcome = onMainQueue([&] { return remoteRouteOnMainQueue(request, parts); });
     if (!outcome) return HTTPResponse::error(503, "nicht bereit");
@@ -172,7 +179,7 @@ nlohmann::json RemoteServer::hello() {
 HTTPResponse RemoteServer::state(const HTTPRequest& request) {
     const auto notices = request.headers.find("x-quorvantis-notices");
     if (notices != request.headers.end() && notices->second == "1")
-        WebPush::shared().noteMacClient(callerAddress(request), clock().now());
+        if (const auto& seen = noticeClientSeen()) seen(callerAddress(request), clock().now());
     const auto query = request.query.find("parts");
     const auto& mirrors = RemoteRegistry::mirrors();
     std::vector<RemoteFrames::Part> frame;

@@ -1,11 +1,9 @@
 #include "Quorvantis/web/AdminWeb.h"
 
-#include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/remote/RemoteActions.h"
 #include "Quorvantis/remote/RemoteServer.h"
 #include "Quorvantis/base/RemoteStateJSON.h"
 #include "Quorvantis/web/AdminRoutes.h"
-#include "Quorvantis/web/WebServer.h"
 #include "core/admin/AdminPortal.h"
 #include "platform/MainQueue.h"
 #include "platform/RepeatingTimer.h"
@@ -15,6 +13,7 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <utility>
 
 namespace qv {
 namespace {
@@ -46,10 +45,13 @@ nlohmann::json adminWebBody(const std::string& payload) {
 
 namespace {
 
+AdminWeb::EventLog& adminWebEventLog() {
+    static AdminWeb::EventLog sink;
+    return sink;
+}
+
 void adminWebEvent(AdminWeb::Level level, const std::string& text) {
-    if (auto* network = WebServer::shared().network())
-        network->log(level == AdminWeb::Level::warning ? NetEvent::Level::warning : NetEvent::Level::info, text,
-                     "Geräte-Konto", false);
+    if (const auto& sink = adminWebEventLog()) sink(level, text);
 }
 
 void adminWebPrint(const std::string& text) {
@@ -58,6 +60,8 @@ void adminWebPrint(const std::string& text) {
 }
 
 }  // namespace
+
+void AdminWeb::setEventLog(EventLog sink) { adminWebEventLog() = std::move(sink); }
 
 void AdminWeb::log(Level level, const std::string& text) {
     adminWebEvent(level, text);

@@ -2,8 +2,10 @@
 // The headless server's own administration that its clients and its admin page call: the list of
 // paired clients, a new pairing code (at most five per address within five minutes, thirty a
 // minute overall), the removal of a pairing, the Tailscale setup and the MA-Net capture settings.
-// Every change writes one line to the network event log under "Geräte-Konto". Sessions, the code
-// guard and the account are those of the mounted admin portal (AdminRoutes).
+// Every change writes one line to the network event log under "Geräte-Konto" (the log sits above
+// the web server: whoever owns the network monitor installs it with setEventLog, WebAPI::attach at
+// start-up). Sessions, the code guard and the account are those of the mounted admin portal
+// (AdminRoutes).
 //
 //   AdminWeb::start();                                    // headless and test server start-up
 //   auto code = AdminWeb::pairCode("10.42.0.23", "Web-Admin", std::nullopt);   // throws AdminError
@@ -14,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +35,9 @@ public:
     static void start();
 
     static void log(Level level, const std::string& text);
+    // Where log() writes its line besides the standard output; nothing until one is installed.
+    using EventLog = std::function<void(Level level, const std::string& text)>;
+    static void setEventLog(EventLog sink);
     static bool sameOrigin(const HTTPRequest& request);
     // Ends every admin session when the account file was reset since the last call; the first
     // call only records the account's state.

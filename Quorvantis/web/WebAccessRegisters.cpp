@@ -1,6 +1,6 @@
 #include "Quorvantis/web/WebAccessRegisters.h"
 
-#include "Quorvantis/web/WebAccess.h"
+#include "Quorvantis/base/WebAccess.h"
 #include "Quorvantis/web/WebPin.h"
 #include "core/http/HTTPRequest.h"
 

@@ -1,15 +1,13 @@
 #include "Quorvantis/web/WebServer.h"
 
 #include "Quorvantis/base/RemoteActionSender.h"
-#include "Quorvantis/api/WebAPI.h"
 #include "Quorvantis/web/AdminRoutes.h"
-#include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/RemoteServer.h"
 #include "Quorvantis/remote/SettingsStore.h"
 #include "Quorvantis/web/HTTPServer.h"
 #include "Quorvantis/base/MainQueueCall.h"
-#include "Quorvantis/web/WebAccess.h"
+#include "Quorvantis/base/WebAccess.h"
 #include "Quorvantis/web/WebPin.h"
 #include "Quorvantis/web/WebRoot.h"
 #include "Quorvantis/web/WebStaticFiles.h"
@@ -32,6 +30,7 @@ struct WebShared {
     std::mutex lock;
     std::string publicHost;
     std::optional<std::optional<std::filesystem::path>> webRoot;  // outer: decided yet
+    WebServer::APIHandler api;
 };
 
 WebShared& webShared() {
@@ -95,6 +94,11 @@ std::optional<std::filesystem::path> WebServer::webRoot() {
 void WebServer::setWebRoot(std::optional<std::filesystem::path> root) {
     std::lock_guard guard(webShared().lock);
     webShared().webRoot = std::move(root);
+}
+
+void WebServer::setAPIHandler(APIHandler handler) {
+    std::lock_guard guard(webShared().lock);
+    webShared().api = std::move(handler);
 }
 
 void WebServer::load() {
@@ -184,9 +188,7 @@ void WebServer::restart() {
     announce();
 }
 
-void WebServer::attach(DeviceStore* store, NetworkMonitor* network) {
-    store_ = store;
-    network_ = network;
+void WebServer::attach() {
     if (ClientMode::active()) return;
     refreshTailscale();
     if (!config_.enabled) {
@@ -217,7 +219,13 @@ HTTPResponse WebServer::handle(const HTTPRequest& request) {
                              }).has_value();
         if (!counted) return HTTPResponse::error(503, "nicht bereit");
         if (auto admin = AdminRoutes::route(request)) return *admin;
-        return WebAPI::route(request);
+        APIHandler api;
+        {
+            std::lock_guard guard(webShared().lock);
+            api = webShared().api;
+        }
+        if (!api) return HTTPResponse::error(503, "nicht bereit");
+        return api(request);
     }
     return WebStaticFiles::serve(webRoot(), request.path, request.target);
 }
@@ -230,10 +238,10 @@ std::vector<std::string> WebServer::urls() const {
     if (tailscale_.serveHTTPS && tailscale_.dnsName) list.push_back("https://" + *tailscale_.dnsName);
     if (tailscale_.dnsName) list.push_back("http://" + *tailscale_.dnsName + ":" + port);
     if (tailscale_.ip) list.push_back("http://" + *tailscale_.ip + ":" + port);
-    if (config_.allowLAN && network_)
-        for (const auto& adapter : network_->interfaces())
+    if (config_.allowLAN && lanAddresses_)
+        for (const auto& address : lanAddresses_())
             // Only 100.64.0.0/10 is Tailscale's (listed above); other 100.x addresses are ordinary ones.
-            if (!TailscaleInfo::tailscaleAddress({adapter.address})) list.push_back("http://" + adapter.address + ":" + port);
+            if (!TailscaleInfo::tailscaleAddress({address})) list.push_back("http://" + address + ":" + port);
     list.push_back("http://localhost:" + port);
     return list;
 }

@@ -4,10 +4,16 @@
 // allow. Every request passes `handle`: the Host check, then "/api/" to the JSON API on the main
 // queue, everything else to the static files of the web app.
 //
-//   auto& web = WebServer::shared();
-//   web.attach(&store, &network);      // start-up: enabled, listening, watching Tailscale
+// The JSON API and the network monitor sit above the web server: the API layer installs its request
+// handler and the source of this machine's LAN addresses, then attaches the server
+// (WebAPI::attach does all three at start-up).
 //
-// Main queue only, except `handle`, `publicHost`, `loopbackOnly` and `webRoot` (any thread).
+//   auto& web = WebServer::shared();
+//   WebServer::setAPIHandler(WebAPI::route);
+//   web.attach();                      // start-up: enabled, listening, watching Tailscale
+//
+// Main queue only, except `handle`, `setAPIHandler`, `publicHost`, `loopbackOnly` and `webRoot` (any
+// thread).
 #include "Quorvantis/web/TailscaleInfo.h"
 #include "Quorvantis/web/WebAccessRegisters.h"
 #include "Quorvantis/web/WebConfig.h"
@@ -24,9 +30,7 @@
 
 namespace qv {
 
-class DeviceStore;
 class HTTPServer;
-class NetworkMonitor;
 struct HTTPRequest;
 struct HTTPResponse;
 
@@ -64,6 +68,10 @@ public:
 
     // The request entry; any thread (the listener calls it from its workers).
     static HTTPResponse handle(const HTTPRequest& request);
+    // Who answers "/api/" once the Host check and the admin routes have passed; any thread calls
+    // it. Until one is installed such a request is answered 503 "nicht bereit".
+    using APIHandler = std::function<HTTPResponse(const HTTPRequest&)>;
+    static void setAPIHandler(APIHandler handler);
 
     // Whose hints a Tailscale serve failure gets: the desktop's or the headless server's.
     enum class HintPlatform { desktop, server };
@@ -81,11 +89,12 @@ public:
     void saveConfig() const;
     std::optional<std::string> publicURL() const { return config_.normalizedPublicURL(); }
 
-    void attach(DeviceStore* store, NetworkMonitor* network);
+    void attach();
     void restart();
-    // What attach() was given (main queue); null until then.
-    DeviceStore* store() const { return store_; }
-    NetworkMonitor* network() const { return network_; }
+    // This machine's adapter addresses, listed as addresses of the web app when LAN access is on
+    // (main queue); none without a source.
+    using LANAddresses = std::function<std::vector<std::string>()>;
+    void setLANAddresses(LANAddresses source) { lanAddresses_ = std::move(source); }
 
     bool running() const { return running_; }
     const std::vector<std::string>& errors() const { return errors_; }
@@ -135,8 +144,7 @@ private:
     std::optional<std::string> lastClient_;
     bool busy_ = false;
     std::optional<WebRemoteInfo> remoteInfo_;
-    DeviceStore* store_ = nullptr;
-    NetworkMonitor* network_ = nullptr;
+    LANAddresses lanAddresses_;
     std::unique_ptr<HTTPServer> server_;
     std::optional<std::string> boundTailscaleIP_;
     RepeatingTimer watch_;

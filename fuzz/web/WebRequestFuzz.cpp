@@ -3,7 +3,7 @@
 // the web folder; the secret beside it is never answered.
 
 #include "FuzzSupport.h"
-#include "Quorvantis/web/WebAccess.h"
+#include "Quorvantis/base/WebAccess.h"
 #include "Quorvantis/web/WebConfig.h"
 #include "Quorvantis/web/WebStaticFiles.h"
 #include "core/http/HTTPParser.h"

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "Quorvantis/remote/NearbyDevices.h"
+#include "Quorvantis/pairing/NearbyDevices.h"
 #include "Quorvantis/ui/pairing/NearbyDevicesSection.h"
 #include "Quorvantis/ui/pairing/PairSheet.h"
 #include "Quorvantis/ui/pairing/PairSheetState.h"

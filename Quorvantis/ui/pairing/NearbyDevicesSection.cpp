@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Quorvantis/remote/NearbyDevices.h"
+#include "Quorvantis/pairing/NearbyDevices.h"
 #include "Quorvantis/ui/alarms/SymbolText.h"
 #include "Quorvantis/ui/pairing/PairSheet.h"
 #include "Quorvantis/ui/pairing/PairSheetState.h"

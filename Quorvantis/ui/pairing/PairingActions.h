@@ -9,7 +9,7 @@
 #include <string>
 #include <variant>
 
-#include "Quorvantis/remote/NearbyDevices.h"
+#include "Quorvantis/pairing/NearbyDevices.h"
 #include "Quorvantis/remote/PairLinkData.h"
 
 namespace qv {

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "Quorvantis/remote/I22SelfTest.h"
-#include "Quorvantis/remote/NearbyDevices.h"
+#include "Quorvantis/selftests/I22SelfTest.h"
+#include "Quorvantis/pairing/NearbyDevices.h"
 #include "Quorvantis/remote/QRGreyImage.h"
 #include "Quorvantis/shell/CommandLineOptions.h"
 #include "Quorvantis/ui/pairing/QRScanner.h"

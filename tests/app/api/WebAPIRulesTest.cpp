@@ -6,7 +6,7 @@
 #include "Quorvantis/consoles/OperatorNames.h"
 #include "Quorvantis/patch/PatchFixture.h"
 #include "Quorvantis/patch/PatchFixtureTexts.h"
-#include "Quorvantis/web/WebSelfTest.h"
+#include "Quorvantis/selftests/WebSelfTest.h"
 #include "core/http/HTTPRequest.h"
 #include "core/http/HTTPResponse.h"
 #include "platform/SelfTestPrinter.h"

@@ -5,7 +5,7 @@
 #include "Quorvantis/health/NetHealth.h"
 #include "Quorvantis/network/HealthHandoff.h"
 #include "Quorvantis/network/NetworkRemoteState.h"
-#include "Quorvantis/remote/RemoteSelfTest.h"
+#include "Quorvantis/selftests/RemoteSelfTest.h"
 
 namespace qv::test {
 namespace {

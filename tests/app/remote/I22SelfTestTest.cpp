@@ -1,6 +1,6 @@
 // The pairing-link suite with the scanner and runner it is given: every line passes with tools
 // that behave, and a runner or accept rule that misbehaves fails exactly its own check.
-#include "Quorvantis/remote/I22SelfTest.h"
+#include "Quorvantis/selftests/I22SelfTest.h"
 #include "Quorvantis/remote/QRGreyImage.h"
 
 #include <gtest/gtest.h>

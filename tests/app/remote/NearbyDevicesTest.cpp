@@ -1,8 +1,8 @@
-#include "Quorvantis/remote/NearbyDevices.h"
+#include "Quorvantis/pairing/NearbyDevices.h"
 
 #include <gtest/gtest.h>
 
-#include "Quorvantis/remote/TailscalePeers.h"
+#include "Quorvantis/pairing/TailscalePeers.h"
 #include "platform/RunLoopMainQueue.h"
 
 namespace qv {

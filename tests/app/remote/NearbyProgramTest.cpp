@@ -1,6 +1,6 @@
 // The nearby-device search against the real program: a test server on loopback stands where a
 // server plugged in by cable would answer, and the search lists it with its proved identity.
-#include "Quorvantis/remote/NearbyDevices.h"
+#include "Quorvantis/pairing/NearbyDevices.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "Quorvantis/base/ClientMode.h"
 #include "app/remote/RemoteServerTestSupport.h"
 
-#include "Quorvantis/remote/RemoteSelfTest.h"
+#include "Quorvantis/selftests/RemoteSelfTest.h"
 #include "support/ProgramProcess.h"
 
 namespace qv {

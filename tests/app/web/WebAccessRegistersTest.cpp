@@ -1,6 +1,6 @@
 // The login throttles, the PIN sessions and their storage, the acknowledgement throttle and the
 // memory of refused bearer tokens, in virtual time.
-#include "Quorvantis/web/WebAccess.h"
+#include "Quorvantis/base/WebAccess.h"
 #include "Quorvantis/web/WebAccessRegisters.h"
 #include "core/http/HTTPRequest.h"
 #include "platform/Clock.h"

@@ -1,5 +1,5 @@
 // The Host check, the token hash, cookies and the caller's address behind a local proxy.
-#include "Quorvantis/web/WebAccess.h"
+#include "Quorvantis/base/WebAccess.h"
 #include "core/http/HTTPRequest.h"
 
 #include <gtest/gtest.h>

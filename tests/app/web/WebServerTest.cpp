@@ -1,7 +1,8 @@
 // The web server object in this process: the change handling of its settings (PIN at rest, which
 // changes restart the listener), the request entry, and the mirror and applier for client mode.
 // The listener binds the loopback address only, on a port the system picks.
-#include "Quorvantis/web/WebAccess.h"
+#include "Quorvantis/api/WebAPI.h"
+#include "Quorvantis/base/WebAccess.h"
 #include "Quorvantis/web/WebPin.h"
 #include "Quorvantis/web/WebRemote.h"
 #include "Quorvantis/web/WebServer.h"
@@ -26,6 +27,7 @@ protected:
     void SetUp() override {
         WebServer::setLoopbackOnly(true);
         WebServer::setWebRoot(std::nullopt);
+        WebServer::setAPIHandler(WebAPI::route);  // as the start-up installs it
         web.setTailscaleCandidates({});
         WebConfig start;
         start.enabled = true;
@@ -131,7 +133,7 @@ TEST_F(WebServerHere, AttachingSwitchesTheServerOnAndStoresThat) {
     off.enabled = false;
     web.setConfig(off);
     ASSERT_FALSE(web.running());
-    web.attach(nullptr, nullptr);
+    WebAPI::attach(web, nullptr, nullptr);
     EXPECT_TRUE(web.running());
     EXPECT_TRUE(web.boundPort());
     const auto stored = UserDefaults::standard().data(WebServer::configKey);

@@ -1,9 +1,9 @@
-#include "Quorvantis/remote/NearbyDevices.h"
+#include "Quorvantis/pairing/NearbyDevices.h"
 
 #include "NetCore/interfaces/ProcessRunner.h"
 #include "NetCore/protocols/DNSSDBrowser.h"
 #include "Quorvantis/network/BonjourBrowser.h"
-#include "Quorvantis/remote/TailscalePeers.h"
+#include "Quorvantis/pairing/TailscalePeers.h"
 #include "platform/MainQueue.h"
 #include "platform/WorkerPool.h"
 

@@ -1,10 +1,10 @@
-#include "Quorvantis/remote/TailscalePeers.h"
+#include "Quorvantis/pairing/TailscalePeers.h"
 
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include "Quorvantis/remote/NearbyDevice.h"
-#include "Quorvantis/remote/NearbyDevices.h"
+#include "Quorvantis/pairing/NearbyDevices.h"
 
 namespace qv {
 

@@ -1,5 +1,5 @@
 #pragma once
-// The limits answer of the web API.
+// The limits answer of the web API; the limits mirror carries the same object.
 #include <nlohmann/json_fwd.hpp>
 
 namespace qv::WebAPI {

@@ -1,4 +1,4 @@
-#include "Quorvantis/api/WebAPILimits.h"
+#include "Quorvantis/limits/WebAPILimits.h"
 
 #include <nlohmann/json.hpp>
 

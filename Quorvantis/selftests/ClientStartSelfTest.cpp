@@ -1,4 +1,4 @@
-#include "Quorvantis/remote/ClientStartSelfTest.h"
+#include "Quorvantis/selftests/ClientStartSelfTest.h"
 
 #include <cstring>
 #include <fcntl.h>

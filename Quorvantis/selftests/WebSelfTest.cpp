@@ -1,4 +1,4 @@
-#include "Quorvantis/web/WebSelfTest.h"
+#include "Quorvantis/selftests/WebSelfTest.h"
 
 #include "Quorvantis/api/WebAPIInput.h"
 #include "Quorvantis/web/HTTPServer.h"

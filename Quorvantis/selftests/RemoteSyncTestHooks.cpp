@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Quorvantis/alarms/AlarmEngine.h"
+#include "Quorvantis/api/WebAPI.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/remote/RemoteClient.h"
@@ -12,7 +13,6 @@
 #include "Quorvantis/remote/RemoteSync.h"
 #include "Quorvantis/remote/SettingsStore.h"
 #include "Quorvantis/remote/TestClient.h"
-#include "Quorvantis/web/WebServer.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/RepeatingTimer.h"
@@ -145,7 +145,7 @@ void RemoteSync::testRename(const std::string& value) {
 
 int RemoteSync::testAcknowledgeAlarms() {
     if (!TestClient::active()) return 0;
-    auto* store = WebServer::shared().store();
+    auto* store = WebAPI::store();
     if (!store) return 0;
     int sent = 0;
     for (const auto& monitor : store->allMonitors()) {

@@ -1,13 +1,15 @@
-#include "Quorvantis/web/WebAccess.h"
+#include "Quorvantis/base/WebAccess.h"
 
-#include "Quorvantis/web/WebPin.h"
 #include "core/http/HTTPRequest.h"
+#include "core/identity/TrustText.h"
 
 #include <openssl/evp.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <span>
 #include <vector>
 
 namespace qv::WebAccess {
@@ -80,7 +82,7 @@ std::string tokenHash(const std::string& text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
-    return WebPin::hex(digest, length);
+    return hexText(std::span<const std::uint8_t>(digest, length));
 }
 
 std::map<std::string, std::string> cookies(const HTTPRequest& request) {

@@ -1,4 +1,4 @@
-#include "Quorvantis/remote/NetworkRemoteActions.h"
+#include "Quorvantis/network/NetworkRemoteActions.h"
 
 #include <nlohmann/json.hpp>
 

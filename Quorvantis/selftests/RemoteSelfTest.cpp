@@ -1,4 +1,4 @@
-#include "Quorvantis/remote/RemoteSelfTest.h"
+#include "Quorvantis/selftests/RemoteSelfTest.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,7 +21,7 @@
 #include "Quorvantis/remote/RemoteRegistry.h"
 #include "Quorvantis/remote/RemoteServer.h"
 #include "Quorvantis/remote/TrustServices.h"
-#include "Quorvantis/web/WebAccess.h"
+#include "Quorvantis/base/WebAccess.h"
 #include "Quorvantis/web/WebServer.h"
 #include "core/foundation/AppFolders.h"
 #include "core/http/HTTPResponse.h"
@@ -141,6 +141,7 @@ void remoteSelfTestHostCheck(SelfTestPrinter& printer) {
     const std::string foreign = own == "pult-fremd" ? "buehne-fremd" : "pult-fremd";
     std::string ownUpper = own;
     std::transform(ownUpper.begin(), ownUpper.end(), ownUpper.begin(), [](unsigned char c) { return std::toupper(c); });
+    WebServer::setAPIHandler(WebAPI::route);  // as the start-up installs it: "/api/" answered by the API
     const int foreignStatus = WebServer::handle(RemoteSelfTest::request("GET", "/api/info", {{"host", foreign + ":8470"}})).status;
     const int ownStatus = WebServer::handle(RemoteSelfTest::request("GET", "/api/info", {{"host", ownUpper + ":8470"}})).status;
     const auto allowed = [](const std::string& host) { return WebAccess::hostAllowed(host, WebServer::publicHost()); };

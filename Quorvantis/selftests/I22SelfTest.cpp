@@ -1,4 +1,4 @@
-#include "Quorvantis/remote/I22SelfTest.h"
+#include "Quorvantis/selftests/I22SelfTest.h"
 
 #include "Quorvantis/remote/PairLinkData.h"
 #include "Quorvantis/remote/QRGreyImage.h"

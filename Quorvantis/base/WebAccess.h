@@ -1,6 +1,7 @@
 #pragma once
 // The small rules with which the web server decides whom it serves: the Host check, the own host
-// name, the token hash, and the cookies and caller address of a request. Plain functions, any thread.
+// name, the token hash, and the cookies and caller address of a request. The client/server protocol
+// asks the same caller address, so these sit below both servers. Plain functions, any thread.
 //
 //   if (!WebAccess::hostAllowed(WebAccess::hostOf(request), publicHost)) return 403;
 //   const auto token = WebAccess::cookies(request)["qv_session"];
