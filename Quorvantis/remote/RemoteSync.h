@@ -45,31 +45,13 @@ public:
     // How often refreshSoon() was asked for; the poll loop compares it with the count it last saw.
     static std::uint64_t refreshRequests();
 
-    // ---- hooks of a test client (TestClient.h); in every other process they do nothing ----
-    // The environment as the hooks read it.
-    using Environment = std::map<std::string, std::string>;
-    static Environment processEnvironment();
-    // At the loop's start: with QUORVANTIS_TEST_DUMP set and not empty, writes the state dump to that
-    // path every 2 s, restricted to the names of QUORVANTIS_TEST_DUMP_PARTS ("," separated) when set.
-    static void testDumpStart();
-    // Once, when the first full synchronisation is complete: QUORVANTIS_TEST_RENAME ("address=name")
-    // renames network devices; QUORVANTIS_TEST_ACK (any value) acknowledges every open alarm of the
-    // mirrored meters, checking again every 2 s for alarms that arrive later.
-    static void testAfterSync();
-    static void testAfterSync(const Environment& environment);
-    // The dump's JSON object: "date", "synced", "connected", "lastError", "maLineCount" and one key
-    // per mirror (all without a filter, else only the names in it).
-    static nlohmann::json testDump(const std::optional<std::set<std::string>>& filter);
-    // The part filter of QUORVANTIS_TEST_DUMP_PARTS: split at ",", empty items dropped.
-    static std::set<std::string> testDumpFilter(const std::string& text);
-    // Renames, in the mirrored "netconfig", every device whose "ip" equals the address before the
-    // first "=" to the text after it, and writes the result as the setting "network.v1".
-    static void testRename(const std::string& value);
-    // Sends "alarms.ack" for every raised, unacknowledged event in the mirrored "meteralarms" that
-    // was not sent before; returns how many it sent.
-    static int testAcknowledgeAlarms();
-    // Tests only: stops the dump and the acknowledging timer and forgets what they sent.
-    static void resetTestHooksForTests();
+    // What a test client does besides polling (TestClient.h): called at the loop's start and once
+    // after the first full synchronisation. Set by the start-up table; empty in every other process.
+    struct TestHooks {
+        std::function<void()> loopStarted;
+        std::function<void()> firstSync;
+    };
+    static TestHooks& testHooks();
 };
 
 // Sets RemoteSync::applying for its lifetime.

@@ -69,7 +69,8 @@ void finishFirstSync() {
     for (const auto& name : expected)
         if (!loop.receivedOnce.count(name)) return;
     RemoteSync::setSynced(true);
-    RemoteSync::testAfterSync();  // once in the life of the process: `synced` never turns false
+    // Once in the life of the process: `synced` never turns false.
+    if (const auto& firstSync = RemoteSync::testHooks().firstSync) firstSync();
 }
 
 void pollParts(Clock::WallTime now, std::function<void()> done) {
@@ -147,12 +148,17 @@ void RemoteSync::refetch(const std::set<std::string>& names) {
     }
 }
 
+RemoteSync::TestHooks& RemoteSync::testHooks() {
+    static TestHooks hooks;
+    return hooks;
+}
+
 void RemoteSync::start() {
     auto& loop = pollLoop();
     if (!ClientMode::active() || loop.started) return;
     loop.started = true;
     loop.refreshSeen = refreshRequests();
-    testDumpStart();
+    if (const auto& loopStarted = testHooks().loopStarted) loopStarted();
     mainQueue().post([] { tick(pollLoopNext); });
 }
 

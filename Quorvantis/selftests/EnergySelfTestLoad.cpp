@@ -11,7 +11,7 @@
 #include "Quorvantis/api/WebAPIEnergy.h"
 #include "Quorvantis/energy/EnergyArchive.h"
 #include "Quorvantis/energy/EnergyArchiveReader.h"
-#include "Quorvantis/energy/EnergySelfTest.h"
+#include "Quorvantis/selftests/EnergySelfTest.h"
 #include "Quorvantis/energy/EnergySeries.h"
 #include "Quorvantis/energy/EnergyWork.h"
 #include "Quorvantis/energy/Lastgang.h"

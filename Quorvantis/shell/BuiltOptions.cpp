@@ -2,7 +2,7 @@
 // dispatch order is answered as unknown.
 #include "Quorvantis/shell/CommandLineOptions.h"
 
-#include "Quorvantis/energy/EnergySelfTest.h"
+#include "Quorvantis/selftests/EnergySelfTest.h"
 #include "Quorvantis/health/HealthSelfTest.h"
 #include "Quorvantis/limits/LimitsSelfTest.h"
 #include "Quorvantis/power/PowerLibrarySelfTest.h"

@@ -33,6 +33,7 @@
 #include "Quorvantis/shell/ModuleSet.h"
 #include "Quorvantis/shell/ModuleStep.h"
 #include "Quorvantis/shell/PairLinkHandoff.h"
+#include "Quorvantis/selftests/TestClientHooks.h"
 #include "Quorvantis/shell/PublishStats.h"
 #include "Quorvantis/simulators/MeterSimulator.h"
 #include "Quorvantis/sites/SiteDetail.h"
@@ -136,6 +137,9 @@ const std::vector<ModuleRow>& moduleTable() {
 
         // Every module's client/server parts, once per process.
         {"remote.parts", everywhere | bothRoles, [](ModuleSet& s) { return moduleStep({.start = [&s] { s.registerRemote(); }}); }},
+        // A test client's state dump and scripted actions ride on the poll loop (they do nothing
+        // in any other client).
+        {"remote.testClient", program | client, [](ModuleSet&) { return moduleStep({.start = TestClientHooks::install}); }},
         // The client's poll loop; the features' commands and settings writes go to the server from now on.
         {"remote.client", program | client,
          [](ModuleSet&) {

@@ -13,6 +13,7 @@
 #include "Quorvantis/remote/SettingsStore.h"
 #include "Quorvantis/remote/TestClient.h"
 #include "Quorvantis/remote/TokenStore.h"
+#include "Quorvantis/selftests/TestClientHooks.h"
 #include "platform/AtomicFile.h"
 #include "platform/Keychain.h"
 #include "platform/RunLoopMainQueue.h"
@@ -116,13 +117,13 @@ protected:
         TestClient::setActiveForTests(true);
         ClientMode::setActiveForTests(true);
         RemoteRegistry::mirrors().clear();
-        RemoteSync::resetTestHooksForTests();
+        TestClientHooks::resetForTests();
         RemoteSync::setSynced(true);  // the hooks run after the first synchronisation
         SettingsStore::setUpload([this](const std::string& k, const std::optional<json>& v) { uploads.emplace_back(k, v); });
         std::filesystem::remove(dumpFile);
     }
     ~TestHooks() override {
-        RemoteSync::resetTestHooksForTests();
+        TestClientHooks::resetForTests();
         RemoteSync::setSynced(false);
         SettingsStore::setUpload(nullptr);
         RemoteRegistry::mirrors().clear();
@@ -156,7 +157,7 @@ TEST_F(TestHooks, DumpHoldsTheBaseKeysAndTheMirrorsOfTheFilterEveryTwoSeconds) {
     {
         ScopedVariable path("QUORVANTIS_TEST_DUMP", dumpFile.string());
         ScopedVariable parts("QUORVANTIS_TEST_DUMP_PARTS", std::nullopt);
-        RemoteSync::testDumpStart();
+        TestClientHooks::dumpStart();
     }
     const double armed = toSeconds(fake.now().time_since_epoch());
     loop.advance(std::chrono::milliseconds(1900));
@@ -173,7 +174,7 @@ TEST_F(TestHooks, DumpHoldsTheBaseKeysAndTheMirrorsOfTheFilterEveryTwoSeconds) {
     EXPECT_FALSE(dump->contains("notjson") || dump->contains("broken")) << "unreadable snapshots are left out";
     RemoteClient::shared().setLastError(std::nullopt, std::nullopt);
 
-    const auto filtered = RemoteSync::testDump(RemoteSync::testDumpFilter(",show,,gibtsnicht"));
+    const auto filtered = TestClientHooks::dump(TestClientHooks::dumpFilter(",show,,gibtsnicht"));
     std::vector<std::string> keys;
     for (const auto& [key, value] : filtered.items()) keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"connected", "date", "lastError", "maLineCount", "show", "synced"}))
@@ -184,7 +185,7 @@ TEST_F(TestHooks, NoDumpOutsideATestClientOrWithAnEmptyPath) {
     for (const bool testClient : {false, true}) {
         TestClient::setActiveForTests(testClient);
         ScopedVariable path("QUORVANTIS_TEST_DUMP", testClient ? std::string() : dumpFile.string());
-        RemoteSync::testDumpStart();
+        TestClientHooks::dumpStart();
         loop.advance(std::chrono::seconds(5));
         EXPECT_FALSE(std::filesystem::exists(dumpFile)) << "test client " << testClient;
     }
@@ -192,7 +193,7 @@ TEST_F(TestHooks, NoDumpOutsideATestClientOrWithAnEmptyPath) {
 
 TEST_F(TestHooks, RenameChangesEveryDeviceOfTheAddressAndSendsTheSetting) {
     registerMirror("netconfig", R"({"devices":[{"ip":"10.0.0.2","name":"alt"},{"ip":"10.0.0.3"},{"ip":"10.0.0.2"}],"x":1})");
-    RemoteSync::testRename("10.0.0.2=Pult FOH");
+    TestClientHooks::rename("10.0.0.2=Pult FOH");
     const auto sent = json::parse(renamedConfig(), nullptr, false);
     ASSERT_TRUE(sent.is_object()) << renamedConfig();
     EXPECT_EQ(sent["devices"], json::parse(R"([{"ip":"10.0.0.2","name":"Pult FOH"},{"ip":"10.0.0.3"},
@@ -200,7 +201,7 @@ TEST_F(TestHooks, RenameChangesEveryDeviceOfTheAddressAndSendsTheSetting) {
     EXPECT_EQ(sent["x"], 1) << "the rest of the configuration travels unchanged";
 
     uploads.clear();
-    for (const char* value : {"10.0.0.2", "=leer"}) RemoteSync::testRename(value);
+    for (const char* value : {"10.0.0.2", "=leer"}) TestClientHooks::rename(value);
     EXPECT_EQ(uploads.size(), 1u) << "without \"=\" nothing; an empty address matches no device but is sent";
 }
 
@@ -208,16 +209,16 @@ TEST_F(TestHooks, RenameStopsOnAnUnusableConfigurationAndOutsideATestClient) {
     for (const char* snapshot : {R"({"devices":{}})", R"({"devices":[1]})", "[]", "{kaputt"}) {
         RemoteRegistry::mirrors().clear();
         registerMirror("netconfig", snapshot);
-        RemoteSync::testRename("10.0.0.2=X");
+        TestClientHooks::rename("10.0.0.2=X");
     }
     RemoteRegistry::mirrors().clear();
-    RemoteSync::testRename("10.0.0.2=X");  // no mirror
+    TestClientHooks::rename("10.0.0.2=X");  // no mirror
     registerMirror("netconfig", R"({"devices":[]})");
     TestClient::setActiveForTests(false);
-    RemoteSync::testAfterSync({{"QUORVANTIS_TEST_RENAME", "10.0.0.2=X"}});
+    TestClientHooks::afterSync({{"QUORVANTIS_TEST_RENAME", "10.0.0.2=X"}});
     EXPECT_TRUE(uploads.empty());
     TestClient::setActiveForTests(true);
-    RemoteSync::testAfterSync({{"QUORVANTIS_TEST_RENAME", "10.0.0.2=X"}});
+    TestClientHooks::afterSync({{"QUORVANTIS_TEST_RENAME", "10.0.0.2=X"}});
     EXPECT_EQ(uploads.size(), 1u);
 }
 

@@ -1,4 +1,4 @@
-#include "Quorvantis/energy/EnergySelfTest.h"
+#include "Quorvantis/selftests/EnergySelfTest.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,5 @@
-// The hooks of a test client in RemoteSync: the state dump every 2 s and the scripted actions after
-// the first full synchronisation. Every entry first asks TestClient::active(); in any other process
-// nothing here runs, whatever the environment holds. No hook prints or ends the process.
+#include "Quorvantis/selftests/TestClientHooks.h"
+
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -36,14 +35,14 @@ TestHookState& testHooks() {
     return state;
 }
 
-const std::string* testHookValue(const RemoteSync::Environment& environment, const char* name) {
+const std::string* testHookValue(const TestClientHooks::Environment& environment, const char* name) {
     const auto it = environment.find(name);
     return it == environment.end() ? nullptr : &it->second;
 }
 
 void writeTestDump(const std::string& path, const std::optional<std::set<std::string>>& filter) {
     try {
-        writeFileAtomically(path, RemoteSync::testDump(filter).dump());
+        writeFileAtomically(path, TestClientHooks::dump(filter).dump());
     } catch (...) {
         // An unwritable dump is written again at the next firing.
     }
@@ -51,7 +50,7 @@ void writeTestDump(const std::string& path, const std::optional<std::set<std::st
 
 }  // namespace
 
-RemoteSync::Environment RemoteSync::processEnvironment() {
+TestClientHooks::Environment TestClientHooks::processEnvironment() {
     Environment environment;
     for (char** item = environ; item && *item; ++item) {
         const std::string text = *item;
@@ -61,7 +60,7 @@ RemoteSync::Environment RemoteSync::processEnvironment() {
     return environment;
 }
 
-std::set<std::string> RemoteSync::testDumpFilter(const std::string& text) {
+std::set<std::string> TestClientHooks::dumpFilter(const std::string& text) {
     std::set<std::string> names;
     std::size_t at = 0;
     while (at <= text.size()) {
@@ -72,23 +71,23 @@ std::set<std::string> RemoteSync::testDumpFilter(const std::string& text) {
     return names;
 }
 
-void RemoteSync::testDumpStart() {
+void TestClientHooks::dumpStart() {
     if (!TestClient::active()) return;
     const auto environment = processEnvironment();
     const auto* path = testHookValue(environment, "QUORVANTIS_TEST_DUMP");
     if (!path || path->empty()) return;
     std::optional<std::set<std::string>> filter;
-    if (const auto* parts = testHookValue(environment, "QUORVANTIS_TEST_DUMP_PARTS")) filter = testDumpFilter(*parts);
+    if (const auto* parts = testHookValue(environment, "QUORVANTIS_TEST_DUMP_PARTS")) filter = dumpFilter(*parts);
     testHooks().dump = std::make_unique<RepeatingTimer>(
         testHookPeriod, [file = *path, filter] { writeTestDump(file, filter); });
 }
 
-nlohmann::json RemoteSync::testDump(const std::optional<std::set<std::string>>& filter) {
+nlohmann::json TestClientHooks::dump(const std::optional<std::set<std::string>>& filter) {
     const auto& client = RemoteClient::shared();
     // nlohmann's object keeps its keys sorted, so the file is written with sorted keys at every level.
     nlohmann::json dump = nlohmann::json::object();
     dump["date"] = toSeconds(clock().now().time_since_epoch());
-    dump["synced"] = synced();
+    dump["synced"] = RemoteSync::synced();
     dump["connected"] = client.connected;
     dump["lastError"] = client.lastError.value_or("");
     dump["maLineCount"] = 0;  // this build has no System Monitor reading, so it holds no lines
@@ -104,19 +103,19 @@ nlohmann::json RemoteSync::testDump(const std::optional<std::set<std::string>>& 
     return dump;
 }
 
-void RemoteSync::testAfterSync() { testAfterSync(processEnvironment()); }
+void TestClientHooks::afterSync() { afterSync(processEnvironment()); }
 
-void RemoteSync::testAfterSync(const Environment& environment) {
+void TestClientHooks::afterSync(const Environment& environment) {
     if (!TestClient::active()) return;
-    if (const auto* rename = testHookValue(environment, "QUORVANTIS_TEST_RENAME")) testRename(*rename);
+    if (const auto* value = testHookValue(environment, "QUORVANTIS_TEST_RENAME")) rename(*value);
     if (testHookValue(environment, "QUORVANTIS_TEST_ACK") && !testHooks().acknowledge) {
         // Alarms may reach the client only after the first synchronisation: look again every 2 s.
-        testAcknowledgeAlarms();
-        testHooks().acknowledge = std::make_unique<RepeatingTimer>(testHookPeriod, [] { testAcknowledgeAlarms(); });
+        acknowledgeAlarms();
+        testHooks().acknowledge = std::make_unique<RepeatingTimer>(testHookPeriod, [] { acknowledgeAlarms(); });
     }
 }
 
-void RemoteSync::testRename(const std::string& value) {
+void TestClientHooks::rename(const std::string& value) {
     if (!TestClient::active()) return;
     const auto eq = value.find('=');
     if (eq == std::string::npos) return;
@@ -143,7 +142,7 @@ void RemoteSync::testRename(const std::string& value) {
     }
 }
 
-int RemoteSync::testAcknowledgeAlarms() {
+int TestClientHooks::acknowledgeAlarms() {
     if (!TestClient::active()) return 0;
     auto* store = WebAPI::store();
     if (!store) return 0;
@@ -160,7 +159,11 @@ int RemoteSync::testAcknowledgeAlarms() {
     return sent;
 }
 
-void RemoteSync::resetTestHooksForTests() {
+void TestClientHooks::install() {
+    RemoteSync::testHooks() = {.loopStarted = [] { dumpStart(); }, .firstSync = [] { afterSync(); }};
+}
+
+void TestClientHooks::resetForTests() {
     auto& hooks = testHooks();
     hooks.dump.reset();
     hooks.acknowledge.reset();
