@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support/TestPaths.h"
+#include "support/WaitFor.h"
 
 namespace qvtest {
 
@@ -163,16 +164,5 @@ private:
     bool exited_ = false;
     int status_ = 0;
 };
-
-// Polls `condition` every 50 ms until it holds or `limit` has passed; its last answer.
-template <typename Condition>
-bool waitFor(Condition condition, std::chrono::milliseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= until) return condition();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
 
 }  // namespace qvtest
