@@ -17,7 +17,6 @@
 #include <optional>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -150,10 +149,7 @@ public:
     // program did not end in time (it is killed then) or ended by a signal.
     std::optional<int> terminate(int signal, std::chrono::milliseconds limit) {
         if (running()) ::kill(pid_, signal);
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (running() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (running()) return std::nullopt;
+        if (!waitFor([this] { return !running(); }, limit, std::chrono::milliseconds(20))) return std::nullopt;
         if (!WIFEXITED(status_)) return std::nullopt;
         return WEXITSTATUS(status_);
     }

@@ -4,6 +4,8 @@
 // high loopback port with its own configuration for as long as a test needs it.
 #include "NetCore/snmp/SNMPClient.h"
 #include "support/LoopbackServer.h"
+#include "support/WaitFor.h"
+#include "support/WaitFor.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -236,10 +238,12 @@ public:
             ::kill(pid_, SIGTERM);
             int status = 0;
             bool ended = false;
-            for (int i = 0; i < 40 && !ended; ++i) {
-                ended = ::waitpid(pid_, &status, WNOHANG) == pid_;
-                if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
+            qvtest::waitFor(
+                [&] {
+                    if (!ended) ended = ::waitpid(pid_, &status, WNOHANG) == pid_;
+                    return ended;
+                },
+                std::chrono::seconds(2));
             if (!ended) {
                 ::kill(pid_, SIGKILL);
                 ::waitpid(pid_, &status, 0);
