@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+#include <optional>
 
 #include "Quorvantis/alarms/AlarmEngine.h"
 #include "Quorvantis/base/EventNoteSink.h"
@@ -20,6 +21,7 @@
 #include "Quorvantis/base/ClientMode.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
+#include "support/ClientModeGuard.h"
 
 namespace qv::testing {
 
@@ -76,6 +78,7 @@ struct RecordingActions : RemoteActionSender {
 
 class AlarmFixture : public ::testing::Test {
 protected:
+    std::optional<qvtest::ClientModeGuard> clientMode;  // forced for each test, let go after it
     FakeClock fake;
     ScopedClock useFake{fake};
     Journal journal;
@@ -87,7 +90,7 @@ protected:
     const std::string meterID = UUIDText::random();
 
     void SetUp() override {
-        ClientMode::setActiveForTests(false);
+        clientMode.emplace(false);
         AlarmEngine::silent = false;
         UserDefaults::standard().remove("sound.enabled");
         auto& feed = NoticeFeed::shared();
@@ -115,7 +118,7 @@ protected:
         AlarmSound::setPlayer(nullptr);
         EventNoteSink::install(nullptr);
         RemoteActionSender::install(nullptr);
-        ClientMode::setActiveForTests(std::nullopt);
+        clientMode.reset();
         AlarmEngine::silent = false;
     }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <optional>
 
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/network/NetworkMonitor.h"
@@ -16,6 +17,7 @@
 #include "Quorvantis/remote/RemoteRegistry.h"
 #include "Quorvantis/remote/RemoteSetup.h"
 #include "platform/RunLoopMainQueue.h"
+#include "support/ClientModeGuard.h"
 
 namespace qvtest {
 namespace {
@@ -29,6 +31,7 @@ void clearRemoteTables() {
 
 class RemoteSetupTest : public ::testing::Test {
 protected:
+    std::optional<qvtest::ClientModeGuard> clientMode;  // forced for each test, let go after it
     qv::RunLoopMainQueue loop;
     qv::ScopedMainQueue useLoop{loop};
     std::unique_ptr<qv::DeviceStore> store;
@@ -38,11 +41,11 @@ protected:
     void TearDown() override {
         clearRemoteTables();
         qv::RemoteSetup::forgetForTests();
-        qv::ClientMode::setActiveForTests(std::nullopt);
+        clientMode.reset();
     }
 
     void registerAfresh(bool client) {
-        qv::ClientMode::setActiveForTests(client);
+        clientMode.emplace(client);
         clearRemoteTables();
         qv::RemoteSetup::forgetForTests();
         store = std::make_unique<qv::DeviceStore>();
