@@ -1,4 +1,5 @@
 #include "platform/RunLoopMainQueue.h"
+#include "support/WaitFor.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -157,7 +158,7 @@ TEST(RunLoopMainQueue, RunWithTheRealClockServesTimersAndStopsFromAnotherThread)
     loop.postAfter(5ms, [&] { timerFired = true; });
     std::thread stopper([&] {
         // Bounded: give up after about five seconds.
-        for (int i = 0; i < 5000 && !timerFired; ++i) std::this_thread::sleep_for(1ms);
+        qvtest::waitFor([&] { return timerFired.load(); }, 5s, 1ms);
         loop.stop();
     });
     loop.run();

@@ -12,6 +12,7 @@
 #include "TempFolder.h"
 #include "platform/AtomicFile.h"
 #include "platform/XdgPaths.h"
+#include "support/WaitFor.h"
 
 using namespace std::chrono_literals;
 using nlohmann::json;
@@ -120,9 +121,7 @@ TEST_F(UserDefaultsTest, TheDelayedWriteHappensByItself) {
     UserDefaults d("von-selbst");
     d.set("wert", "da");
     // Bounded wait for the background writer.
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!fs::exists(d.filePath()) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
-    ASSERT_TRUE(fs::exists(d.filePath()));
+    ASSERT_TRUE(qvtest::waitFor([&] { return fs::exists(d.filePath()); }, 10s, 5ms));
     EXPECT_EQ(reopened("von-selbst"), (json{{"wert", "da"}}));
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/RunLoopMainQueue.h"
+#include "support/WaitFor.h"
 
 using namespace std::chrono_literals;
 
@@ -40,7 +41,7 @@ TEST(WorkerPool, AResultForAQueueThatIsGoneIsDropped) {
     ASSERT_EQ(workDone.wait_for(10s), std::future_status::ready);
     // The completion would have been posted right after the work returned.
     RunLoopMainQueue other;
-    for (int i = 0; i < 20 && !completed->load(); ++i) std::this_thread::sleep_for(10ms);
+    qvtest::waitFor([&] { return completed->load(); }, 200ms, 10ms);
     EXPECT_FALSE(completed->load());
     if (gone != &other) {
         EXPECT_FALSE(postIfAlive(*gone, [] {}));

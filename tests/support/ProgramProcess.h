@@ -17,11 +17,11 @@
 #include <optional>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "support/TestPaths.h"
+#include "support/WaitFor.h"
 
 namespace qvtest {
 
@@ -149,10 +149,7 @@ public:
     // program did not end in time (it is killed then) or ended by a signal.
     std::optional<int> terminate(int signal, std::chrono::milliseconds limit) {
         if (running()) ::kill(pid_, signal);
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (running() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (running()) return std::nullopt;
+        if (!waitFor([this] { return !running(); }, limit, std::chrono::milliseconds(20))) return std::nullopt;
         if (!WIFEXITED(status_)) return std::nullopt;
         return WEXITSTATUS(status_);
     }
@@ -163,16 +160,5 @@ private:
     bool exited_ = false;
     int status_ = 0;
 };
-
-// Polls `condition` every 50 ms until it holds or `limit` has passed; its last answer.
-template <typename Condition>
-bool waitFor(Condition condition, std::chrono::milliseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= until) return condition();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
 
 }  // namespace qvtest

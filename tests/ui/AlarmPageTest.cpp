@@ -20,6 +20,7 @@
 #include <set>
 #include <utility>
 #include <vector>
+#include <optional>
 
 #include "Quorvantis/alarms/AlarmEngine.h"
 #include "Quorvantis/base/UUIDText.h"
@@ -35,6 +36,7 @@
 #include "platform/Clock.h"
 #include "platform/RunLoopMainQueue.h"
 #include "platform/UserDefaults.h"
+#include "support/ClientModeGuard.h"
 
 namespace qv {
 namespace {
@@ -64,6 +66,7 @@ void runDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::
 
 class AlarmPage : public ::testing::Test {
 protected:
+    std::optional<qvtest::ClientModeGuard> clientMode;  // forced for each test, let go after it
     FakeClock fake;
     ScopedClock useFake{fake};
     RunLoopMainQueue loop;
@@ -73,7 +76,7 @@ protected:
     std::filesystem::path folder;
 
     AlarmPage() {
-        ClientMode::setActiveForTests(false);
+        clientMode.emplace(false);
         AlarmEngine::silent = true;
         UserDefaults::standard().remove(std::string(LimitSettings::key));
         Limits::reload();
@@ -92,7 +95,7 @@ protected:
         runDeferredDeletes();
         LimitsModel::shared().setSettings(LimitSettings());
         AlarmEngine::silent = false;
-        ClientMode::setActiveForTests(std::nullopt);
+        clientMode.reset();
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }

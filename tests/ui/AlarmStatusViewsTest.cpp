@@ -18,6 +18,7 @@
 #include "Quorvantis/ui/alarms/RuleStatusView.h"
 #include "platform/Clock.h"
 #include "platform/RunLoopMainQueue.h"
+#include "support/ClientModeGuard.h"
 
 namespace qv {
 namespace {
@@ -38,6 +39,7 @@ AlarmRule rule(int address, double threshold, AlarmSeverity severity = AlarmSeve
 
 class AlarmStatusViews : public ::testing::Test {
 protected:
+    std::optional<qvtest::ClientModeGuard> clientMode;  // forced for each test, let go after it
     FakeClock fake;
     ScopedClock useFake{fake};
     RunLoopMainQueue loop;
@@ -46,14 +48,14 @@ protected:
     QWidget host;
 
     AlarmStatusViews() {
-        ClientMode::setActiveForTests(false);
+        clientMode.emplace(false);
         AlarmEngine::silent = true;
         engine = std::make_unique<AlarmEngine>(UUIDText::random(), "Verteiler A");
         host.setLayout(new QHBoxLayout);
     }
     ~AlarmStatusViews() override {
         AlarmEngine::silent = false;
-        ClientMode::setActiveForTests(std::nullopt);
+        clientMode.reset();
     }
 
     // The engine as a server would publish it.

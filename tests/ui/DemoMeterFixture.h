@@ -7,17 +7,20 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <optional>
 
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/base/ClientMode.h"
 #include "platform/RunLoopMainQueue.h"
+#include "support/ClientModeGuard.h"
 
 namespace qv {
 
 class DemoMeterFixture : public ::testing::Test {
 protected:
+    std::optional<qvtest::ClientModeGuard> clientMode;  // forced for each test, let go after it
     void SetUp() override {
-        ClientMode::setActiveForTests(false);
+        clientMode.emplace(false);
         Device d;
         d.name = meterName;
         d.kind = ConnectionKind::demo;
@@ -26,7 +29,7 @@ protected:
     }
     void TearDown() override {
         monitor->stop();
-        ClientMode::setActiveForTests(std::nullopt);
+        clientMode.reset();
     }
     // Runs the loop (at most 10 s) until `done`.
     bool until(const std::function<bool()>& done) {

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "NetCore/interfaces/NetInterface.h"
 #include "Quorvantis/meters/DeviceStore.h"
@@ -21,6 +22,7 @@
 #include "core/modbus/ModbusTCPServer.h"
 #include "core/profiles/DeviceProfiles.h"
 #include "platform/RunLoopMainQueue.h"
+#include "support/ClientModeGuard.h"
 
 namespace qv {
 namespace {
@@ -163,8 +165,9 @@ TEST(DeviceEditorRules, IntervalsSaveConditionAndBridgeOutcome) {
 
 class DeviceEditorFixture : public ::testing::Test {
 protected:
-    void SetUp() override { ClientMode::setActiveForTests(false); }
-    void TearDown() override { ClientMode::setActiveForTests(std::nullopt); }
+    std::optional<qvtest::ClientModeGuard> clientMode;  // forced for each test, let go after it
+    void SetUp() override { clientMode.emplace(false); }
+    void TearDown() override { clientMode.reset(); }
     bool tested(DeviceEditorView& editor) {
         return loop.runUntil([&] { return !editor.testing(); }, 15s);
     }
@@ -226,7 +229,7 @@ TEST_F(DeviceEditorFixture, ConnectionTestOfTheSimulatedMeterAndOfAClosedPort) {
 }
 
 TEST_F(DeviceEditorFixture, OnAClientNothingIsReadLocally) {
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     Device d;
     d.kind = ConnectionKind::rtu;
     d.serialPath = "/dev/ttyUSB0";

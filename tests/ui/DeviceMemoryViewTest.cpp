@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <optional>
 
 #include "Quorvantis/meters/DeviceMemoryModel.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
@@ -29,6 +30,7 @@
 #include "platform/Clock.h"
 #include "platform/RunLoopMainQueue.h"
 #include "platform/UserDefaults.h"
+#include "support/ClientModeGuard.h"
 
 namespace qv {
 namespace {
@@ -55,6 +57,7 @@ StubAnswer recordedMemory(const StubRequest& request) {
 
 class MemoryWindow : public ::testing::Test {
 protected:
+    std::optional<qvtest::ClientModeGuard> clientMode;  // forced for each test, let go after it
     FakeClock fake;
     ScopedClock useFake{fake};
     RunLoopMainQueue loop;
@@ -62,11 +65,11 @@ protected:
     std::shared_ptr<DeviceMonitor> monitor;
 
     MemoryWindow() {
-        ClientMode::setActiveForTests(false);
+        clientMode.emplace(false);
         UserDefaults::standard().remove("detailTab");
         fake.setNow(Clock::WallTime(Seconds(1769904000)));
     }
-    ~MemoryWindow() override { ClientMode::setActiveForTests(std::nullopt); }
+    ~MemoryWindow() override { clientMode.reset(); }
 
     void useMeter(ConnectionKind kind, const std::string& profile, std::optional<std::uint16_t> web) {
         Device d;
@@ -291,7 +294,7 @@ TEST_F(MemoryWindow, IsTheMeterPagesMemoryTabOutsideClientMode) {
         page.selectTab(DetailTab::memory);
         EXPECT_NE(dynamic_cast<DeviceMemoryView*>(page.content()), nullptr);
     }
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     DeviceDetailView page(monitor);
     page.selectTab(DetailTab::memory);
     EXPECT_EQ(dynamic_cast<DeviceMemoryView*>(page.content()), nullptr);

@@ -21,6 +21,7 @@
 #include "Quorvantis/ui/energy/LastgangCard.h"
 #include "platform/Clock.h"
 #include "platform/RunLoopMainQueue.h"
+#include "support/ClientModeGuard.h"
 
 using namespace std::chrono_literals;
 
@@ -182,10 +183,9 @@ TEST_F(EnergyViews, OnAClientTheFootShowsTheServersArchiveWithoutItsLimits) {
         qv::MeterHooks saved = qv::MeterHooks::shared();
         ~Restore() {
             qv::MeterHooks::shared() = saved;
-            qv::ClientMode::setActiveForTests(std::nullopt);
         }
     } restore;
-    qv::ClientMode::setActiveForTests(true);
+    qvtest::ClientModeGuard clientMode(true);
     qv::EnergyArchiveStatus served;
     served.folder = "/mnt/hdd/archiv";
     served.days = 2, served.oldest = "2026-01-29";

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "Quorvantis/limits/LimitsModel.h"
 #include "Quorvantis/limits/LimitsRemote.h"
@@ -17,6 +18,7 @@
 #include "core/limits/Limits.h"
 #include "platform/RunLoopMainQueue.h"
 #include "platform/UserDefaults.h"
+#include "support/ClientModeGuard.h"
 
 namespace qv {
 namespace {
@@ -25,11 +27,12 @@ const std::string key(LimitSettings::key);
 
 class LimitsSettingsScreen : public ::testing::Test {
 protected:
+    std::optional<qvtest::ClientModeGuard> clientMode;  // forced for each test, let go after it
     RunLoopMainQueue loop;
     ScopedMainQueue useLoop{loop};
 
     LimitsSettingsScreen() {
-        ClientMode::setActiveForTests(false);
+        clientMode.emplace(false);
         UserDefaults::standard().remove(key);
         Limits::reload();
         LimitsModel::shared().refresh();
@@ -42,7 +45,7 @@ protected:
         UserDefaults::standard().remove(key);
         Limits::reload();
         LimitsModel::shared().refresh();
-        ClientMode::setActiveForTests(std::nullopt);
+        clientMode.reset();
     }
 
     void type(const std::string& field, const QString& text) {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/LiveExtremes.h"
@@ -22,20 +23,22 @@
 #include "core/modbus/ModbusTCPServer.h"
 #include "platform/RunLoopMainQueue.h"
 #include "platform/UserDefaults.h"
+#include "support/ClientModeGuard.h"
 
 namespace qv {
 namespace {
 
 class LiveViewFixture : public ::testing::Test {
 protected:
+    std::optional<qvtest::ClientModeGuard> clientMode;  // forced for each test, let go after it
     void SetUp() override {
         UserDefaults::standard().remove(LiveFigures::sourceKey);
         UserDefaults::standard().remove("detailTab");
-        ClientMode::setActiveForTests(false);
+        clientMode.emplace(false);
     }
     void TearDown() override {
         if (monitor) monitor->stop();
-        ClientMode::setActiveForTests(std::nullopt);
+        clientMode.reset();
     }
     std::shared_ptr<DeviceMonitor> demo() {
         Device d;

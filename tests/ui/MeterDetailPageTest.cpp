@@ -122,7 +122,7 @@ TEST_F(DetailPageFixture, ChartTabAndOnAClientTheMemoryPlaceholder) {
     }
     EXPECT_EQ(UserDefaults::standard().get(DetailTabs::settingKey), nlohmann::json("Diagramm"));
 
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     UserDefaults::standard().set(DetailTabs::settingKey, "Speicher");
     DeviceDetailView client(monitor);
     EXPECT_EQ(client.picker()->buttons().size(), 7);

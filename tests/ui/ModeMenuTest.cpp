@@ -5,16 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/ui/shell/ManualWindow.h"
 #include "platform/UserDefaults.h"
+#include "support/ClientModeGuard.h"
 
 namespace qv {
 namespace {
 
 TEST(ModeMenuTest, StandaloneEntriesAndTheTwoWaysOfChoosingTheClient) {
-    ClientMode::setActiveForTests(false);
+    std::optional<qvtest::ClientModeGuard> clientMode(std::in_place, false);
     UserDefaults::standard().remove("client.active");
     ClientMode::setOverrideURL(std::nullopt);
     UserDefaults::standard().remove("server.address");
@@ -47,7 +49,7 @@ TEST(ModeMenuTest, StandaloneEntriesAndTheTwoWaysOfChoosingTheClient) {
     EXPECT_TRUE(UserDefaults::standard().boolValue("client.active"));
     EXPECT_EQ(restarts, 1);
     ClientMode::setOverrideURL(std::nullopt);
-    ClientMode::setActiveForTests(std::nullopt);
+    clientMode.reset();
     UserDefaults::standard().remove("client.active");
 }
 

@@ -4,14 +4,16 @@
 #include "Quorvantis/ui/meters/NumberText.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/ui/meters/LiveKPIStrip.h"
 #include "Quorvantis/ui/meters/PhaseMatrixView.h"
 #include "platform/RunLoopMainQueue.h"
+#include "support/WaitFor.h"
 
 namespace qv {
 namespace {
@@ -39,10 +41,8 @@ TEST(NumberTextFit, ShrinksToTheLeastScaleBeforeCutting) {
 }
 
 bool waitUntil(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return qvtest::waitRunning(done, std::chrono::seconds(3),
+                               [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); });
 }
 
 TEST(NumberTextWidget, OnlyAChangedTextStartsTheTransition) {

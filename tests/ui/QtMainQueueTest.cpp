@@ -1,12 +1,13 @@
 #include "Quorvantis/ui/shell/QtMainQueue.h"
+#include "support/WaitFor.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -14,10 +15,8 @@ namespace {
 
 // Processes Qt events until `done` or a bounded real time has passed.
 bool spinUntil(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
+    return qvtest::waitRunning(done, std::chrono::milliseconds(ms),
+                               [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); });
 }
 
 }  // namespace

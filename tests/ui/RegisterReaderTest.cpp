@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/base/ClientMode.h"
@@ -20,6 +21,7 @@
 #include "core/modbus/ModbusTCPServer.h"
 #include "platform/RunLoopMainQueue.h"
 #include "platform/UserDefaults.h"
+#include "support/ClientModeGuard.h"
 
 namespace qv {
 namespace {
@@ -93,10 +95,11 @@ TEST(RegisterReaderRules, RowsRawTextAndValueText) {
 
 class RegisterReaderFixture : public ::testing::Test {
 protected:
+    std::optional<qvtest::ClientModeGuard> clientMode;  // forced for each test, let go after it
     void SetUp() override {
         for (const char* key : {R::addressKey, R::countKey, R::functionKey, "detailTab"})
             UserDefaults::standard().remove(key);
-        ClientMode::setActiveForTests(false);
+        clientMode.emplace(false);
         server.run();
         Device d;
         d.name = "Hauptverteiler";
@@ -107,7 +110,7 @@ protected:
     }
     void TearDown() override {
         monitor->stop();
-        ClientMode::setActiveForTests(std::nullopt);
+        clientMode.reset();
         for (const char* key : {R::addressKey, R::countKey, R::functionKey}) UserDefaults::standard().remove(key);
     }
     bool readDone(RegisterReaderView& view) {

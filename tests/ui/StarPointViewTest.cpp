@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/base/ClientMode.h"
@@ -19,6 +20,7 @@
 #include "platform/Clock.h"
 #include "platform/RunLoopMainQueue.h"
 #include "platform/UserDefaults.h"
+#include "support/ClientModeGuard.h"
 
 namespace qv {
 namespace {
@@ -46,9 +48,10 @@ MeterValues symmetricSupply() {
 
 class StarPointViewFixture : public ::testing::Test {
 protected:
+    std::optional<qvtest::ClientModeGuard> clientMode;  // forced for each test, let go after it
     void SetUp() override {
         UserDefaults::standard().remove("detailTab");
-        ClientMode::setActiveForTests(false);
+        clientMode.emplace(false);
         Device d;
         d.name = "Demo-Zähler";
         d.kind = ConnectionKind::demo;
@@ -56,7 +59,7 @@ protected:
     }
     void TearDown() override {
         monitor->stop();
-        ClientMode::setActiveForTests(std::nullopt);
+        clientMode.reset();
     }
     void feed(const MeterValues& values) { monitor->applyValues(values, clock().now(), 0.01); }
     RunLoopMainQueue loop;

@@ -16,6 +16,7 @@
 #include "Quorvantis/web/WebServer.h"
 #include "platform/Keychain.h"
 #include "platform/RunLoopMainQueue.h"
+#include "support/ClientModeGuard.h"
 
 namespace qv {
 namespace {
@@ -57,8 +58,9 @@ protected:
     RunLoopMainQueue loop;
     ScopedMainQueue useLoop{loop};
 
+    qvtest::ClientModeGuard clientMode{false};
+
     WebSettingsPage() {
-        ClientMode::setActiveForTests(false);
         WebPush::shared().resetForTests();
         Keychain::removeAll(WebPush::keychainService);
         WebPush::shared().start(nullptr);

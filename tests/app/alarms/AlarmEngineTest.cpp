@@ -545,7 +545,7 @@ TEST_F(AlarmEngineTest, UpsertReplacesInPlaceAndRemoveDeletesEveryRuleWithTheID)
 
 TEST_F(AlarmEngineTest, AClientStartsFromTheDefaultConfigurationAndWritesNoLog) {
     add(makeRule(19000, above, 230, 0, 0));
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     AlarmEngine client(meterID, "Verteiler A");
     EXPECT_TRUE(client.config().rules.empty());
     EXPECT_TRUE(client.events().empty());

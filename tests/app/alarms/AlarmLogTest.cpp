@@ -142,7 +142,7 @@ TEST_F(AlarmLogTest, AcknowledgingOneAllAndClearing) {
 
 TEST_F(AlarmLogTest, OnAClientTheLogActionsGoToTheServerAndChangeNothingHere) {
     raiseAndClear();
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     const auto events = engine->events();
     const auto eventID = events.back().id;
     changes = 0;
@@ -168,7 +168,7 @@ TEST_F(AlarmLogTest, RemoteStateKeysRulesByCanonicalIDAndRoundTrips) {
     const auto decoded = AlarmRemoteState::fromJSON(json);
     ASSERT_TRUE(decoded);
 
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     AlarmEngine client(meterID, "Verteiler A");
     client.applyRemote(*decoded);
     EXPECT_EQ(client.config().rules, engine->config().rules);
@@ -179,7 +179,7 @@ TEST_F(AlarmLogTest, RemoteStateKeysRulesByCanonicalIDAndRoundTrips) {
 
 TEST_F(AlarmLogTest, MirrorPublishesOnlyWhatDiffers) {
     const auto rule = raiseAndClear();
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     AlarmEngine client(meterID, "Verteiler A");
     auto snapshot = engine->remoteState();
     client.applyRemote(snapshot);

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+#include <optional>
 
 #include "Quorvantis/alarms/AlarmEngine.h"
 #include "Quorvantis/base/EventNoteSink.h"
@@ -21,6 +22,7 @@
 #include "Quorvantis/shell/AlarmOutputs.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
+#include "support/ClientModeGuard.h"
 
 namespace qv::testing {
 
@@ -77,6 +79,7 @@ struct RecordingActions : RemoteActionSender {
 
 class AlarmFixture : public ::testing::Test {
 protected:
+    std::optional<qvtest::ClientModeGuard> clientMode;  // forced for each test, let go after it
     FakeClock fake;
     ScopedClock useFake{fake};
     Journal journal;
@@ -88,7 +91,7 @@ protected:
     const std::string meterID = UUIDText::random();
 
     void SetUp() override {
-        ClientMode::setActiveForTests(false);
+        clientMode.emplace(false);
         AlarmEngine::silent = false;
         wireAlarmOutputs();  // the engines announce through the notifier and the sound, as in the program
         UserDefaults::standard().remove("sound.enabled");
@@ -117,7 +120,7 @@ protected:
         AlarmSound::setPlayer(nullptr);
         EventNoteSink::install(nullptr);
         RemoteActionSender::install(nullptr);
-        ClientMode::setActiveForTests(std::nullopt);
+        clientMode.reset();
         AlarmEngine::silent = false;
         AlarmEngine::outputs = {};
     }

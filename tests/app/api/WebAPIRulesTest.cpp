@@ -10,6 +10,7 @@
 #include "core/http/HTTPRequest.h"
 #include "core/http/HTTPResponse.h"
 #include "platform/SelfTestPrinter.h"
+#include "support/LoopbackServer.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <memory>
 #include <sstream>
 
 namespace qv {
@@ -128,22 +130,17 @@ TEST(WebAPIRules, PatchSearchAndAddressText) {
 
 TEST(WebSelfTestFlood, ASilentServerFailsTheFloodCheck) {
     // Accepts connections into its backlog and never answers a byte.
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 256), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    auto listener = std::make_unique<qvtest::LoopbackSocket>();
+    ASSERT_TRUE(listener->bound());
+    ASSERT_TRUE(listener->listen(256));
 
     std::ostringstream out;
     SelfTestPrinter printer(out);
     WebSelfTest::Timing quick;
     quick.startup = quick.afterFlood = quick.lifetime = std::chrono::milliseconds(0);
     quick.receive = std::chrono::milliseconds(100);
-    EXPECT_FALSE(WebSelfTest::checkServer(printer, ntohs(address.sin_port), quick));
-    ::close(listener);
+    EXPECT_FALSE(WebSelfTest::checkServer(printer, listener->port(), quick));
+    listener.reset();
     EXPECT_NE(out.str().find("FEHL bei 80 halb offenen Verbindungen werden weitere abgewiesen (Grenze 64)"),
               std::string::npos)
         << out.str();

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <sstream>
+#include <optional>
 
 #include "Quorvantis/consoles/MALineLog.h"
 #include "Quorvantis/consoles/MARemote.h"
@@ -11,22 +12,25 @@
 #include "Quorvantis/remote/RemoteActions.h"
 #include "Quorvantis/remote/RemoteRegistry.h"
 #include "Quorvantis/base/RemoteStateJSON.h"
+#include "support/ClientModeGuard.h"
 
 namespace qv {
 namespace {
 
 class MARemoteTest : public ::testing::Test {
 protected:
+    std::optional<qvtest::ClientModeGuard> clientMode;  // forced for each test, let go after it
     void SetUp() override { registerAs(false); }
     void TearDown() override {
         RemoteRegistry::mirrors().clear();
         RemoteActions::handlers().clear();
         MALineLog::shared().clear();
-        ClientMode::setActiveForTests(std::nullopt);
+        clientMode.reset();
     }
 
-    static void registerAs(bool client) {
-        ClientMode::setActiveForTests(client);
+    void registerAs(bool client) {
+        if (clientMode) clientMode->set(client);
+        else clientMode.emplace(client);
         RemoteRegistry::mirrors().clear();
         RemoteActions::handlers().clear();
         MARemote::registerRemote();

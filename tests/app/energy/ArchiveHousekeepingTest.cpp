@@ -15,6 +15,7 @@
 #include "Quorvantis/energy/EnergyArchive.h"
 #include "Quorvantis/energy/TimedFileCheck.h"
 #include "platform/AtomicFile.h"
+#include "support/WaitFor.h"
 
 using namespace std::chrono_literals;
 
@@ -194,7 +195,7 @@ TEST(ArchiveDiskQuery, AQuestionThatHangsGivesNoAnswerAfterItsTimeOut) {
     EXPECT_LE(shm->percent, 100.0);
     EXPECT_GT(shm->free, 0);
     // Let the released thread finish before the locals it uses go away.
-    for (int i = 0; i < 1000 && qv::timedFileChecksHanging() > 0; ++i) std::this_thread::sleep_for(5ms);
+    qvtest::waitFor([] { return qv::timedFileChecksHanging() == 0; }, 5s, 5ms);
 }
 
 // As root: a private mount namespace with a 16 MB tmpfs as the archive folder, measured by the real

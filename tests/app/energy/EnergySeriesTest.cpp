@@ -12,6 +12,7 @@
 #include "Quorvantis/meters/MeterHooks.h"
 #include "Quorvantis/base/ClientMode.h"
 #include "platform/RunLoopMainQueue.h"
+#include "support/ClientModeGuard.h"
 
 namespace {
 
@@ -275,7 +276,7 @@ TEST(EnergyWorkGate, OneRunsEightWaitInOrderTheTenthIsBusy) {
 TEST(EnergySeriesLoad, ClientAsksTheServerOnlyWhenItOffersTheSeries) {
     qv::RunLoopMainQueue queue;
     qv::ScopedMainQueue use(queue);
-    qv::ClientMode::setActiveForTests(true);
+    qvtest::ClientModeGuard clientMode(true);
     auto& hooks = qv::MeterHooks::shared();
     std::vector<std::string> sent;
     bool offers = false;
@@ -304,7 +305,6 @@ TEST(EnergySeriesLoad, ClientAsksTheServerOnlyWhenItOffersTheSeries) {
     EXPECT_EQ(results[1].reply->names.at("meter:A"), "A");
     EXPECT_TRUE(results[1].reply->discovered.empty());
     hooks = qv::MeterHooks{};
-    qv::ClientMode::setActiveForTests(std::nullopt);
 }
 
 TEST_F(SeriesFixture, NamesOfKeysWithDataAndNoneForAnEmptyRange) {

@@ -27,7 +27,7 @@ protected:
 
     // What the server's "health" part sends, applied through the client's own mirror.
     std::unique_ptr<NetHealth> clientOf(const std::string& bytes) {
-        ClientMode::setActiveForTests(true);
+        clientMode->set(true);
         auto client = makeEngine();
         NetHealth::registerRemote(*client);
         RemoteRegistry::mirrors().at("health")->applyRemote(bytes);

@@ -91,7 +91,7 @@ TEST_F(NetHealthMaintenanceTest, HousekeepingRunsWithoutPingRounds) {
 }
 
 TEST_F(NetHealthMaintenanceTest, AsAClientEveryOperationIsAnActionForTheServer) {
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     health->acknowledge("off/x", "Notiz");
     health->setMaintenance(std::nullopt);
     HealthConfig config;

@@ -115,14 +115,14 @@ TEST_F(NetHealthSeries, DryRunAndClientModeWriteNothing) {
     health->record("lat/x", 1);
     for (int mode = 0; mode < 2; ++mode) {
         NetHealth::dryRun = mode == 0;
-        ClientMode::setActiveForTests(mode == 1);
+        clientMode->set(mode == 1);
         health->seriesStep(at(mode + 1));
         health->saveHistory(NetHealth::HistoryWrite::wait);
         EXPECT_EQ(health->historyDirty(), std::set<std::string>{"allgemein"});
         EXPECT_FALSE(fs::exists(data / "Verlauf"));
     }
     NetHealth::dryRun = false;
-    ClientMode::setActiveForTests(false);
+    clientMode->set(false);
 }
 
 // 240 MB of 300 warn once; below the level and up again warns again. Sparse files stand in for

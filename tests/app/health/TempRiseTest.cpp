@@ -150,13 +150,13 @@ TEST_F(TempRiseTest, ResetForgetsLocallyButAClientOnlyAsksTheServer) {
     poll(consoleReading(50));
     UserDefaults::standard().setData(NetHealth::tempBaseKey, UserDefaults::Bytes{'{', '}'});
 
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     health->resetTempBase();
     EXPECT_EQ(actions.names, std::vector<std::string>{"health.resetTempBase"});
     EXPECT_EQ(health->tempBase().size(), 1u);
     EXPECT_TRUE(UserDefaults::standard().data(NetHealth::tempBaseKey).has_value());
 
-    ClientMode::setActiveForTests(false);
+    clientMode->set(false);
     health->resetTempBase();
     EXPECT_TRUE(health->tempBase().empty());
     EXPECT_FALSE(UserDefaults::standard().data(NetHealth::tempBaseKey).has_value());

@@ -45,9 +45,9 @@ TEST_F(TopologyDetailTest, AdaptersInOneSubnetOrWithSeveralAddressesAreReported)
 TEST_F(TopologyDetailTest, AClientChecksNoAdaptersOfItsOwn) {
     hostAdapters = {adapter("eth0", 9002, "10.0.0.5"), adapter("eth1", 9004, "10.0.0.6")};
     monitor->checkInterfaceChanges();
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     health->tick();
-    ClientMode::setActiveForTests(std::nullopt);
+    clientMode->set(std::nullopt);
     EXPECT_EQ(health->problem("net/adapter-overlap"), nullptr);
 }
 

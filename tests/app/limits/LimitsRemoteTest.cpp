@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "Quorvantis/limits/LimitsModel.h"
 #include "Quorvantis/limits/LimitsRemote.h"
@@ -13,6 +14,7 @@
 #include "core/limits/Limits.h"
 #include "platform/RunLoopMainQueue.h"
 #include "platform/UserDefaults.h"
+#include "support/ClientModeGuard.h"
 
 namespace qv {
 namespace {
@@ -29,6 +31,7 @@ std::optional<LimitSettings> stored() {
 // uploads of client mode land in `uploads`.
 class LimitsBinding : public ::testing::Test {
 protected:
+    std::optional<qvtest::ClientModeGuard> clientMode;  // forced for each test, let go after it
     RunLoopMainQueue loop;
     ScopedMainQueue useLoop{loop};
     std::vector<std::pair<std::string, std::optional<nlohmann::json>>> uploads;
@@ -36,7 +39,7 @@ protected:
     int token = 0;
 
     LimitsBinding() {
-        ClientMode::setActiveForTests(false);
+        clientMode.emplace(false);
         RemoteSync::setSynced(false);
         RemoteSync::setApplying(false);
         SettingsStore::setUpload([this](const std::string& k, const std::optional<nlohmann::json>& v) {
@@ -50,7 +53,7 @@ protected:
     ~LimitsBinding() override {
         LimitsModel::shared().removeObserver(token);
         SettingsStore::setUpload(nullptr);
-        ClientMode::setActiveForTests(std::nullopt);
+        clientMode.reset();
         RemoteSync::setSynced(false);
         UserDefaults::standard().remove(key);
         Limits::reload();
@@ -85,7 +88,7 @@ TEST_F(LimitsBinding, ApplyOfTheCurrentSetWritesNothing) {
 }
 
 TEST_F(LimitsBinding, ApplyOfAServerSetStoresItWithoutSendingIt) {
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     RemoteSync::setSynced(true);
     LimitSettings server;
     server.global.loadWarn = 60;
@@ -116,7 +119,7 @@ TEST_F(LimitsBinding, SaveOfAnUnencodableSetStoresNothing) {
 }
 
 TEST_F(LimitsBinding, SaveOnAClientSendsStoresLocallyAndAsksForAnEarlySync) {
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     LimitSettings edited;
     edited.global.loadBad = 110;
 
@@ -167,7 +170,7 @@ TEST_F(LimitsBinding, MirrorSnapshotsTheSanitizedSetAndAppliesReceivedOnes) {
 }
 
 TEST_F(LimitsBinding, AClientRegistersTheMirrorButNoApplier) {
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     const auto before = RemoteConfig::appliers().size();
     RemoteRegistry::mirrors().erase("limits");
     LimitsRemote::registerBindings();

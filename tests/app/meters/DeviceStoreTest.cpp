@@ -126,7 +126,7 @@ TEST_F(DeviceStoreTest, AutoConnectMetersStartUnlessToolModeIsOn) {
 
 TEST_F(DeviceStoreTest, ClientModeIgnoresTheStoredList) {
     storeJSON(DeviceStore::defaultsKey, list({demo("A", true)}));
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     DeviceStore store;
     EXPECT_TRUE(store.devices().empty());
     const Device remote = demo("Server-Gerät");
@@ -209,7 +209,7 @@ TEST_F(DeviceStoreTest, DeletingAMeterOnSeveralDashboardsWritesThemOnce) {
     for (const char* name : {"Eins", "Zwei", "Drei"})
         store.upsertDashboard(Dashboard::makeDefault(name, {gone.id, kept.id}, false));
 
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     RemoteSync::setSynced(true);
     std::vector<nlohmann::json> written;
     SettingsStore::setUpload([&](const std::string& key, const std::optional<nlohmann::json>& value) {
@@ -234,7 +234,7 @@ TEST_F(DeviceStoreTest, DeletingAMeterOnSeveralDashboardsWritesThemOnce) {
 }
 
 TEST_F(DeviceStoreTest, RemoteConfigDropsMonitorsWithoutStoppingThem) {
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     DeviceStore store;
     const Device a = demo("A"), b = demo("B");
     store.applyRemoteConfig({a, b}, {});

@@ -194,7 +194,7 @@ TEST_F(LiveFiguresTest, EmptyStateOffersConnectOnlyWhileStopped) {
     state.deviceID = monitor->device().id;
     state.status = MeterStatus::connecting();
     state.running = true;
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     monitor->applyRemote(state);
     EXPECT_EQ(LiveFigures::emptyTitle(*monitor), "Verbinde …");
     EXPECT_FALSE(LiveFigures::offersConnect(*monitor));

@@ -155,7 +155,7 @@ TEST_F(MeterCommandsTest, FailedClearingKeepsTheMemoryState) {
 }
 
 TEST_F(MeterCommandsTest, ClientModeSendsEveryCommandToTheServer) {
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     auto monitor = DeviceMonitor::make(tcpMeter(server.port()));
     const auto id = monitor->device().id;
     monitor->start();
@@ -182,7 +182,7 @@ TEST_F(MeterCommandsTest, ClientModeSendsEveryCommandToTheServer) {
 }
 
 TEST_F(MeterCommandsTest, ClientModeAwaitsTheServersAnswer) {
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     std::vector<std::string> asked;
     MeterHooks::shared().remoteAction = [&](const std::string& name, const nlohmann::json& payload,
                                             MeterHooks::ActionDone done) {
@@ -210,7 +210,7 @@ TEST_F(MeterCommandsTest, ClientModeAwaitsTheServersAnswer) {
 }
 
 TEST_F(MeterCommandsTest, ClientRefusesARegisterReplyOfAnotherLength) {
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     std::string reply;
     MeterHooks::shared().remoteAction = [&](const std::string&, const nlohmann::json&, MeterHooks::ActionDone done) {
         done(reply, nullptr);

@@ -117,7 +117,7 @@ TEST_F(MeterHistoryLoaderTest, AnswerAfterTheLoaderEndedTouchesNothing) {
 }
 
 TEST_F(MeterHistoryLoaderTest, MetersMirrorLoadsOnlyMetersItReached) {
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     DeviceStore client;
     for (const auto& device : client.devices()) client.deleteDevice(device.id);
     client.add(monitors[0]->device());

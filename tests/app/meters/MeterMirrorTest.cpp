@@ -11,7 +11,7 @@ class MeterMirrorTest : public MeterFixture {
 protected:
     void SetUp() override {
         MeterFixture::SetUp();
-        ClientMode::setActiveForTests(true);
+        clientMode->set(true);
         monitor = DeviceMonitor::make(Device{});
     }
 
@@ -136,7 +136,7 @@ TEST_F(MeterMirrorTest, FetchedHistoryMergesWithAWrappedLocalHistoryWithinTheLim
 }
 
 TEST_F(MeterMirrorTest, ServerAnswersTheHistorySinceADateOldestFirst) {
-    ClientMode::setActiveForTests(false);
+    clientMode->set(false);
     auto server = DeviceMonitor::make(Device{});
     for (int i = 1; i <= 4300; ++i) server->applyValues({{19000, double(i)}}, at(i), 0);  // holds 603 ... 4300
     struct Case {
@@ -161,7 +161,7 @@ TEST_F(MeterMirrorTest, ServerAnswersTheHistorySinceADateOldestFirst) {
 }
 
 TEST_F(MeterMirrorTest, RecordTravelsThroughTheClientServerCoder) {
-    ClientMode::setActiveForTests(false);
+    clientMode->set(false);
     auto server = DeviceMonitor::make(Device{});
     server->applyValues({{19000, 230.25}, {19002, std::numeric_limits<double>::quiet_NaN()}, {10085, 1.0}}, at(1), 0.02);
     const auto state = server->remoteState();

@@ -35,7 +35,7 @@ protected:
         registerMeterStoreMirrors(server);
         for (const auto& [name, mirror] : RemoteRegistry::mirrors()) served[name] = mirror->remoteSnapshot();
         RemoteRegistry::mirrors().clear();
-        ClientMode::setActiveForTests(true);
+        clientMode->set(true);
     }
     void TearDown() override {
         RemoteRegistry::mirrors().clear();

@@ -71,7 +71,7 @@ TEST_F(MeterStoreMirrorsTest, AClientTakesTheListThenTheRecordsOfItsOwnMeters) {
     unknown["deviceID"] = "00000000-0000-4000-8000-000000000000";
     live.push_back(unknown);
 
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     DeviceStore client;
     MeterConfigMirror config(lookup(&client));
     auto olderServer = nlohmann::json::parse(configBody);

@@ -31,6 +31,7 @@
 #include "platform/Clock.h"
 #include "platform/RunLoopMainQueue.h"
 #include "platform/UserDefaults.h"
+#include "support/ClientModeGuard.h"
 
 namespace qv::test {
 
@@ -128,6 +129,7 @@ struct RecordingSender : RemoteActionSender {
 
 class MeterFixture : public ::testing::Test {
 protected:
+    std::optional<qvtest::ClientModeGuard> clientMode;  // forced for each test, let go after it
     FakeClock fake;
     ScopedClock useFake{fake};
     RunLoopMainQueue loop;
@@ -144,7 +146,7 @@ protected:
         ::setenv("QUORVANTIS_DATA", data.c_str(), 1);
         auto& defaults = UserDefaults::standard();
         for (const auto& key : defaults.keys()) defaults.remove(key);
-        ClientMode::setActiveForTests(false);
+        clientMode.emplace(false);
         ToolMode::setActive(false);
         MeterHooks::shared() = MeterHooks{};
         AlarmEngine::silent = true;
@@ -154,7 +156,7 @@ protected:
     void TearDown() override {
         RemoteActionSender::install(nullptr);
         MeterHooks::shared() = MeterHooks{};
-        ClientMode::setActiveForTests(std::nullopt);
+        clientMode.reset();
         ToolMode::setActive(false);
         AlarmEngine::silent = false;
         ::unsetenv("QUORVANTIS_DATA");

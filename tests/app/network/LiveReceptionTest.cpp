@@ -10,6 +10,7 @@
 #include "Quorvantis/base/ClientMode.h"
 #include "platform/RunLoopMainQueue.h"
 #include "support/IsolatedNetwork.h"
+#include "support/ClientModeGuard.h"
 
 #include <cerrno>
 #include <cstring>
@@ -26,7 +27,7 @@ using namespace std::chrono_literals;
 
 TEST(LiveReceptionTest, UniversesNodesAndStationsMatchTheSimulators) {
     if (const auto reason = qvtest::isolateNetwork({6454, 5568, 29998, 29999, 30020}); !reason.empty()) GTEST_SKIP() << reason;
-    ClientMode::setActiveForTests(false);
+    qvtest::ClientModeGuard clientMode(false);
     ToolMode::setActive(false);
     RunLoopMainQueue loop;
     ScopedMainQueue useLoop(loop);
@@ -68,7 +69,6 @@ TEST(LiveReceptionTest, UniversesNodesAndStationsMatchTheSimulators) {
     ASSERT_FALSE(sacn.sources.empty());
     EXPECT_EQ(sacn.sources[0].name, LightingSimulator::sourceA);
     EXPECT_FALSE(sacn.hasConflict());
-    ClientMode::setActiveForTests(std::nullopt);
 }
 
 // Memberships beyond the system's 20 per socket go to further sockets; discovery may add only a
@@ -83,7 +83,7 @@ TEST(LiveReceptionTest, JoinsAreSpreadOverSocketsAndBoundedForDiscovery) {
     EXPECT_EQ(joins.socketCount(), 3u);
     EXPECT_FALSE(joins.join("10.0.0.1", "127.0.0.1"));  // no multicast group: refused, not lost silently
 
-    ClientMode::setActiveForTests(false);
+    qvtest::ClientModeGuard clientMode(false);
     ToolMode::setActive(false);
     RunLoopMainQueue loop;
     ScopedMainQueue useLoop(loop);
@@ -112,7 +112,6 @@ TEST(LiveReceptionTest, JoinsAreSpreadOverSocketsAndBoundedForDiscovery) {
     EXPECT_EQ(monitor.joinedGroups().size(), 4u + NetworkMonitor::maxDiscoveryJoins);
     monitor.stop();
     NetworkMonitor::setInterfaceListerForTests(nullptr);
-    ClientMode::setActiveForTests(std::nullopt);
 }
 
 // ArtPoll leaves out of each Art-Net adapter only, to its broadcast address and to
@@ -124,7 +123,7 @@ TEST(LiveReceptionTest, ArtPollLeavesOutOfTheArtNetAdapter) {
                     "ip addr add 10.9.0.1/24 dev qva && ip addr add 10.9.1.1/24 dev qvb && "
                     "ip link set qva up && ip link set qvb up") != 0)
         GTEST_SKIP() << "kein veth-Paar im eigenen Netz-Namensraum";
-    ClientMode::setActiveForTests(false);
+    qvtest::ClientModeGuard clientMode(false);
     ToolMode::setActive(false);
     RunLoopMainQueue loop;
     ScopedMainQueue useLoop(loop);
@@ -143,7 +142,6 @@ TEST(LiveReceptionTest, ArtPollLeavesOutOfTheArtNetAdapter) {
     for (const auto& c : monitor.accumulator().currentControllers())
         EXPECT_EQ(c.ip, "10.9.0.1") << "ArtPoll left out of another adapter";
     monitor.stop();
-    ClientMode::setActiveForTests(std::nullopt);
 }
 
 }  // namespace

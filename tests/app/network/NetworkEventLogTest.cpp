@@ -108,7 +108,7 @@ TEST_F(NetworkEventLogTest, ClearingLeavesAnEmptyFileAndClientsKeepNone) {
     EXPECT_TRUE(monitor.events().empty());
     EXPECT_EQ(std::filesystem::file_size(file()), 0u);
 
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     NetworkMonitor client(key, freePorts());
     client.enableEventLog(data / "client.jsonl");
     client.log(NetEvent::Level::info, "lokal", "Netzwerk");

@@ -106,7 +106,7 @@ TEST_F(NetworkMonitorAdaptersTest, AdapterChangesAreLoggedAndRestartOnlyWhenThey
     EXPECT_NE(std::find(t.begin(), t.end(), "Adapter weg: Ethernet eth0 10.0.0.5"), t.end());
     m.stop();
 
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     hostAdapters.push_back(adapter("eth0", 9002, "10.0.0.5"));
     NetworkMonitor client(key, freePorts());
     hostAdapters.push_back(adapter("eth1", 9004, "10.1.0.5"));

@@ -69,7 +69,7 @@ TEST_F(NetworkMonitorLifecycleTest, AutoStartOnlyOutsideClientAndToolMode) {
     } cases[] = {{false, false, true}, {true, false, false}, {false, true, false}};
     for (const auto& c : cases) {
         UserDefaults::standard().set(key, json{{"autoStart", true}, {"liveDefaults", true}});
-        ClientMode::setActiveForTests(c.client);
+        clientMode->set(c.client);
         ToolMode::setActive(c.tool);
         NetworkMonitor monitor(key, freePorts());
         EXPECT_EQ(monitor.isRunning(), c.running) << c.client << c.tool;
@@ -135,7 +135,7 @@ TEST_F(NetworkMonitorLifecycleTest, HeldPortsBecomeOneErrorEachAndTheRestOpens) 
 }
 
 TEST_F(NetworkMonitorLifecycleTest, ClientModeOnlySendsActions) {
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     NetworkMonitor monitor(key, freePorts());
     monitor.start();
     monitor.stop();

@@ -120,7 +120,7 @@ TEST_F(NetworkRemoteActions, BoardHistoryAnswersKnownBoardsAndRefusesUnknownOnes
 }
 
 TEST_F(NetworkRemoteActions, ClientRegistersNoCommands) {
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     NetworkMonitor monitor(key, freePorts());
     NetworkRemote::registerRemote(monitor);
     for (const char* name : kNetworkCommands) EXPECT_FALSE(RemoteActions::handlers().contains(name)) << name;

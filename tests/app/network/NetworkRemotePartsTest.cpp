@@ -224,7 +224,7 @@ TEST_F(NetworkRemoteParts, TheSameConfigurationArrivingAgainPublishesNothing) {
 }
 
 TEST_F(NetworkRemoteParts, AClientRegistersTheMirrorsOnly) {
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     NetworkRemote::registerRemote(*client);
     for (const auto& part : {"net", "netconfig", "netsnmp", "netevents", "netlarge"})
         EXPECT_EQ(RemoteRegistry::mirrors().count(part), 1u) << part;

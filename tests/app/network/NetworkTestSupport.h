@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include <optional>
 
 #include "NetCore/net/UDPSocket.h"
 #include "Quorvantis/base/RemoteActionSender.h"
@@ -18,6 +19,7 @@
 #include "platform/Clock.h"
 #include "platform/RunLoopMainQueue.h"
 #include "platform/UserDefaults.h"
+#include "support/ClientModeGuard.h"
 
 namespace qv::test {
 
@@ -49,6 +51,7 @@ inline NetworkMonitor::Ports freePorts() {
 
 class NetworkFixture : public ::testing::Test {
 protected:
+    std::optional<qvtest::ClientModeGuard> clientMode;  // forced for each test, let go after it
     FakeClock fake;
     ScopedClock useClock{fake};
     RunLoopMainQueue loop;
@@ -68,7 +71,7 @@ protected:
         std::filesystem::create_directories(data);
         auto& defaults = UserDefaults::standard();
         for (const auto& k : defaults.keys()) defaults.remove(k);
-        ClientMode::setActiveForTests(false);
+        clientMode.emplace(false);
         ToolMode::setActive(false);
         RemoteActionSender::install(&actions);
         NetworkMonitor::setInterfaceListerForTests([this] { return hostAdapters; });
@@ -77,7 +80,7 @@ protected:
     void TearDown() override {
         NetworkMonitor::setInterfaceListerForTests(nullptr);
         RemoteActionSender::install(nullptr);
-        ClientMode::setActiveForTests(std::nullopt);
+        clientMode.reset();
         ToolMode::setActive(false);
         std::error_code ec;
         std::filesystem::remove_all(data, ec);

@@ -116,10 +116,10 @@ TEST_F(PushServiceTest, TestAlarmNamesTheWaysThatCannotDeliverThenRaisesAnAlarm)
     EXPECT_EQ(results(), std::vector<std::string>{"Web-Push nein: Web-Push an die Web-App: ausgeschaltet"});
 
     // A client asks its server instead.
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     journal.lines.clear();
     PushService::shared().sendTestAlarm();
-    ClientMode::setActiveForTests(false);
+    clientMode->set(false);
     EXPECT_EQ(journal.lines, std::vector<std::string>{"action push.testAlarm {}"});
 }
 

@@ -10,6 +10,7 @@
 #include "Quorvantis/power/PowerAlarms.h"
 #include "Quorvantis/base/ClientMode.h"
 #include "PowerAlarmsFixture.h"
+#include "support/ClientModeGuard.h"
 
 using qv::AlarmCondition;
 using qv::NetSeverity;
@@ -206,12 +207,11 @@ TEST_F(PowerAlarmsTest, NonFiniteVoltagesLeaveThePhaseOutOfTheSample) {
 TEST_F(PowerAlarmsTest, ClientChangesNothingAndForgetOnlyDropsItsEntries) {
     alarms.voltDelay = 0;
     feed({230, 230, 230});
-    qv::ClientMode::setActiveForTests(true);
+    qvtest::ClientModeGuard clientMode(true);
     feed({190, 230, 230});
     alarms.meterStopped(meterA);
     EXPECT_FALSE(open(Kind::voltage));
     EXPECT_EQ(alarms.livePhases.size(), 1u);
     alarms.forget(meterA);
     EXPECT_TRUE(alarms.livePhases.empty());
-    qv::ClientMode::setActiveForTests(std::nullopt);
 }

@@ -7,6 +7,7 @@
 #include "Quorvantis/powerboards/TovrelindaxStore.h"
 #include "Quorvantis/base/ClientMode.h"
 #include "PowerAlarmsFixture.h"
+#include "support/ClientModeGuard.h"
 
 using qv::NetSeverity;
 using qv::PowerLoadWatch;
@@ -186,9 +187,10 @@ TEST_F(PowerLoadWatchTest, BoardsAreWatchedAgainstTheirReportedCapacity) {
 }
 
 TEST_F(PowerLoadWatchTest, ClientLeavesTheHealthEngineUntouched) {
-    qv::ClientMode::setActiveForTests(true);
-    run(70, 30);
-    qv::ClientMode::setActiveForTests(std::nullopt);
+    {
+        qvtest::ClientModeGuard clientMode(true);
+        run(70, 30);
+    }
     EXPECT_FALSE(load());
     EXPECT_TRUE(health->pending().empty());
 }

@@ -2,17 +2,20 @@
 // A push service stand-in on a loopback port: accepts one request at a time, keeps what arrived
 // (request line, header lines in order, body) and answers with the status and body it is given.
 // Every wait is bounded.
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "support/LoopbackServer.h"
+
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
+#include <sys/types.h>
 
-#include <atomic>
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 namespace qvtest {
@@ -31,45 +34,21 @@ struct ReceivedPush {
 class PushReceiver {
 public:
     PushReceiver(int status, std::string answer, std::string extraHeaders = {})
-        : status_(status), answer_(std::move(answer)), extraHeaders_(std::move(extraHeaders)) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(fd_, 8);
-        socklen_t length = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~PushReceiver() {
-        stop_ = true;
-        thread_.join();
-        ::close(fd_);
-    }
+        : status_(status),
+          answer_(std::move(answer)),
+          extraHeaders_(std::move(extraHeaders)),
+          server_([this](int client, int) { handle(client); }) {}
 
     std::string url(const std::string& path = "/push/abc") const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
+        return "http://127.0.0.1:" + std::to_string(server_.port()) + path;
     }
-    std::uint16_t port() const { return port_; }
+    std::uint16_t port() const { return server_.port(); }
     std::vector<ReceivedPush> received() const {
         std::lock_guard<std::mutex> hold(mutex_);
         return received_;
     }
 
 private:
-    void serve() {
-        while (!stop_) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) continue;
-            const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0) continue;
-            handle(client);
-            ::close(client);
-        }
-    }
-
     void handle(int client) {
         std::string bytes;
         char buffer[8192];
@@ -122,12 +101,9 @@ private:
     int status_;
     std::string answer_;
     std::string extraHeaders_;
-    int fd_ = -1;
-    std::uint16_t port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
     mutable std::mutex mutex_;
     std::vector<ReceivedPush> received_;
+    qvtest::LoopbackServer server_;  // last: stops before what its sessions use goes away
 };
 
 }  // namespace qvtest

@@ -215,7 +215,7 @@ TEST_F(MonitorRecordingTest, RecordingForAClientGoesIntoTheServersFolder) {
 }
 
 TEST_F(MonitorRecordingTest, ClientFetchesTheFinishedFileIntoItsDownloads) {
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     const auto home = data / "home";
     const std::string previousHome = std::getenv("HOME") ? std::getenv("HOME") : "";
     ::setenv("HOME", home.c_str(), 1);

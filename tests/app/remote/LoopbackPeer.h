@@ -5,18 +5,19 @@
 //
 //   LoopbackPeer peer([](const PeerRequest& r) { return PeerAnswer{200, R"({"ok":true})"}; });
 //   ClientMode::setOverrideURL(peer.url());
-#include <arpa/inet.h>
-#include <atomic>
+#include "support/LoopbackServer.h"
+
+#include <cctype>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <netinet/in.h>
 #include <optional>
-#include <poll.h>
 #include <string>
 #include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
+#include <sys/time.h>
+#include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace qvtest {
@@ -41,28 +42,11 @@ class LoopbackPeer {
 public:
     using Handler = std::function<PeerAnswer(const PeerRequest&)>;
 
-    explicit LoopbackPeer(Handler handler) : handler_(std::move(handler)) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener_, 16);
-        socklen_t length = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~LoopbackPeer() {
-        stop_ = true;
-        thread_.join();
-        ::close(listener_);
-    }
+    explicit LoopbackPeer(Handler handler)
+        : handler_(std::move(handler)), server_([this](int connection, int) { respond(connection); }, options()) {}
 
-    int port() const { return port_; }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    int port() const { return server_.port(); }
+    std::string url() const { return server_.url(); }
     std::vector<PeerRequest> requests() const {
         std::lock_guard lock(mutex_);
         return requests_;
@@ -75,26 +59,27 @@ public:
     }
 
 private:
-    void serve() {
-        while (!stop_) {
-            pollfd waiting{listener_, POLLIN, 0};
-            if (::poll(&waiting, 1, 50) <= 0) continue;
-            const int connection = ::accept(listener_, nullptr, nullptr);
-            if (connection < 0) continue;
-            timeval limit{2, 0};
-            ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-            if (auto request = readRequest(connection)) {
-                {
-                    std::lock_guard lock(mutex_);
-                    requests_.push_back(*request);
-                }
-                const PeerAnswer answer = handler_(*request);
-                std::string text = "HTTP/1.1 " + std::to_string(answer.status) + " X\r\nContent-Type: " +
-                                   answer.contentType + "\r\nContent-Length: " + std::to_string(answer.body.size()) +
-                                   "\r\nConnection: close\r\n\r\n" + answer.body;
-                ::send(connection, text.data(), text.size(), MSG_NOSIGNAL);
+    static qvtest::LoopbackServer::Options options() {
+        qvtest::LoopbackServer::Options options;
+        options.reuseAddress = true;
+        options.backlog = 16;
+        return options;
+    }
+
+    // One request on the connection, then the server closes it.
+    void respond(int connection) {
+        timeval limit{2, 0};
+        ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        if (auto request = readRequest(connection)) {
+            {
+                std::lock_guard lock(mutex_);
+                requests_.push_back(*request);
             }
-            ::close(connection);
+            const PeerAnswer answer = handler_(*request);
+            std::string text = "HTTP/1.1 " + std::to_string(answer.status) + " X\r\nContent-Type: " +
+                               answer.contentType + "\r\nContent-Length: " + std::to_string(answer.body.size()) +
+                               "\r\nConnection: close\r\n\r\n" + answer.body;
+            ::send(connection, text.data(), text.size(), MSG_NOSIGNAL);
         }
     }
 
@@ -136,12 +121,9 @@ private:
     }
 
     Handler handler_;
-    int listener_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
     std::vector<PeerRequest> requests_;
-    std::thread thread_;
+    qvtest::LoopbackServer server_;  // last: stops before what its sessions use goes away
 };
 
 }  // namespace qvtest

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
+#include <optional>
 
 #include "Quorvantis/base/UUIDText.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
@@ -20,6 +21,7 @@
 #include "Quorvantis/base/RemoteStateJSON.h"
 #include "app/remote/RemoteProgramClient.h"
 #include "platform/RunLoopMainQueue.h"
+#include "support/ClientModeGuard.h"
 
 namespace qvtest {
 namespace {
@@ -29,15 +31,17 @@ using namespace std::chrono_literals;
 
 // This process as a client: client mode, a data folder of its own, a main queue.
 class MirrorClientSide {
+    std::optional<qvtest::ClientModeGuard> clientMode_;  // forced once the data folder is set
+
 public:
     MirrorClientSide() : data_(std::filesystem::temp_directory_path() / ("qv-mirror-client-" + std::to_string(::getpid()))) {
         std::filesystem::remove_all(data_);
         std::filesystem::create_directories(data_);
         ::setenv("QUORVANTIS_DATA", data_.c_str(), 1);
-        qv::ClientMode::setActiveForTests(true);
+        clientMode_.emplace(true);
     }
     ~MirrorClientSide() {
-        qv::ClientMode::setActiveForTests(std::nullopt);
+        clientMode_.reset();
         ::unsetenv("QUORVANTIS_DATA");
         std::error_code ec;
         std::filesystem::remove_all(data_, ec);

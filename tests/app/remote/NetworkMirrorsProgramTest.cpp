@@ -13,6 +13,7 @@
 #include "Quorvantis/remote/RemoteRegistry.h"
 #include "platform/Base64.h"
 #include "platform/RunLoopMainQueue.h"
+#include "support/ClientModeGuard.h"
 
 namespace qvtest {
 namespace {
@@ -78,7 +79,7 @@ TEST(NetworkMirrorsProgram, ADeviceAddedOnTheClientKeepsItsCommunityOnTheServerO
     // The fetched parts, handed to a client's mirrors, give the client the server's devices.
     qv::RunLoopMainQueue loop;
     qv::ScopedMainQueue useLoop{loop};
-    qv::ClientMode::setActiveForTests(true);
+    qvtest::ClientModeGuard clientMode(true);
     {
         qv::NetworkMonitor mirror("network.program.client", {});
         qv::NetworkRemote::registerRemote(mirror);
@@ -91,7 +92,6 @@ TEST(NetworkMirrorsProgram, ADeviceAddedOnTheClientKeepsItsCommunityOnTheServerO
         EXPECT_EQ(mirror.config().devices[1].community, "••••••");
         qv::RemoteRegistry::mirrors().clear();
     }
-    qv::ClientMode::setActiveForTests(std::nullopt);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/MeterHistoryLoader.h"
@@ -21,6 +22,7 @@
 #include "platform/RunLoopMainQueue.h"
 #include "platform/UserDefaults.h"
 #include "app/remote/LoopbackPeer.h"
+#include "support/ClientModeGuard.h"
 
 namespace qv {
 namespace {
@@ -85,6 +87,7 @@ struct ServerScript {
 
 class RemoteClientAgainstPeer : public ::testing::Test {
 protected:
+    std::optional<qvtest::ClientModeGuard> clientMode;  // forced for each test, let go after it
     RunLoopMainQueue loop;
     ScopedMainQueue useLoop{loop};
     ServerScript server;
@@ -93,12 +96,12 @@ protected:
 
     RemoteClientAgainstPeer() {
         forgetStoredPairings();
-        ClientMode::setActiveForTests(true);
+        clientMode.emplace(true);
         ClientMode::setOverrideURL(peer.url());
     }
     ~RemoteClientAgainstPeer() override {
         ClientMode::setOverrideURL(std::nullopt);
-        ClientMode::setActiveForTests(std::nullopt);
+        clientMode.reset();
         forgetStoredPairings();
     }
     static void forgetStoredPairings() {

@@ -1,12 +1,14 @@
 // The pieces of the client/server self-test that its own run cannot prove wrong: the transfer
 // mirror's decoding rules and the request builder's query reading.
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "Quorvantis/base/ClientMode.h"
 #include "app/remote/RemoteServerTestSupport.h"
 
 #include "Quorvantis/selftests/RemoteSelfTest.h"
 #include "support/ProgramProcess.h"
+#include "support/ClientModeGuard.h"
 
 namespace qv {
 namespace {
@@ -48,11 +50,12 @@ TEST(RemoteSelfTestRequest, SplitsThePathAndReadsTheQueryLikeTheWebServer) {
 
 class RemoteSelfTestRun : public qvtest::RemoteServerFixture {
 protected:
-    ~RemoteSelfTestRun() override { ClientMode::setActiveForTests(std::nullopt); }
+    std::optional<qvtest::ClientModeGuard> clientMode;  // forced by the test, let go with the fixture
+    ~RemoteSelfTestRun() override { clientMode.reset(); }
 };
 
 TEST_F(RemoteSelfTestRun, InClientModeTheModeCheckFailsTheOthersRunOnAndTheVerdictIsFehler) {
-    ClientMode::setActiveForTests(true);
+    clientMode.emplace(true);
     testing::internal::CaptureStdout();
     const bool passed = RemoteSelfTest::run();
     const std::string output = testing::internal::GetCapturedStdout();

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+#include <optional>
 
 #include "Quorvantis/deployments/RecordingRemoteState.h"
 #include "Quorvantis/dmx/DMXOutputRemoteState.h"
@@ -23,6 +24,7 @@
 #include "platform/Clock.h"
 #include "platform/RunLoopMainQueue.h"
 #include "platform/UserDefaults.h"
+#include "support/ClientModeGuard.h"
 
 namespace qvtest {
 namespace {
@@ -306,7 +308,7 @@ TEST(RemoteStates, NoticesTravelAsABareList) {
 TEST(RemoteStates, APatchPartWithTheClientsOwnPatchReplacesOnlyTheRememberedPower) {
     qv::RunLoopMainQueue loop;
     qv::ScopedMainQueue useLoop{loop};
-    qv::ClientMode::setActiveForTests(true);  // a client's patch is never written to its disk
+    std::optional<qvtest::ClientModeGuard> clientMode(std::in_place, true);  // a client's patch is never written to its disk
     auto& store = qv::PatchStore::shared();
     qv::PatchSnapshot served = qv::PatchSnapshot::current();
     served.state.sourceName = "Show.mvr";
@@ -329,7 +331,7 @@ TEST(RemoteStates, APatchPartWithTheClientsOwnPatchReplacesOnlyTheRememberedPowe
     broken["powerByType"] = {{"glp|impression x5", 1}};
     EXPECT_THROW(qv::PatchSnapshot::fromJSON(broken), qv::RemoteDecodingError);
     EXPECT_EQ(qv::PowerMemory::all(), served.powerByType);
-    qv::ClientMode::setActiveForTests(std::nullopt);
+    clientMode.reset();
     qv::UserDefaults::standard().remove(qv::PowerMemory::defaultsKey);
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/RemoteActions.h"
@@ -15,6 +16,7 @@
 #include "platform/RunLoopMainQueue.h"
 #include "platform/UserDefaults.h"
 #include "app/remote/LoopbackPeer.h"
+#include "support/ClientModeGuard.h"
 
 namespace qv {
 namespace {
@@ -39,6 +41,7 @@ struct RecordingMirror : RemoteMirror {
 
 class SharedClient : public ::testing::Test {
 protected:
+    std::optional<qvtest::ClientModeGuard> clientMode;  // forced for each test, let go after it
     RunLoopMainQueue loop;
     ScopedMainQueue useLoop{loop};
     const std::string token = std::string(64, 'z');
@@ -57,7 +60,7 @@ protected:
     std::shared_ptr<RecordingMirror> two = std::make_shared<RecordingMirror>("zwei");
 
     SharedClient() {
-        ClientMode::setActiveForTests(true);
+        clientMode.emplace(true);
         UserDefaults::standard().set("server.address", "127.0.0.1:" + std::to_string(peer.port()));
         Keychain::removeAll(TokenStore::service());
         RemoteRegistry::mirrors().clear();
@@ -69,7 +72,7 @@ protected:
         client.forgetVerification(RemoteClient::account());
         client.setLastError(std::nullopt, std::nullopt);
         UserDefaults::standard().remove("server.address");
-        ClientMode::setActiveForTests(std::nullopt);
+        clientMode.reset();
         Keychain::removeAll(TokenStore::service());
         RemoteRegistry::mirrors().clear();
         RemoteSync::resetLoopForTests();

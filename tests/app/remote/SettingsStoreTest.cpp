@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <thread>
+#include <optional>
 
 #include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/RemoteSync.h"
 #include "platform/RunLoopMainQueue.h"
 #include "platform/UserDefaults.h"
+#include "support/ClientModeGuard.h"
 
 namespace qv {
 namespace {
@@ -20,6 +22,7 @@ protected:
     RunLoopMainQueue loop;
     ScopedMainQueue useLoop{loop};
     std::vector<std::pair<std::string, std::optional<json>>> uploads;
+    std::optional<qvtest::ClientModeGuard> clientMode;  // forced by each test, let go with the fixture
 
     SettingsStoreWrite() {
         SettingsStore::setUpload([this](const std::string& k, const std::optional<json>& v) { uploads.emplace_back(k, v); });
@@ -29,7 +32,7 @@ protected:
     }
     ~SettingsStoreWrite() override {
         SettingsStore::setUpload(nullptr);
-        ClientMode::setActiveForTests(std::nullopt);
+        clientMode.reset();
         RemoteSync::setSynced(false);
         RemoteSync::setApplying(false);
         UserDefaults::standard().remove("network.v1");
@@ -37,7 +40,7 @@ protected:
 };
 
 TEST_F(SettingsStoreWrite, StandaloneWritesAndRemovesLocally) {
-    ClientMode::setActiveForTests(false);
+    clientMode.emplace(false);
     SettingsStore::set(json("a"), "network.v1");
     EXPECT_EQ(UserDefaults::standard().get("network.v1"), json("a"));
     SettingsStore::set(std::nullopt, "network.v1");
@@ -46,7 +49,7 @@ TEST_F(SettingsStoreWrite, StandaloneWritesAndRemovesLocally) {
 }
 
 TEST_F(SettingsStoreWrite, ClientSendsOnlyWhenSyncedAndNotApplying) {
-    ClientMode::setActiveForTests(true);
+    clientMode.emplace(true);
     SettingsStore::set(json(1), "network.v1");  // before the first synchronisation
     RemoteSync::setSynced(true);
     {
@@ -62,7 +65,7 @@ TEST_F(SettingsStoreWrite, ClientSendsOnlyWhenSyncedAndNotApplying) {
 }
 
 TEST_F(SettingsStoreWrite, ClientWriteFromAnotherThreadArrivesOnTheMainQueueInOrder) {
-    ClientMode::setActiveForTests(true);
+    clientMode.emplace(true);
     RemoteSync::setSynced(true);
     std::thread worker([] {
         SettingsStore::set(json("erst"), "network.v1");

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/RemoteClient.h"
@@ -17,6 +18,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Keychain.h"
 #include "platform/RunLoopMainQueue.h"
+#include "support/ClientModeGuard.h"
 
 namespace qv {
 namespace {
@@ -112,10 +114,11 @@ protected:
     std::filesystem::path dumpFile =
         std::filesystem::temp_directory_path() / ("qv-dump-" + std::to_string(::getpid()) + ".json");
     std::vector<std::pair<std::string, std::optional<json>>> uploads;
+    std::optional<qvtest::ClientModeGuard> clientMode;  // forced with the test client, let go with it
 
     TestHooks() {
         TestClient::setActiveForTests(true);
-        ClientMode::setActiveForTests(true);
+        clientMode.emplace(true);
         RemoteRegistry::mirrors().clear();
         TestClientHooks::resetForTests();
         RemoteSync::setSynced(true);  // the hooks run after the first synchronisation
@@ -127,7 +130,7 @@ protected:
         RemoteSync::setSynced(false);
         SettingsStore::setUpload(nullptr);
         RemoteRegistry::mirrors().clear();
-        ClientMode::setActiveForTests(std::nullopt);
+        clientMode.reset();
         TestClient::setActiveForTests(std::nullopt);
         std::filesystem::remove(dumpFile);
     }

@@ -8,16 +8,17 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/base/Module.h"
 #include "Quorvantis/remote/RemoteActions.h"
 #include "Quorvantis/remote/RemoteConfig.h"
 #include "Quorvantis/remote/RemoteRegistry.h"
 #include "Quorvantis/shell/ModuleSet.h"
 #include "platform/RunLoopMainQueue.h"
+#include "support/ClientModeGuard.h"
 
 namespace qvtest {
 namespace {
@@ -76,6 +77,7 @@ TEST(ModuleTable, EachKindOfProcessRunsItsRowsInOrder) {
 
 class RemotePartsTest : public ::testing::Test {
 protected:
+    std::optional<qvtest::ClientModeGuard> clientMode;  // forced for each test, let go after it
     qv::RunLoopMainQueue loop;
     qv::ScopedMainQueue useLoop{loop};
     std::unique_ptr<qv::ModuleSet> modules;
@@ -84,13 +86,13 @@ protected:
     void TearDown() override {
         modules.reset();
         clearRemoteTables();
-        qv::ClientMode::setActiveForTests(std::nullopt);
+        clientMode.reset();
     }
 
     // The test server's rows: every client/server part without the program's own services.
     void registerAfresh(bool client) {
-        qv::ClientMode::setActiveForTests(client);
         modules.reset();
+        clientMode.emplace(client);
         clearRemoteTables();
         modules = std::make_unique<qv::ModuleSet>(
             qv::ProcessSetup{qv::ProcessKind::testServer, client ? qv::ProcessRole::client : qv::ProcessRole::server});

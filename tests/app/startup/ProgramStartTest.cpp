@@ -1,5 +1,6 @@
 // Runs the program itself: the sandbox, the option dispatch and the headless start.
 #include "support/TestPaths.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -118,10 +119,12 @@ TEST(ProgramStart, HeadlessRunEndsCleanlyOnSigterm) {
     kill(pid, SIGTERM);
     int status = 0;
     pid_t done = 0;
-    for (int i = 0; i < 200 && done == 0; ++i) {
-        done = waitpid(pid, &status, WNOHANG);
-        if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    qvtest::waitFor(
+        [&] {
+            if (done == 0) done = waitpid(pid, &status, WNOHANG);
+            return done != 0;
+        },
+        std::chrono::seconds(10));
     close(err[0]);
     if (done == 0) {
         kill(pid, SIGKILL);

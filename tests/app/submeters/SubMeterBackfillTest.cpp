@@ -148,7 +148,7 @@ TEST_F(SubMeterBackfillMeterTest, MetersWithoutAReadableMemoryAndClientsOfAnOldS
     EXPECT_EQ(failure(meter(ConnectionKind::tcp, "siemens-pac3200")), needsMemory);
     EXPECT_EQ(failure(meter(ConnectionKind::tcp), {{19068, nan}}), "Aktueller Zählerstand konnte nicht gelesen werden.");
 
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     EXPECT_EQ(failure(meter(ConnectionKind::rtu)), needsMemory) << "auch auf einem Client";
     MeterHooks::shared().serverHas = [](const std::string&) { return false; };
     EXPECT_EQ(failure(meter(ConnectionKind::tcp)), "Server kann das noch nicht (Update nötig)");

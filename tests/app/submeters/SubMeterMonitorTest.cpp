@@ -42,7 +42,7 @@ namespace {
 // A client's monitor takes the server's sub-meters from the mirrored state (dates since 1970); a
 // list with a record it cannot read leaves its sub-meters as they were.
 TEST_F(SubMeterMonitorTest, AClientMonitorTakesTheMirroredSubMeters) {
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     auto client = DeviceMonitor::make(tcpMeter(1502));
     SubMeter served;
     served.name = "Bühne";

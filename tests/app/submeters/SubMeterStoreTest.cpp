@@ -4,12 +4,14 @@
 
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "Quorvantis/base/StoredJSON.h"
 #include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/meters/SubMeterStore.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
+#include "support/ClientModeGuard.h"
 
 namespace qv {
 namespace {
@@ -18,15 +20,16 @@ const std::string subMeterDevice = "5E1F0000-0000-4000-8000-000000000001";
 
 class SubMeterStoreTest : public ::testing::Test {
 protected:
+    std::optional<qvtest::ClientModeGuard> clientMode;  // forced for each test, let go after it
     FakeClock fake{*fromUnixSeconds(1'800'000'000)};
     ScopedClock useFake{fake};
 
     void SetUp() override {
         auto& defaults = UserDefaults::standard();
         for (const auto& key : defaults.keys()) defaults.remove(key);
-        ClientMode::setActiveForTests(false);
+        clientMode.emplace(false);
     }
-    void TearDown() override { ClientMode::setActiveForTests(std::nullopt); }
+    void TearDown() override { clientMode.reset(); }
 
     Clock::WallTime at(double seconds) const { return *fromUnixSeconds(1'800'000'000 + seconds); }
 
@@ -208,7 +211,7 @@ TEST_F(SubMeterStoreTest, AClientsWholeListKeepsTheBaselinesTheServerHolds) {
 
 TEST_F(SubMeterStoreTest, AClientReadsNothingAndHoldsWhatTheMirrorDelivered) {
     SubMeterStore(subMeterDevice).upsert(waiting("lokal", at(0)));
-    ClientMode::setActiveForTests(true);
+    clientMode->set(true);
     SubMeterStore client(subMeterDevice);
     EXPECT_TRUE(client.meters().empty());
     int changes = 0;

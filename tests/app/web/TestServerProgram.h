@@ -7,7 +7,9 @@
 //   auto answer = server.ask("GET / HTTP/1.1\r\nHost: localhost\r\n\r\n");
 //   EXPECT_EQ(answer.status, 200);
 #include "support/LoopbackConnect.h"
+#include "support/LoopbackServer.h"
 #include "support/ProgramProcess.h"
+#include "support/WaitFor.h"
 #include "platform/Base64.h"
 
 #include <arpa/inet.h>
@@ -161,15 +163,7 @@ public:
 
 private:
     static std::uint16_t freeLoopbackPort() {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        ::close(fd);
-        const auto port = ntohs(address.sin_port);
+        const auto port = qvtest::freeLoopbackPort();
         return port == 8470 ? freeLoopbackPort() : port;
     }
 

@@ -10,6 +10,7 @@
 #include "Quorvantis/web/WebRemote.h"
 #include "Quorvantis/web/WebServer.h"
 #include "platform/RunLoopMainQueue.h"
+#include "support/ClientModeGuard.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
+#include <optional>
 
 namespace qv {
 namespace {
@@ -45,8 +47,9 @@ protected:
         start.port = 0;
         web.setConfig(start);
     }
+    std::optional<qvtest::ClientModeGuard> clientMode;  // forced by the tests that need it
     void TearDown() override {
-        ClientMode::setActiveForTests(std::nullopt);
+        clientMode.reset();
         RemoteActionSender::install(nullptr);
         fs::remove_all(folder);
     }
@@ -112,7 +115,7 @@ TEST_F(WebRemoteHere, ServerActionsLogOutClearThePinAndCheckTheirPayload) {
 TEST_F(WebRemoteHere, AClientSendsTailscaleRequestsToItsServer) {
     SentWebActions actions;
     RemoteActionSender::install(&actions);
-    ClientMode::setActiveForTests(true);
+    clientMode.emplace(true);
     web.refreshTailscale();
     web.runTailscaleServe(true);
     ASSERT_EQ(actions.sent.size(), 2u);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "support/LoopbackConnect.h"
+#include "support/WaitFor.h"
 #include <nlohmann/json.hpp>
 
 #include <arpa/inet.h>
@@ -113,12 +114,9 @@ Received httpExchange(std::uint16_t port, const std::string& request, const char
 
 // Waits up to `seconds` for a condition; the loop is bounded, the outcome is asserted by the caller.
 bool eventually(const std::function<bool()>& condition, double seconds) {
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (Clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return qvtest::waitFor(condition,
+                           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(seconds)),
+                           std::chrono::milliseconds(20));
 }
 
 int openDescriptors() {

@@ -2,17 +2,17 @@
 // A tiny HTTP server on 127.0.0.1 for the meter web client tests: one thread, one connection at a
 // time, one request per connection. It records each request's target and headers and answers what
 // the test's handler returns. Every wait is bounded; the destructor stops the thread.
-#include <arpa/inet.h>
-#include <atomic>
+#include "support/LoopbackServer.h"
+
+#include <cctype>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <netinet/in.h>
-#include <poll.h>
 #include <string>
 #include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
+#include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace qv::test {
@@ -50,40 +50,17 @@ class HttpStub {
 public:
     using Handler = std::function<StubAnswer(const StubRequest&)>;
 
-    explicit HttpStub(Handler handler) : handler_(std::move(handler)) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener_, 8);
-        socklen_t length = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { run(); });
-    }
-    ~HttpStub() {
-        stop_ = true;
-        thread_.join();
-        ::close(listener_);
-    }
+    explicit HttpStub(Handler handler)
+        : handler_(std::move(handler)), server_([this](int client, int) { serve(client); }) {}
 
-    std::uint16_t port() const { return port_; }
+    std::uint16_t port() const { return server_.port(); }
     std::vector<StubRequest> requests() const {
         std::lock_guard lock(mutex_);
         return requests_;
     }
 
 private:
-    bool readable(int fd) {
-        while (!stop_) {
-            pollfd p{fd, POLLIN, 0};
-            const int r = ::poll(&p, 1, 20);
-            if (r > 0) return true;
-            if (r < 0) return false;
-        }
-        return false;
-    }
+    bool readable(int fd) const { return server_.waitReadable(fd); }
 
     static std::string lower(std::string text) {
         for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -139,23 +116,10 @@ private:
         ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     }
 
-    void run() {
-        while (!stop_) {
-            if (!readable(listener_)) return;
-            const int fd = ::accept(listener_, nullptr, nullptr);
-            if (fd < 0) continue;
-            serve(fd);
-            ::close(fd);
-        }
-    }
-
     Handler handler_;
-    int listener_ = -1;
-    std::uint16_t port_ = 0;
-    std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
     std::vector<StubRequest> requests_;
-    std::thread thread_;
+    qvtest::LoopbackServer server_;  // last: stops before what its sessions use goes away
 };
 
 }  // namespace qv::test

@@ -3,17 +3,18 @@
 // reads 12-byte requests; for each one the test's script decides what goes back: a whole answer,
 // a few bytes, nothing, or the end of the connection. Every wait is bounded; the destructor stops
 // the thread.
-#include <arpa/inet.h>
+#include "support/LoopbackServer.h"
+
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
+#include <sys/types.h>
 #include <thread>
-#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace qv::test {
@@ -54,26 +55,12 @@ public:
     // script(request, index of the request since the peer started, connection number from 1)
     using Script = std::function<PeerReply(const Bytes& request, int index, int connection)>;
 
-    explicit ScriptedModbusPeer(Script script) : script_(std::move(script)) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener_, 4);
-        socklen_t length = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { run(); });
-    }
-    ~ScriptedModbusPeer() {
-        stop_ = true;
-        thread_.join();
-        ::close(listener_);
-    }
+    explicit ScriptedModbusPeer(Script script)
+        : script_(std::move(script)),
+          server_([this](int fd, int number) { converse(fd, number + 1); }, options()) {}
 
-    std::uint16_t port() const { return port_; }
-    int connections() const { return connections_.load(); }
+    std::uint16_t port() const { return server_.port(); }
+    int connections() const { return server_.connections(); }
     // Whether the peer is still sending a repeated reply.
     bool chattering() const { return chattering_.load(); }
     std::vector<Bytes> requests() const {
@@ -82,15 +69,13 @@ public:
     }
 
 private:
-    bool waitReadable(int fd) {
-        while (!stop_) {
-            pollfd p{fd, POLLIN, 0};
-            const int r = ::poll(&p, 1, 20);
-            if (r > 0) return true;
-            if (r < 0 && errno != EINTR) return false;
-        }
-        return false;
+    static qvtest::LoopbackServer::Options options() {
+        qvtest::LoopbackServer::Options options;
+        options.backlog = 4;
+        return options;
     }
+
+    bool waitReadable(int fd) const { return server_.waitReadable(fd); }
 
     bool readExact(int fd, std::uint8_t* buffer, std::size_t n) {
         std::size_t have = 0;
@@ -106,45 +91,35 @@ private:
     void repeat(int fd, const PeerReply& reply) {
         chattering_ = true;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!stop_ && std::chrono::steady_clock::now() < end) {
+        while (!server_.stopping() && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::milliseconds(reply.repeatEveryMs));
             if (::send(fd, reply.bytes.data(), reply.bytes.size(), MSG_NOSIGNAL) <= 0) break;
         }
         chattering_ = false;
     }
 
-    void run() {
-        int index = 0;
-        while (!stop_) {
-            if (!waitReadable(listener_)) return;
-            const int fd = ::accept(listener_, nullptr, nullptr);
-            if (fd < 0) continue;
-            const int connection = ++connections_;
-            for (;;) {
-                Bytes request(12);
-                if (!readExact(fd, request.data(), request.size())) break;
-                {
-                    std::lock_guard lock(mutex_);
-                    requests_.push_back(request);
-                }
-                const PeerReply reply = script_(request, index++, connection);
-                if (!reply.bytes.empty()) ::send(fd, reply.bytes.data(), reply.bytes.size(), MSG_NOSIGNAL);
-                if (reply.repeatEveryMs > 0) repeat(fd, reply);
-                if (reply.closeAfter) break;
+    // One connection (numbered from 1); the server closes it afterwards.
+    void converse(int fd, int connection) {
+        for (;;) {
+            Bytes request(12);
+            if (!readExact(fd, request.data(), request.size())) break;
+            {
+                std::lock_guard lock(mutex_);
+                requests_.push_back(request);
             }
-            ::close(fd);
+            const PeerReply reply = script_(request, index_++, connection);
+            if (!reply.bytes.empty()) ::send(fd, reply.bytes.data(), reply.bytes.size(), MSG_NOSIGNAL);
+            if (reply.repeatEveryMs > 0) repeat(fd, reply);
+            if (reply.closeAfter) break;
         }
     }
 
     Script script_;
-    int listener_ = -1;
-    std::uint16_t port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::atomic<int> connections_{0};
+    int index_ = 0;  // requests since the peer started; only the server thread counts
     std::atomic<bool> chattering_{false};
     mutable std::mutex mutex_;
     std::vector<Bytes> requests_;
-    std::thread thread_;
+    qvtest::LoopbackServer server_;  // last: stops before what its sessions use goes away
 };
 
 }  // namespace qv::test

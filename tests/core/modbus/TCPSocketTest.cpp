@@ -1,5 +1,6 @@
 #include "core/modbus/ModbusError.h"
 #include "core/net/TCPSocket.h"
+#include "support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +16,12 @@
 namespace qv {
 namespace {
 
+// A listening socket on 127.0.0.1 that accepts into its queue and never answers.
 struct Listener {
-    int fd = -1;
-    std::uint16_t port = 0;
-    explicit Listener(int backlog = 4) {
-        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(fd, backlog);
-        socklen_t length = sizeof address;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-    }
-    ~Listener() { ::close(fd); }
+    qvtest::LoopbackSocket socket;
+    const int fd;
+    const std::uint16_t port;
+    explicit Listener(int backlog = 4) : fd(socket.fd()), port(socket.port()) { socket.listen(backlog); }
 };
 
 int intOption(int fd, int level, int name) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/net/ReadExact.h"
+#include "support/LoopbackServer.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <cstdint>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -123,18 +125,14 @@ TEST(ReadExact, ReadsADescriptorThatIsNoSocket) {
 }
 
 TEST(ReadExact, AResetConnectionFailsWithItsError) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 1), 0);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    auto listener = std::make_unique<qvtest::LoopbackSocket>();
+    ASSERT_TRUE(listener->bound());
+    ASSERT_TRUE(listener->listen(1));
+    ASSERT_NE(listener->port(), 0);
+    sockaddr_in address = listener->address();
     const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    const int server = ::accept(listener, nullptr, nullptr);
+    const int server = ::accept(listener->fd(), nullptr, nullptr);
     ASSERT_GE(server, 0);
     // Closing with a zero linger time sends a reset instead of an orderly end.
     const linger abort{1, 0};
@@ -146,7 +144,7 @@ TEST(ReadExact, AResetConnectionFailsWithItsError) {
     EXPECT_EQ(result.outcome, ReadExact::Outcome::failed);
     EXPECT_EQ(result.error, ECONNRESET);
     ::close(client);
-    ::close(listener);
+    listener.reset();
 }
 
 }  // namespace

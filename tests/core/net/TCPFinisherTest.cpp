@@ -1,5 +1,6 @@
 #include "core/net/TCPFinisher.h"
 #include "core/net/TCPWire.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -53,9 +54,9 @@ std::string readAll(int fd, double seconds, bool& ended) {
 }
 
 bool waitFor(const std::atomic<int>& value, int wanted, double seconds) {
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (value != wanted && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return value == wanted;
+    return qvtest::waitFor([&] { return value == wanted; },
+                           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(seconds)),
+                           std::chrono::milliseconds(10));
 }
 
 std::vector<std::uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }

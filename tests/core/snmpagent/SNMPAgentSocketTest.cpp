@@ -17,6 +17,7 @@
 
 #include "AgentWire.h"
 #include "core/snmpagent/SNMPAgent.h"
+#include "support/LoopbackServer.h"
 
 namespace {
 
@@ -29,14 +30,6 @@ const Arcs sysDescr = {1, 3, 6, 1, 2, 1, 1, 1, 0};
 // A UDP socket on 127.0.0.1 that asks the agent.
 class Manager {
 public:
-    Manager() {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    }
-    ~Manager() { ::close(fd_); }
 
     // The answer, or nothing after `waitMs`.
     std::optional<Bytes> ask(std::uint16_t port, const Bytes& packet, int waitMs = 2000) {
@@ -55,7 +48,8 @@ public:
     }
 
 private:
-    int fd_ = -1;
+    qvtest::LoopbackSocket socket_{SOCK_DGRAM};
+    const int fd_ = socket_.fd();
 };
 
 class AgentSocket : public ::testing::Test {

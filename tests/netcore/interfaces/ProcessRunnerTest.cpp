@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "NetCore/interfaces/ProcessRunner.h"
+#include "support/WaitFor.h"
 
 namespace qv {
 namespace {
@@ -29,14 +30,13 @@ void expectReaped(pid_t pid) {
 
 // A process that is not ours is gone when it has no /proc entry or is a zombie of its new parent.
 bool goneWithin(pid_t pid, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    do {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string skipPid, comm, state;
-        if (!(stat >> skipPid >> comm >> state) || state == "Z") return true;
-        std::this_thread::sleep_for(10ms);
-    } while (std::chrono::steady_clock::now() < end);
-    return false;
+    return qvtest::waitFor(
+        [&] {
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string skipPid, comm, state;
+            return !(stat >> skipPid >> comm >> state) || state == "Z";
+        },
+        limit, 10ms);
 }
 
 TEST(ProcessRunner, CapturesStandardOutputOfArgumentsPassedWithoutShell) {

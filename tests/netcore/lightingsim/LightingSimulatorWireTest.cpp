@@ -7,12 +7,14 @@
 #include "netcore/lightingsim/SimulatorPeer.h"
 #include "netcore/net/PrivateNetwork.h"
 #include "platform/Clock.h"
+#include "support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <map>
+#include <memory>
 #include <set>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -159,22 +161,16 @@ TEST(LightingSimulatorWire, NoTickSendsAfterStop) {
         simtest::LoopbackListener listen({Sim::artnetPort, Sim::sacnPort});
         Sim sim;
         std::map<std::uint16_t, std::chrono::system_clock::time_point> strangers;
-        std::vector<int> held;
+        std::vector<std::unique_ptr<qvtest::LoopbackSocket>> held;
         for (int round = 0; round < 30; ++round) {
             const std::size_t before = listen.all(Sim::artnetPort).size();
             sim.run();
             listen.waitFor(Sim::artnetPort, before + 1, 2s);
             sim.stop();
-            const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-            ASSERT_GE(fd, 0);
-            sockaddr_in local{};
-            local.sin_family = AF_INET;
-            local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
-            socklen_t length = sizeof local;
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
-            strangers[ntohs(local.sin_port)] = std::chrono::system_clock::now();
-            held.push_back(fd);
+            auto stranger = std::make_unique<qvtest::LoopbackSocket>(SOCK_DGRAM);
+            ASSERT_TRUE(stranger->bound());
+            strangers[stranger->port()] = std::chrono::system_clock::now();
+            held.push_back(std::move(stranger));
         }
         std::this_thread::sleep_for(100ms);
         for (const auto& r : listen.everything()) {
@@ -182,7 +178,7 @@ TEST(LightingSimulatorWire, NoTickSendsAfterStop) {
             EXPECT_TRUE(stranger == strangers.end() || r.packet.time < stranger->second)
                 << "nach stop gesendet, Port " << r.packet.sourcePort;
         }
-        for (int fd : held) ::close(fd);
+        held.clear();
     });
 }
 

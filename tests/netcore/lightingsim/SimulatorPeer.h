@@ -4,6 +4,7 @@
 #include "NetCore/net/UDPPacket.h"
 #include "NetCore/net/UDPSocket.h"
 #include "netcore/net/PacketInbox.h"
+#include "support/WaitFor.h"
 
 #include <algorithm>
 #include <chrono>
@@ -61,12 +62,7 @@ public:
 
     // Waits until `done` holds for what arrived, at most `limit`.
     bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+        return qvtest::waitFor(done, limit, std::chrono::milliseconds(5));
     }
 
 private:

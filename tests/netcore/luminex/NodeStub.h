@@ -2,17 +2,19 @@
 // A small HTTP peer that plays a Luminex node on 127.0.0.1:80 (run it inside a private network
 // namespace, where that port is free). It answers each request from a table of paths, closes the
 // connection after every answer, and records the request lines it saw.
-#include <arpa/inet.h>
+#include "support/LoopbackServer.h"
+
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <map>
 #include <mutex>
-#include <netinet/in.h>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/types.h>
 #include <thread>
-#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace qv::test {
@@ -36,33 +38,11 @@ public:
         bool silent = false;       // never answer (the connection stays open until the stub ends)
     };
 
-    NodeStub() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int on = 1;
-        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(80);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ok_ = ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-              ::listen(listener_, 16) == 0;
-        if (ok_) acceptor_ = std::thread([this] { acceptLoop(); });
-    }
-    ~NodeStub() {
-        stopping_ = true;
-        if (acceptor_.joinable()) acceptor_.join();
-        std::vector<std::thread> sessions;
-        {
-            std::lock_guard lock(mutex_);
-            sessions.swap(sessions_);
-        }
-        for (auto& t : sessions) t.join();
-        ::close(listener_);
-    }
+    NodeStub() : server_([this](int client, int) { serve(client); }, options()) {}
     NodeStub(const NodeStub&) = delete;
     NodeStub& operator=(const NodeStub&) = delete;
 
-    bool listening() const { return ok_; }
+    bool listening() const { return server_.ok(); }
 
     // Answers GET /api/<path>; any other request gets 404.
     void on(const std::string& path, Answer answer) {
@@ -88,15 +68,14 @@ public:
     int mostAtOnce() const { return mostAtOnce_.load(); }
 
 private:
-    void acceptLoop() {
-        while (!stopping_) {
-            pollfd entry{listener_, POLLIN, 0};
-            if (::poll(&entry, 1, 20) != 1) continue;
-            const int client = ::accept(listener_, nullptr, nullptr);
-            if (client < 0) continue;
-            std::lock_guard lock(mutex_);
-            sessions_.emplace_back([this, client] { serve(client); });
-        }
+    // Port 80 in the test's own network namespace; sessions overlap, as a browser's requests do.
+    static qvtest::LoopbackServer::Options options() {
+        qvtest::LoopbackServer::Options options;
+        options.port = 80;
+        options.reuseAddress = true;
+        options.backlog = 16;
+        options.concurrent = true;
+        return options;
     }
 
     void serve(int client) {
@@ -108,7 +87,7 @@ private:
         char buffer[2048];
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536 &&
-               std::chrono::steady_clock::now() < deadline && !stopping_) {
+               std::chrono::steady_clock::now() < deadline && !server_.stopping()) {
             pollfd entry{client, POLLIN, 0};
             if (::poll(&entry, 1, 20) != 1) continue;
             const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
@@ -127,7 +106,7 @@ private:
                 if (auto it = routes_.find(target); it != routes_.end()) answer = it->second;
         }
         if (answer.silent) {
-            while (!stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            server_.waitForStop();
         } else {
             if (answer.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(answer.delayMs));
             --atOnce_;  // before the answer leaves: the client may ask again as soon as it has it
@@ -135,28 +114,17 @@ private:
                                          "Content-Type: application/json\r\nContent-Length: " +
                                          std::to_string(answer.body.size()) + "\r\n" + answer.extraHeaders +
                                          "Connection: close\r\n\r\n" + answer.body;
-            std::size_t offset = 0;
-            while (offset < response.size()) {
-                const ssize_t sent =
-                    ::send(client, response.data() + offset, response.size() - offset, MSG_NOSIGNAL);
-                if (sent <= 0) break;
-                offset += static_cast<std::size_t>(sent);
-            }
+            qvtest::sendAll(client, response);
         }
         if (answer.silent) --atOnce_;
-        ::close(client);
     }
 
-    int listener_ = -1;
-    bool ok_ = false;
-    std::atomic<bool> stopping_{false};
-    std::thread acceptor_;
     mutable std::mutex mutex_;
-    std::vector<std::thread> sessions_;
     std::map<std::string, Answer> routes_;
     std::vector<std::string> requests_;
     std::atomic<int> atOnce_{0};
     std::atomic<int> mostAtOnce_{0};
+    qvtest::LoopbackServer server_;  // last: stops before what its sessions use goes away
 };
 
 }  // namespace qv::test

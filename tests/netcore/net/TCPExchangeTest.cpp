@@ -1,5 +1,6 @@
 #include "LoopbackTcpServer.h"
 #include "NetCore/net/TCPExchange.h"
+#include "support/LoopbackServer.h"
 
 #include <atomic>
 #include <memory>
@@ -49,27 +50,10 @@ TEST(TCPExchange, ClosedPortIsRefusedWithItsText) {
 
 TEST(TCPExchange, SilentPeerTimesOutWithItsText) {
     // A listener whose accept queue is full drops further connection attempts unanswered.
-    const int listener = qv::test::loopbackTcpSocket(true, 0);
-    const std::uint16_t port = qv::test::boundPort(listener);
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(port);
-    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::vector<int> fillers;
-    bool stalled = false;
-    for (int i = 0; i < 4 && !stalled; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        fillers.push_back(fd);
-        ::connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target);
-        pollfd entry{fd, POLLOUT, 0};
-        stalled = ::poll(&entry, 1, 200) == 0;
-    }
-    if (stalled) {
-        EXPECT_EQ(failureText([&] { TCPExchange("127.0.0.1", port, 0.3); }), "keine Antwort auf TCP " + std::to_string(port));
-    }
-    for (int fd : fillers) ::close(fd);
-    ::close(listener);
-    if (!stalled) GTEST_SKIP() << "der Kernel nimmt trotz voller Warteschlange Verbindungen an";
+    const qvtest::StalledListener listener;
+    if (!listener.stalled()) GTEST_SKIP() << "der Kernel nimmt trotz voller Warteschlange Verbindungen an";
+    const std::uint16_t port = listener.port();
+    EXPECT_EQ(failureText([&] { TCPExchange("127.0.0.1", port, 0.3); }), "keine Antwort auf TCP " + std::to_string(port));
 }
 
 TEST(TCPExchange, ReadCollectsUntilThePredicateAccepts) {

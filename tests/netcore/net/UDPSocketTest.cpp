@@ -3,6 +3,7 @@
 #include "PacketInbox.h"
 #include "PrivateNetwork.h"
 #include "platform/SerialQueue.h"
+#include "support/LoopbackServer.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -155,15 +156,9 @@ TEST(UDPSocket, ReceiveBufferIsReadBack) {
 }
 
 TEST(UDPSocket, PortHeldExclusivelyFailsWithPortText) {
-    const int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
-    ASSERT_GE(holder, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length);
-    const std::uint16_t port = ntohs(address.sin_port);
+    const qvtest::LoopbackSocket holder(SOCK_DGRAM);
+    ASSERT_TRUE(holder.bound());
+    const std::uint16_t port = holder.port();
     try {
         UDPSocket socket(port, "belegt", "127.0.0.1");
         ADD_FAILURE() << "bind did not fail";
@@ -172,7 +167,6 @@ TEST(UDPSocket, PortHeldExclusivelyFailsWithPortText) {
         EXPECT_EQ(error.text(), "Port " + std::to_string(port) + " ist bereits belegt");
         EXPECT_EQ(std::string(error.what()), "Netzwerkfehler: " + error.text());
     }
-    ::close(holder);
 }
 
 TEST(UDPSocket, CloseStopsReceptionAndIsHarmlessTwice) {

@@ -3,6 +3,9 @@
 // its "-On -Ox -Ot" output, write our own values in the same form, and run a private snmpd on a
 // high loopback port with its own configuration for as long as a test needs it.
 #include "NetCore/snmp/SNMPClient.h"
+#include "support/LoopbackServer.h"
+#include "support/WaitFor.h"
+#include "support/WaitFor.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -158,17 +161,7 @@ inline std::vector<std::pair<std::string, std::string>> netSnmpForm(const std::v
 }
 
 // A free UDP port on 127.0.0.1 (free when asked; the caller takes it soon after).
-inline std::uint16_t freeUDPPort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
+inline std::uint16_t freeUDPPort() { return qvtest::freeLoopbackPort(SOCK_DGRAM); }
 
 // A private snmpd on 127.0.0.1 at a free high port, community "public", with its own
 // configuration and state in a temporary folder. It ends with the object, and in any case after
@@ -245,10 +238,12 @@ public:
             ::kill(pid_, SIGTERM);
             int status = 0;
             bool ended = false;
-            for (int i = 0; i < 40 && !ended; ++i) {
-                ended = ::waitpid(pid_, &status, WNOHANG) == pid_;
-                if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
+            qvtest::waitFor(
+                [&] {
+                    if (!ended) ended = ::waitpid(pid_, &status, WNOHANG) == pid_;
+                    return ended;
+                },
+                std::chrono::seconds(2));
             if (!ended) {
                 ::kill(pid_, SIGKILL);
                 ::waitpid(pid_, &status, 0);

@@ -5,6 +5,7 @@
 #include "NetCore/net/NetError.h"
 #include "NetCore/simulators/snmp/SwitchSimulator.h"
 #include "platform/Clock.h"
+#include "support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
 
@@ -121,15 +122,10 @@ TEST_F(SwitchSimulatorTest, RunRegistersTheAddressAndStopRemovesIt) {
 }
 
 TEST_F(SwitchSimulatorTest, TakenPortFailsWithItsNumber) {
-    const int blocker = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(blocker, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(blocker, reinterpret_cast<sockaddr*>(&address), &length);
+    const qvtest::LoopbackSocket blocker(SOCK_DGRAM);
+    ASSERT_TRUE(blocker.bound());
     auto model = onFreePort(SwitchSimulator::gigaCore());
-    model.port = ntohs(address.sin_port);
+    model.port = blocker.port();
     SwitchSimulator blocked(model);
     try {
         blocked.run();
@@ -139,7 +135,6 @@ TEST_F(SwitchSimulatorTest, TakenPortFailsWithItsNumber) {
     }
     EXPECT_FALSE(blocked.isRunning());
     EXPECT_FALSE(SNMPClient::redirectedPort("127.0.0.120").has_value());
-    ::close(blocker);
 }
 
 TEST_F(SwitchSimulatorTest, WrongCommunityAndOfflineGetNoAnswer) {

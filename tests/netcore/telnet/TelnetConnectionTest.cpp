@@ -4,6 +4,7 @@
 #include "NetCore/telnet/TelnetReader.h"
 #include "platform/Clock.h"
 #include "platform/RunLoopMainQueue.h"
+#include "support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
 
@@ -165,34 +166,14 @@ TEST_F(TelnetConnection, HostThatIsNoAddressWaitsWithItsText) {
 TEST_F(TelnetConnection, StopDuringASilentConnectAbandonsIt) {
     // A listener whose accept queue is full leaves further connection attempts unanswered.
     FakeConsole console([](int, int) {}, /*listening=*/false);
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    ::listen(listener, 0);
-    std::vector<int> fillers;
-    bool stalled = false;
-    for (int i = 0; i < 4 && !stalled; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        fillers.push_back(fd);
-        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        pollfd entry{fd, POLLOUT, 0};
-        stalled = ::poll(&entry, 1, 200) == 0;
-    }
-    if (stalled) {
-        auto reader = makeReader(ntohs(address.sin_port));
-        reader->start();
-        ASSERT_TRUE(recorder.waitForStates(1));
-        reader->stop();
-        ASSERT_TRUE(recorder.waitForStates(2));
-        reader.reset();
-        EXPECT_EQ(recorder.states(), (std::vector<State>{State::connecting(), State::idle()}));
-        EXPECT_EQ(loop.pendingCount(), 0u);
-    }
-    for (int fd : fillers) ::close(fd);
-    ::close(listener);
-    if (!stalled) GTEST_SKIP() << "der Kernel nimmt trotz voller Warteschlange Verbindungen an";
+    const qvtest::StalledListener listener;
+    if (!listener.stalled()) GTEST_SKIP() << "der Kernel nimmt trotz voller Warteschlange Verbindungen an";
+    auto reader = makeReader(listener.port());
+    reader->start();
+    ASSERT_TRUE(recorder.waitForStates(1));
+    reader->stop();
+    ASSERT_TRUE(recorder.waitForStates(2));
+    reader.reset();
+    EXPECT_EQ(recorder.states(), (std::vector<State>{State::connecting(), State::idle()}));
+    EXPECT_EQ(loop.pendingCount(), 0u);
 }
