@@ -8,7 +8,7 @@
 //   store.update(monitor.values());          // after each sample: baselines of waiting sub-meters
 //   store.meters()[0].energy(values.at(subMeterAddress(store.meters()[0].quantity)));
 #include <functional>
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>  // unreadableCount() needs the complete type
 #include <optional>
 #include <string>
 #include <vector>

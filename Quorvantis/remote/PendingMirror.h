@@ -4,6 +4,7 @@
 // feature replaces it with its own mirror of the same name.
 //
 //   RemoteRegistry::registerMirror(std::make_shared<PendingMirror>("patchLearning", 10.0));
+#include <nlohmann/json.hpp>  // applyRemote() drops a decoded value
 #include <string>
 #include <utility>
 

@@ -1,5 +1,6 @@
 #include "Quorvantis/ui/energy/LastgangChart.h"
 
+#include <QDateTime>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QChart>
 #include <QtCharts/QDateTimeAxis>
