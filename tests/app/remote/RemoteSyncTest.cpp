@@ -12,6 +12,7 @@
 #include "Quorvantis/remote/SettingsStore.h"
 #include "Quorvantis/remote/TestClient.h"
 #include "Quorvantis/remote/TokenStore.h"
+#include "Quorvantis/selftests/TestClientHooks.h"
 #include "platform/Keychain.h"
 #include "platform/RunLoopMainQueue.h"
 #include "platform/UserDefaults.h"
@@ -122,6 +123,7 @@ TEST_F(SharedClient, AnOlderServerThatAnnouncesNoPartsIsWaitedForOnEveryRegister
     RemoteRegistry::registerMirror(std::make_shared<NetconfigMirror>());
     TokenStore::write(RemoteClient::account(), token);
     TestClient::setActiveForTests(true);
+    TestClientHooks::install();  // as the start-up table does for a client
     ::setenv("QUORVANTIS_TEST_RENAME", "10.0.0.9=X", 1);
     int uploads = 0;
     SettingsStore::setUpload([&](const std::string&, const std::optional<nlohmann::json>&) { ++uploads; });
@@ -139,6 +141,7 @@ TEST_F(SharedClient, AnOlderServerThatAnnouncesNoPartsIsWaitedForOnEveryRegister
     EXPECT_EQ(uploads, 1) << "the hooks after the first synchronisation run once";
     ::unsetenv("QUORVANTIS_TEST_RENAME");
     SettingsStore::setUpload(nullptr);
+    RemoteSync::testHooks() = {};
     TestClient::setActiveForTests(std::nullopt);
 }
 
