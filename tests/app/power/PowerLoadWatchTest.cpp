@@ -187,6 +187,8 @@ TEST_F(PowerLoadWatchTest, BoardsAreWatchedAgainstTheirReportedCapacity) {
 
 TEST_F(PowerLoadWatchTest, ClientLeavesTheHealthEngineUntouched) {
     qv::ClientMode::setActiveForTests(true);
+    watch = PowerLoadWatch();
+    watch.attachHealth(health.get());
     run(70, 30);
     qv::ClientMode::setActiveForTests(std::nullopt);
     EXPECT_FALSE(load());
