@@ -70,7 +70,7 @@ void BM_ClientPollRoundDecodeAndApply32Meters200Devices(benchmark::State& state)
         }
         serverNetwork.setConfig(config);
         qv::registerMeterStoreMirrors(serverStore);
-        qv::NetworkRemote::registerRemote(serverNetwork);
+        qv::NetworkRemote::registerRemote(serverNetwork, false);
         for (const char* name : {"meterconfig", "meteralarms", "netconfig"}) {
             const auto payload = qv::RemoteRegistry::mirrors().at(name)->remoteSnapshot();
             parts.push_back({name, "0123456789abcdef", payload});
@@ -85,7 +85,7 @@ void BM_ClientPollRoundDecodeAndApply32Meters200Devices(benchmark::State& state)
     qv::DeviceStore clientStore;
     qv::NetworkMonitor clientNetwork;
     qv::registerMeterStoreMirrors(clientStore);
-    qv::NetworkRemote::registerRemote(clientNetwork);
+    qv::NetworkRemote::registerRemote(clientNetwork, true);
     const auto mirrors = qv::RemoteRegistry::mirrors();
     mirrors.at("meterconfig")->applyRemote(*parts[0].data);
 

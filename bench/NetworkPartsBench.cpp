@@ -81,7 +81,7 @@ struct NetworkPartsBenchSetup {
 
 void BM_NetworkPartsExport(benchmark::State& state) {
     NetworkPartsBenchSetup setup;
-    qv::NetworkRemote::registerRemote(*setup.server);
+    qv::NetworkRemote::registerRemote(*setup.server, false);
     std::size_t bytes = 0;
     for (auto _ : state) {
         for (const auto* part : kBenchNetworkParts) {
@@ -96,13 +96,13 @@ BENCHMARK(BM_NetworkPartsExport)->Unit(benchmark::kMillisecond);
 
 void BM_NetworkPartsApply(benchmark::State& state) {
     NetworkPartsBenchSetup setup;
-    qv::NetworkRemote::registerRemote(*setup.server);
+    qv::NetworkRemote::registerRemote(*setup.server, false);
     std::vector<std::pair<std::string, std::string>> snapshots;
     for (const auto* part : kBenchNetworkParts)
         snapshots.emplace_back(part, qv::RemoteRegistry::mirrors().at(part)->remoteSnapshot());
     qv::ClientMode::setActiveForTests(true);
     qv::NetworkMonitor client("bench.network.client", qv::NetworkMonitor::Ports{});
-    qv::NetworkRemote::registerRemote(client);
+    qv::NetworkRemote::registerRemote(client, true);
     std::size_t bytes = 0;
     for (auto _ : state) {
         for (const auto& [part, snapshot] : snapshots) {

@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include "Quorvantis/base/EventNoteSink.h"
-#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/SettingsStore.h"
 #include "core/foundation/ValueFormatter.h"
 #include "platform/UserDefaults.h"
@@ -62,9 +61,9 @@ nlohmann::json asData(const std::string& text) {
 
 }  // namespace
 
-AlarmEngine::AlarmEngine(std::string deviceID, std::string deviceName)
-    : deviceName_(std::move(deviceName)), deviceID_(std::move(deviceID)) {
-    if (ClientMode::active()) return;  // the client's copy is filled by the mirror
+AlarmEngine::AlarmEngine(std::string deviceID, std::string deviceName, bool client)
+    : deviceName_(std::move(deviceName)), deviceID_(std::move(deviceID)), client_(client) {
+    if (client_) return;  // the client's copy is filled by the mirror
     bool present = false;
     if (auto loaded = loadConfig(configKey(), present)) config_ = std::move(*loaded);
     events_ = loadEvents(logKey());
@@ -310,7 +309,7 @@ void AlarmEngine::saveConfig() {
 }
 
 void AlarmEngine::saveEvents() {
-    if (ClientMode::active()) return;
+    if (client_) return;
     const auto text = encodeEvents(events_);
     if (!text) return;
     UserDefaults::standard().set(logKey(), asData(*text));

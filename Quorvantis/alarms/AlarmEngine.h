@@ -17,6 +17,7 @@
 #include "Quorvantis/alarms/AlarmConfig.h"
 #include "Quorvantis/alarms/AlarmEvent.h"
 #include "Quorvantis/alarms/AlarmRemoteState.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "core/meters/MeterValues.h"
 #include "platform/Clock.h"
 
@@ -46,8 +47,9 @@ public:
     };
     static Outputs outputs;
 
-    // `deviceID` is the meter's id as canonical upper-case UUID text.
-    AlarmEngine(std::string deviceID, std::string deviceName);
+    // `deviceID` is the meter's id as canonical upper-case UUID text. `client`: the process mirrors a
+    // server, whose engine evaluates and keeps the log (fixed for the process's life).
+    AlarmEngine(std::string deviceID, std::string deviceName, bool client = ClientMode::active());
     AlarmEngine(const AlarmEngine&) = delete;
     AlarmEngine& operator=(const AlarmEngine&) = delete;
 
@@ -114,6 +116,7 @@ private:
     bool commLost_ = false;
     std::string deviceName_;
     std::string deviceID_;
+    const bool client_;
     std::optional<Date> lastSuccess_;
 };
 

@@ -5,7 +5,6 @@
 #include "Quorvantis/alarms/AlarmLogExport.h"
 #include "Quorvantis/base/RemoteActionSender.h"
 #include "Quorvantis/base/UUIDText.h"
-#include "Quorvantis/base/ClientMode.h"
 
 namespace qv {
 inline namespace alarms {
@@ -31,7 +30,7 @@ bool sameEncoding(const Encoded& a, const Encoded& b) {
 }  // namespace
 
 void AlarmEngine::acknowledge(const std::string& eventID) {
-    if (ClientMode::active()) {
+    if (client_) {
         send("alarms.ack", {{"id", deviceID_}, {"event", eventID}});
         return;
     }
@@ -46,7 +45,7 @@ void AlarmEngine::acknowledge(const std::string& eventID) {
 }
 
 void AlarmEngine::acknowledgeAll() {
-    if (ClientMode::active()) {
+    if (client_) {
         send("alarms.ackAll", {{"id", deviceID_}});
         return;
     }
@@ -56,7 +55,7 @@ void AlarmEngine::acknowledgeAll() {
 }
 
 void AlarmEngine::clearLog() {
-    if (ClientMode::active()) {
+    if (client_) {
         send("alarms.clearLog", {{"id", deviceID_}});
         return;
     }

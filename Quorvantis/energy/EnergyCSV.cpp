@@ -11,7 +11,6 @@
 #include "Quorvantis/energy/EnergySeries.h"
 #include "Quorvantis/energy/EnergyWork.h"
 #include "Quorvantis/energy/MinuteLog.h"
-#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/RemoteActions.h"
 #include "Quorvantis/base/RemoteStateJSON.h"
 #include "platform/Base64.h"
@@ -189,8 +188,8 @@ std::string EnergyCSV::local(const std::optional<std::vector<std::string>>& keys
     return std::move(built.data);
 }
 
-void EnergyCSV::registerRemote() {
-    if (ClientMode::active()) return;
+void EnergyCSV::registerRemote(bool client) {
+    if (client) return;
     RemoteActions::handlers()["energie.csv"] = [](const std::string& payload, RemoteActions::Answer answer) {
         try {
             const auto json = RemoteStateJSON::decode(payload);

@@ -63,8 +63,8 @@ public:
     // The entry for views: compute() here, in client mode the server's "energie.csv" (when it has it).
     static void load(const std::optional<std::vector<std::string>>& keys, Clock::WallTime from, Clock::WallTime to,
                      Done done);
-    // Installs the remote action "energie.csv" (not in client mode).
-    static void registerRemote();
+    // Installs the remote action "energie.csv" (not on a `client`, which asks its server).
+    static void registerRemote(bool client);
 
     // "Minutenwerte " + title + " " + yyyy-MM-dd (local) + ".csv"; "/" and ":" become "-", quotes vanish.
     static std::string fileName(std::string title, Clock::WallTime from);

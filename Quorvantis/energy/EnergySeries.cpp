@@ -344,9 +344,9 @@ EnergySeriesReply EnergySeries::local(const EnergySeriesRequest& request) {
     return reply;
 }
 
-void EnergySeries::registerRemote() {
-    if (ClientMode::active()) return;
-    EnergyCSV::registerRemote();
+void EnergySeries::registerRemote(bool client) {
+    if (client) return;
+    EnergyCSV::registerRemote(client);
     RemoteActions::handlers()["energie.reihen"] = [](const std::string& payload, RemoteActions::Answer answer) {
         try {
             const auto request = EnergySeriesRequest::fromJSON(RemoteStateJSON::decode(payload));

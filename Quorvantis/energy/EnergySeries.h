@@ -109,8 +109,8 @@ public:
     static void names(Clock::WallTime from, Clock::WallTime to, NamesDone done);
     // The same computation at once on the calling (main) queue, without the gate. Throws.
     static EnergySeriesReply local(const EnergySeriesRequest& request);
-    // Installs "energie.reihen" and "energie.archiv" (not in client mode).
-    static void registerRemote();
+    // Installs "energie.reihen" and "energie.archiv" (not on a `client`, which asks its server).
+    static void registerRemote(bool client);
 };
 
 }  // namespace qv

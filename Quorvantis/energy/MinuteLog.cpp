@@ -6,7 +6,6 @@
 #include "Quorvantis/energy/EnergyArchive.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/DeviceStore.h"
-#include "Quorvantis/base/ClientMode.h"
 #include "platform/MainQueue.h"
 #include "platform/WorkerPool.h"
 
@@ -30,7 +29,7 @@ std::string MinuteLog::meterKey(const std::string& deviceID) {
 }
 
 void MinuteLog::start(DeviceStore& store) {
-    if (ClientMode::active()) return;
+    if (client_) return;
     store_ = &store;
     if (timer_.isActive()) return;
     EnergyArchive::shared().startService();

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/energy/MinuteRow.h"
 #include "core/meters/MeterValues.h"
 #include "platform/Clock.h"
@@ -59,7 +60,9 @@ public:
     };
 
     static MinuteLog& shared();
-    MinuteLog() = default;
+    // `client`: the meters are a server's, which keeps their minutes; start() does nothing (fixed
+    // for the process's life).
+    explicit MinuteLog(bool client = ClientMode::active()) : client_(client) {}
 
     // The boards heard within 10 s; set by the board layer when it starts.
     std::function<std::vector<RackSample>()> racks;
@@ -100,6 +103,7 @@ private:
     static std::vector<MinuteRow> rowsFrom(const std::vector<MinuteRow>* memory, const std::string& key,
                                            std::int64_t f, std::int64_t l, Clock::WallTime from, Clock::WallTime to);
 
+    const bool client_;
     std::map<std::string, Acc> acc_;
     std::map<std::string, std::vector<MinuteRow>> memory_;
     std::map<std::string, std::string> names_;

@@ -24,11 +24,11 @@ HealthModule::~HealthModule() {
 }
 
 NetHealth& HealthModule::engine() {
-    if (!engine_) engine_ = std::make_unique<NetHealth>(AppFolders::data());
+    if (!engine_) engine_ = std::make_unique<NetHealth>(AppFolders::data(), setup_.isClient());
     return *engine_;
 }
 
-void HealthModule::registerRemote() { NetHealth::registerRemote(engine()); }
+void HealthModule::registerRemote() { NetHealth::registerRemote(engine(), setup_.isClient()); }
 
 void HealthModule::start() {
     auto& health = engine();

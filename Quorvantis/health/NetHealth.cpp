@@ -13,7 +13,6 @@
 #include "Quorvantis/health/HistoryWork.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/notify/Notifier.h"
-#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/RemoteSync.h"
 
 namespace qv {
@@ -31,14 +30,15 @@ constexpr std::size_t healthUnattachedLogLimit = 500;
 
 }  // namespace
 
-NetHealth::NetHealth(std::filesystem::path folder)
+NetHealth::NetHealth(std::filesystem::path folder, bool client)
     : folder_(std::move(folder)),
+      client_(client),
       poster_([](const AlarmEvent& event, const std::string& title) { Notifier::post(event, title); }),
       self_(std::make_shared<NetHealth*>(this)) {
     knownAdapters_ = loadKnownAdapters();
     tempBase_ = loadTempBase();
     tempBaseSaved_ = clock().now();
-    if (!ClientMode::active()) {
+    if (!client_) {
         loadState();
         startHistoryLoad();
     }
@@ -116,7 +116,7 @@ bool NetHealth::notifyOn() const { return net_ ? net_->config().notify : NetConf
 void NetHealth::setConfig(const HealthConfig& config) {
     const HealthConfig next = config.sanitized();
     if (next == config_) return;
-    if (ClientMode::active()) {
+    if (client_) {
         // The server owns the settings; what it sends back arrives with the mirrored state, and
         // state being applied from the server is not echoed back to it.
         if (!RemoteSync::synced() || RemoteSync::applying()) return;

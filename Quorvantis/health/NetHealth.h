@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "NetCore/interfaces/NetInterface.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/health/HealthConfig.h"
 #include "Quorvantis/health/HealthRemoteState.h"
 #include "Quorvantis/health/HealthSeries.h"
@@ -125,8 +126,9 @@ public:
     // Mirrors whether a device search runs (short outages are not counted meanwhile).
     static bool discoveryRunning;
 
-    // Reads the state file in `folder` (not as a client) and the remembered adapters.
-    explicit NetHealth(std::filesystem::path folder);
+    // Reads the state file in `folder` (not as a client) and the remembered adapters. `client`: the
+    // process mirrors a server's engine (fixed for its life), which owns the state and the history.
+    explicit NetHealth(std::filesystem::path folder, bool client = ClientMode::active());
     ~NetHealth();
     NetHealth(const NetHealth&) = delete;
     NetHealth& operator=(const NetHealth&) = delete;
@@ -326,7 +328,7 @@ public:
     void applyRemote(const HealthRemoteState& state);
     void applyRemoteLog(const HealthLogState& state);
     std::vector<std::array<double, 2>> remoteSeries(const std::string& key, bool week) const;
-    static void registerRemote(NetHealth& health);
+    static void registerRemote(NetHealth& health, bool client);
     std::map<std::string, std::vector<Time>>& hostReboots() { return hostReboots_; }
     // Forgets the learned temperature baselines.
     void resetTempBase();
@@ -533,6 +535,7 @@ private:
     std::unique_ptr<HistoryWork> historyWork_;
 
     std::filesystem::path folder_;
+    const bool client_;
     NetworkMonitor* net_ = nullptr;
     NoticePoster poster_;
     std::map<int, std::function<void()>> observers_;

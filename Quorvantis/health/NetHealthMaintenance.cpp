@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "Quorvantis/base/RemoteActionSender.h"
-#include "Quorvantis/base/ClientMode.h"
 #include "core/foundation/AppLocale.h"
 
 #include <memory>
@@ -24,7 +23,7 @@ std::string maintenanceEndText(Clock::WallTime until) { return AppLocale::format
 }  // namespace
 
 void NetHealth::acknowledge(const std::string& key, const std::string& note) {
-    if (ClientMode::active()) {
+    if (client_) {
         sendHealthAction("health.ack", {{"id", key}, {"note", note}});
         return;
     }
@@ -46,7 +45,7 @@ void NetHealth::acknowledge(const std::string& key, const std::string& note) {
 }
 
 void NetHealth::setMaintenance(std::optional<Time> until) {
-    if (ClientMode::active()) {
+    if (client_) {
         nlohmann::json payload = nlohmann::json::object();
         if (until) payload["until"] = toUnixSeconds(*until);
         sendHealthAction("health.maintenance", payload);
@@ -62,7 +61,7 @@ void NetHealth::setMaintenance(std::optional<Time> until) {
 }
 
 void NetHealth::setMaintenance(const std::string& deviceID, std::optional<Time> until) {
-    if (ClientMode::active()) {
+    if (client_) {
         nlohmann::json payload{{"device", deviceID}};
         if (until) payload["until"] = toUnixSeconds(*until);
         sendHealthAction("health.maintenance", payload);

@@ -10,7 +10,6 @@
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/network/NetworkRemoteError.h"
 #include "Quorvantis/health/RemoteHistoryCache.h"
-#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/RemoteActions.h"
 #include "Quorvantis/remote/RemoteRegistry.h"
 #include "Quorvantis/base/RemoteStateJSON.h"
@@ -120,7 +119,7 @@ std::vector<HealthPoint> NetHealth::remoteHistory(const std::string& key, bool w
 
 void NetHealth::resetTempBase() {
     // A client's baselines are the server's: the reset happens there.
-    if (ClientMode::active()) {
+    if (client_) {
         if (auto* sender = RemoteActionSender::installed()) sender->send("health.resetTempBase", nlohmann::json::object());
         return;
     }
@@ -128,7 +127,7 @@ void NetHealth::resetTempBase() {
     if (!dryRun) UserDefaults::standard().remove(tempBaseKey);
 }
 
-void NetHealth::registerRemote(NetHealth& health) {
+void NetHealth::registerRemote(NetHealth& health, bool client) {
     std::weak_ptr<NetHealth*> weak = health.self_;
     const auto engine = [weak]() -> NetHealth* {
         const auto self = weak.lock();
@@ -144,7 +143,7 @@ void NetHealth::registerRemote(NetHealth& health) {
         [engine](const HealthLogState& state) {
             if (auto* h = engine()) h->applyRemoteLog(state);
         }));
-    if (ClientMode::active()) return;
+    if (client) return;
 
     auto& actions = RemoteActions::handlers();
     const auto withEngine = [engine](auto run) {

@@ -10,7 +10,6 @@
 
 #include "Quorvantis/health/HistoryWork.h"
 #include "Quorvantis/network/NetworkMonitor.h"
-#include "Quorvantis/base/ClientMode.h"
 
 namespace qv {
 
@@ -174,7 +173,7 @@ void NetHealth::waitForHistory() {
 }
 
 bool NetHealth::saveHistory(HistoryWrite how) {
-    if (dryRun || ClientMode::active() || !historyWork_) return false;
+    if (dryRun || client_ || !historyWork_) return false;
     // Until the stored history has arrived a save would replace it with the few new minutes.
     if (!historyWork_->loadAdopted) {
         if (how == HistoryWrite::background) return false;
@@ -214,7 +213,7 @@ bool NetHealth::saveHistory(HistoryWrite how) {
 }
 
 std::vector<HealthPoint> NetHealth::history(const std::string& key, bool week) const {
-    if (ClientMode::active()) return remoteHistory(key, week);
+    if (client_) return remoteHistory(key, week);
     const auto& map = week ? quarterSeries_ : minuteSeries_;
     const auto it = map.find(key);
     return it == map.end() ? std::vector<HealthPoint>{} : it->second.points(week ? 900.0 : 60.0);
@@ -240,7 +239,7 @@ void NetHealth::forgetHistory(const std::string& deviceID) {
     dropHistoryGroup(quarterSeries_, group);
     dropHistoryGroup(hourSeries_, group);
     historyDirty_.erase(group);
-    if (!historyWork_ || dryRun || ClientMode::active()) return;
+    if (!historyWork_ || dryRun || client_) return;
     HistoryWork* work = historyWork_.get();
     work->queue.async([work, group] {
         try {

@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include "Quorvantis/health/HealthStateFile.h"
-#include "Quorvantis/base/ClientMode.h"
 #include "platform/AtomicFile.h"
 #include "platform/UserDefaults.h"
 
@@ -25,7 +24,7 @@ std::optional<std::string> NetHealth::encodeState() const {
 }
 
 void NetHealth::save() const {
-    if (dryRun || ClientMode::active()) return;
+    if (dryRun || client_) return;
     const auto text = encodeState();
     if (!text) return;
     try {

@@ -6,7 +6,6 @@
 #include "Quorvantis/health/ProblemNumbers.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/networkmap/NetworkMap.h"
-#include "Quorvantis/base/ClientMode.h"
 
 namespace qv {
 
@@ -27,7 +26,7 @@ ProblemCall topologyAdapterCall(const char* key, bool active, NetSeverity severi
 
 void NetHealth::refreshAdapterAndVLANChecks() {
     // A client shows the server's problems; its own adapters and the map are not checked.
-    if (!net_ || ClientMode::active()) return;
+    if (!net_ || client_) return;
     const auto active = net_->activeInterfaces();
 
     const auto pairs = NetworkMonitor::overlapping(active);

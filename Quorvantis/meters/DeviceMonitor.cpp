@@ -13,21 +13,21 @@
 #include "Quorvantis/recording/CSVRecorder.h"
 #include "Quorvantis/meters/SubMeterStore.h"
 #include "core/foundation/ErrorText.h"
-#include "Quorvantis/base/ClientMode.h"
 #include "core/modbus/ModbusTransport.h"
 #include "core/profiles/DeviceProfiles.h"
 #include "platform/SerialQueue.h"
 
 namespace qv {
 
-std::shared_ptr<DeviceMonitor> DeviceMonitor::make(Device device) {
-    return std::make_shared<DeviceMonitor>(std::move(device));
+std::shared_ptr<DeviceMonitor> DeviceMonitor::make(Device device, bool client) {
+    return std::make_shared<DeviceMonitor>(std::move(device), client);
 }
 
-DeviceMonitor::DeviceMonitor(Device device)
+DeviceMonitor::DeviceMonitor(Device device, bool client)
     : device_(std::move(device)),
-      alarms_(std::make_unique<AlarmEngine>(device_.id, device_.name)),
-      subMeters_(std::make_unique<SubMeterStore>(device_.id)) {}
+      client_(client),
+      alarms_(std::make_unique<AlarmEngine>(device_.id, device_.name, client_)),
+      subMeters_(std::make_unique<SubMeterStore>(device_.id, client_)) {}
 
 // Releasing a monitor ends its loop (the loop holds it only weakly) and closes a recording; the
 // store stops a meter before it drops it, which also closes the connection.
@@ -66,7 +66,7 @@ void DeviceMonitor::sendAction(const std::string& name, const nlohmann::json& pa
     if (auto* sender = RemoteActionSender::installed()) sender->send(name, payload);
 }
 
-bool DeviceMonitor::isRunning() const { return ClientMode::active() ? remoteRunning_ : task_ != nullptr; }
+bool DeviceMonitor::isRunning() const { return client_ ? remoteRunning_ : task_ != nullptr; }
 
 DeviceProfile DeviceMonitor::profile() const {
     if (device_.kind == ConnectionKind::demo) return DeviceProfiles::profile(DeviceProfiles::janitzaID);
@@ -74,7 +74,7 @@ DeviceProfile DeviceMonitor::profile() const {
 }
 
 void DeviceMonitor::start() {
-    if (ClientMode::active()) {
+    if (client_) {
         sendAction("meter.connect", MeterRef{device_.id}.toJSON());
         return;
     }
@@ -114,7 +114,7 @@ std::string DeviceMonitor::startFailureText(const std::string& reason) {
 }
 
 void DeviceMonitor::stop() {
-    if (ClientMode::active()) {
+    if (client_) {
         sendAction("meter.disconnect", MeterRef{device_.id}.toJSON());
         return;
     }
@@ -136,7 +136,7 @@ void DeviceMonitor::stop() {
 }
 
 void DeviceMonitor::updateDevice(Device device) {
-    if (ClientMode::active()) {
+    if (client_) {
         device_ = std::move(device);
         alarms_->setDeviceName(device_.name);
         changed();

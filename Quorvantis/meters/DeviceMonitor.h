@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/meters/Device.h"
 #include "Quorvantis/meters/MeterStatus.h"
 #include "Quorvantis/meters/MeterHistory.h"
@@ -63,8 +64,11 @@ public:
     // Register 10085, the meter's fourth current input: measured neutral current above this.
     static constexpr double neutralThreshold = 0.05;
 
-    static std::shared_ptr<DeviceMonitor> make(Device device);
-    explicit DeviceMonitor(Device device);  // use make(): start() needs shared ownership
+    // `client`: the process mirrors a server's meters (fixed for its life); the monitor hands it to
+    // its alarm engine and its sub-meters.
+    static std::shared_ptr<DeviceMonitor> make(Device device, bool client = ClientMode::active());
+    // Use make(): start() needs shared ownership.
+    explicit DeviceMonitor(Device device, bool client = ClientMode::active());
     ~DeviceMonitor();
     DeviceMonitor(const DeviceMonitor&) = delete;
     DeviceMonitor& operator=(const DeviceMonitor&) = delete;
@@ -111,6 +115,8 @@ public:
 
     // Whether the poll loop runs here; in client mode whether the server's monitor runs.
     bool isRunning() const;
+    // Whether this monitor mirrors the server's monitor of the meter.
+    bool isClient() const { return client_; }
 
     // MARK: Life cycle (client mode: start, stop ask the server)
     void start();
@@ -178,6 +184,7 @@ private:
     void sendAction(const std::string& name, const nlohmann::json& payload) const;
 
     Device device_;
+    const bool client_;
     Status status_;
     MeterValues values_;
     MeterValues minValues_, maxValues_;

@@ -7,7 +7,6 @@
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/MeterHooks.h"
 #include "Quorvantis/meters/MeterPayloads.h"
-#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/base/RemoteStateJSON.h"
 #include "core/modbus/ModbusTransport.h"
 #include "core/profiles/DeviceProfile.h"
@@ -42,7 +41,7 @@ void rawReplyOfCount(const std::vector<std::uint16_t>& words, std::uint16_t coun
 }  // namespace
 
 void DeviceMonitor::readRaw(std::uint8_t function, std::uint16_t address, std::uint16_t count, WordsDone done) {
-    if (ClientMode::active()) {
+    if (client_) {
         awaitAction("meter.readRaw", MeterRawRead{device_.id, function, address, count}.toJSON(),
                     [count, done = std::move(done)](std::optional<std::string> answer, std::exception_ptr error) {
                         if (error) return done({}, error);
@@ -82,7 +81,7 @@ void DeviceMonitor::readRaw(std::uint8_t function, std::uint16_t address, std::u
 }
 
 void DeviceMonitor::resetMinMax() {
-    if (ClientMode::active()) {
+    if (client_) {
         sendAction("meter.resetMinMax", MeterRef{device_.id}.toJSON());
         return;
     }
@@ -98,7 +97,7 @@ void DeviceMonitor::resetMinMax() {
 
 void DeviceMonitor::clearDeviceMinMax(Done done) {
     std::weak_ptr<DeviceMonitor> weak = weak_from_this();
-    if (ClientMode::active()) {
+    if (client_) {
         awaitAction("meter.clearDeviceMinMax", MeterWriteConfirm{device_.id, true}.toJSON(),
                     [weak, done = std::move(done)](std::optional<std::string>, std::exception_ptr error) {
                         if (!error) {
@@ -141,7 +140,7 @@ void DeviceMonitor::clearDeviceMinMax(Done done) {
 }
 
 void DeviceMonitor::disconnectByUser() {
-    if (ClientMode::active()) {
+    if (client_) {
         sendAction("meter.disconnect", MeterDisconnect{device_.id, true}.toJSON());
         return;
     }

@@ -9,7 +9,6 @@
 #include "Quorvantis/recording/CSVRecorder.h"
 #include "Quorvantis/recording/RecordingFile.h"
 #include "Quorvantis/recording/RecordingFolder.h"
-#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/base/RemoteStateJSON.h"
 #include "platform/AtomicFile.h"
 #include "platform/MainQueue.h"
@@ -17,7 +16,7 @@
 namespace qv {
 
 void DeviceMonitor::startRecording(const std::filesystem::path& file) {
-    if (ClientMode::active()) {
+    if (client_) {
         sendAction("meter.record", MeterRecord{device_.id, true, file.filename().string()}.toJSON());
         return;
     }
@@ -29,7 +28,7 @@ void DeviceMonitor::startRecording(const std::filesystem::path& file) {
 }
 
 void DeviceMonitor::stopRecording() {
-    if (ClientMode::active()) {
+    if (client_) {
         sendAction("meter.record", MeterRecord{device_.id, false, ""}.toJSON());
         return;
     }

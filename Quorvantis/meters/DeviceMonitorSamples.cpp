@@ -9,7 +9,6 @@
 #include "Quorvantis/meters/SubMeterStore.h"
 #include "Quorvantis/meters/MeterPayloads.h"
 #include "Quorvantis/recording/CSVRecorder.h"
-#include "Quorvantis/base/ClientMode.h"
 
 namespace qv {
 
@@ -80,7 +79,7 @@ void DeviceMonitor::appendHistory(const MeterValues& values, Date date) { histor
 void DeviceMonitor::clearHistory() {
     history_.clear();
     changed();
-    if (ClientMode::active()) sendAction("meter.clearHistory", MeterRef{device_.id}.toJSON());
+    if (client_) sendAction("meter.clearHistory", MeterRef{device_.id}.toJSON());
 }
 
 }  // namespace qv

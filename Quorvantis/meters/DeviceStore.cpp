@@ -10,7 +10,6 @@
 #include "Quorvantis/meters/SerialDevicePath.h"
 #include "Quorvantis/base/StoredJSON.h"
 #include "Quorvantis/base/ToolMode.h"
-#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/SettingsStore.h"
 #include "platform/UserDefaults.h"
 
@@ -98,8 +97,8 @@ std::optional<DeviceStore::LoadedDashboards> DeviceStore::loadDashboards() {
     return loaded;
 }
 
-DeviceStore::DeviceStore() : life_(std::make_shared<DeviceStore*>(this)) {
-    if (ClientMode::active()) return;  // the server's configuration arrives through the mirror
+DeviceStore::DeviceStore(bool client) : client_(client), life_(std::make_shared<DeviceStore*>(this)) {
+    if (client_) return;  // the server's configuration arrives through the mirror
 
     bool store = false;
     if (auto loaded = loadDevices()) {
@@ -141,7 +140,7 @@ std::shared_ptr<DeviceMonitor> DeviceStore::monitor(const std::string& id) {
     if (const auto it = monitors_.find(k); it != monitors_.end()) return it->second;
     const auto found = std::find_if(devices_.begin(), devices_.end(), [&](const Device& d) { return key(d.id) == k; });
     if (found == devices_.end()) return nullptr;
-    auto m = DeviceMonitor::make(*found);
+    auto m = DeviceMonitor::make(*found, client_);
     std::weak_ptr<DeviceStore*> life = life_;
     m->alarms().onChange = [life] {
         if (auto store = life.lock()) (*store)->recountAlarms();

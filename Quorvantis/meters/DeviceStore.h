@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/dashboards/Dashboard.h"
 #include "Quorvantis/meters/Device.h"
 
@@ -33,10 +34,15 @@ public:
     static constexpr const char* demoRemovedKey = "devices.demoRemoved";
     static constexpr const char* oldDemoName = "Demo UMG 96RM";
 
-    DeviceStore();
+    // `client`: the process mirrors a server's meters (fixed for its life); the store hands it to
+    // every monitor it creates.
+    explicit DeviceStore(bool client = ClientMode::active());
     ~DeviceStore();
     DeviceStore(const DeviceStore&) = delete;
     DeviceStore& operator=(const DeviceStore&) = delete;
+
+    // Whether the meters are a server's, mirrored here.
+    bool isClient() const { return client_; }
 
     // Called after each change of the published state.
     std::function<void()> onChange;
@@ -89,6 +95,7 @@ private:
     void changed();
     void removeFromDashboards(const std::string& id);
 
+    const bool client_;
     std::vector<Device> devices_;
     std::vector<nlohmann::json> unreadableDevices_;
     int activeAlarmCount_ = 0;

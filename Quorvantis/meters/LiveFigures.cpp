@@ -9,7 +9,6 @@
 #include "Quorvantis/alarms/AlarmEngine.h"
 #include "Quorvantis/base/DurationString.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
-#include "Quorvantis/base/ClientMode.h"
 #include "core/foundation/AppLocale.h"
 #include "core/foundation/ValueFormatter.h"
 #include "core/meters/MeasureUnit.h"

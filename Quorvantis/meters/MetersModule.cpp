@@ -10,7 +10,7 @@ MetersModule::MetersModule(const ProcessSetup& setup) : setup_(setup) {}
 MetersModule::~MetersModule() = default;
 
 DeviceStore& MetersModule::store() {
-    if (!store_) store_ = std::make_unique<DeviceStore>();
+    if (!store_) store_ = std::make_unique<DeviceStore>(setup_.isClient());
     return *store_;
 }
 

@@ -8,7 +8,6 @@
 
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/MeterHooks.h"
-#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/base/RemoteStateJSON.h"
 #include "core/foundation/AppLocale.h"
 #include "core/meterweb/JanitzaWebClient.h"
@@ -108,7 +107,7 @@ void SubMeterBackfill::baseline(SubMeterQuantity quantity, Clock::WallTime since
     const auto& device = monitor->device();
     if (device.kind != ConnectionKind::tcp || !monitor->profile().isJanitzaNative)
         return backfillFail(done, std::make_exception_ptr(SubMeterError::noMemory(needsMemoryText)));
-    if (ClientMode::active()) return backfillOnServer({device.id, quantity, since}, std::move(done));
+    if (monitor->isClient()) return backfillOnServer({device.id, quantity, since}, std::move(done));
 
     const auto now = clock().now();
     const int address = subMeterAddress(quantity);

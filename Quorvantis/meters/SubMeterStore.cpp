@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "Quorvantis/base/StoredJSON.h"
-#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/SettingsStore.h"
 #include "platform/Clock.h"
 
@@ -28,8 +27,8 @@ bool subMeterLacksHeldBaseline(const SubMeter& incoming, const SubMeter& held) {
 
 }  // namespace
 
-SubMeterStore::SubMeterStore(const std::string& deviceID) : key_(keyFor(deviceID)) {
-    if (ClientMode::active()) return;
+SubMeterStore::SubMeterStore(const std::string& deviceID, bool client) : key_(keyFor(deviceID)) {
+    if (client) return;
     const auto stored = StoredJSON::read(key_);
     if (!stored) return;
     auto list = decodeSubMeters(*stored);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/meters/SubMeter.h"
 #include "core/meters/MeterValues.h"
 
@@ -27,7 +28,8 @@ public:
     // A first reading later than this after the start moves the start to that reading.
     static constexpr double lateStartSeconds = 60;
 
-    explicit SubMeterStore(const std::string& deviceID);
+    // `client`: the list is the server's, arriving through the mirror (fixed for the process's life).
+    explicit SubMeterStore(const std::string& deviceID, bool client = ClientMode::active());
 
     // Called after every change of meters().
     std::function<void()> onChange;

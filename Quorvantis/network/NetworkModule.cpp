@@ -11,11 +11,11 @@ NetworkModule::NetworkModule(const ProcessSetup& setup) : setup_(setup) {}
 NetworkModule::~NetworkModule() = default;
 
 NetworkMonitor& NetworkModule::monitor() {
-    if (!monitor_) monitor_ = std::make_unique<NetworkMonitor>();
+    if (!monitor_) monitor_ = std::make_unique<NetworkMonitor>(setup_.isClient());
     return *monitor_;
 }
 
-void NetworkModule::registerRemote() { NetworkRemote::registerRemote(monitor()); }
+void NetworkModule::registerRemote() { NetworkRemote::registerRemote(monitor(), setup_.isClient()); }
 
 void NetworkModule::start() { monitor(); }
 

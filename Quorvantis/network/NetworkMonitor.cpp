@@ -15,7 +15,6 @@
 #include "Quorvantis/netextras/ExtrasAccumulator.h"
 #include "Quorvantis/network/BonjourBrowser.h"
 #include "Quorvantis/network/UIThrottle.h"
-#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/SettingsStore.h"
 #include "Quorvantis/migration/LegacyMigration.h"
 #include "platform/UserDefaults.h"
@@ -90,18 +89,19 @@ void scheduleRound(std::shared_ptr<MonitorTask> task, std::weak_ptr<NetworkMonit
 
 }  // namespace
 
-NetworkMonitor::NetworkMonitor() : NetworkMonitor(defaultKey, Ports{}) {}
+NetworkMonitor::NetworkMonitor(bool client) : NetworkMonitor(defaultKey, Ports{}, client) {}
 
-NetworkMonitor::NetworkMonitor(std::string key, Ports ports)
+NetworkMonitor::NetworkMonitor(std::string key, Ports ports, bool client)
     : key_(std::move(key)),
       ports_(ports),
+      client_(client),
       interfaces_(listInterfaces()),
       extras_(std::make_shared<ExtrasAccumulator>()),
       lastDrain_(clock().now()),
       self_(std::make_shared<NetworkMonitor*>(this)) {
     nameFollower_ = std::make_unique<DeviceNameFollower>();
     load();
-    if (config_.autoStart && !ClientMode::active() && !ToolMode::active()) start();
+    if (config_.autoStart && !client_ && !ToolMode::active()) start();
 }
 
 NetworkMonitor::~NetworkMonitor() {
@@ -127,7 +127,7 @@ void NetworkMonitor::announceChange() {
 }
 
 void NetworkMonitor::load() {
-    if (ClientMode::active()) return;
+    if (client_) return;
     const auto stored = StoredJSON::read(key_);
     if (!stored) return;
     auto decoded = NetConfig::fromJSON(*stored);
@@ -168,7 +168,7 @@ BonjourBrowser& NetworkMonitor::bonjour() {
 }
 
 void NetworkMonitor::start() {
-    if (ClientMode::active()) {
+    if (client_) {
         sendAction("net.start");
         return;
     }
@@ -289,7 +289,7 @@ void NetworkMonitor::sendArtPoll() {
 }
 
 void NetworkMonitor::stop() {
-    if (ClientMode::active()) {
+    if (client_) {
         sendAction("net.stop");
         return;
     }
@@ -316,7 +316,7 @@ void NetworkMonitor::stop() {
 }
 
 void NetworkMonitor::restart() {
-    if (ClientMode::active()) {
+    if (client_) {
         sendAction("net.restart");
         return;
     }

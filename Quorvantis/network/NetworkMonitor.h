@@ -16,6 +16,7 @@
 #include "NetCore/localups/LocalUPS.h"
 #include "NetCore/nodes/ArtNodeState.h"
 #include "NetCore/snmpdevices/SwitchTopology.h"
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/network/DeviceState.h"
 #include "Quorvantis/network/MANetStation.h"
 #include "Quorvantis/network/NetConfig.h"
@@ -81,10 +82,12 @@ public:
     // last of them sums up the rest.
     static constexpr std::size_t maxSourceEventsPerPass = 10;
 
-    // Loads the configuration and starts when it asks for it (not in client or tool mode).
-    NetworkMonitor();
+    // Loads the configuration and starts when it asks for it (not in client or tool mode). The
+    // process role never changes while it runs, so the monitor takes it once: `client` mirrors a
+    // server's monitor instead of watching the network here.
+    explicit NetworkMonitor(bool client = ClientMode::active());
     // As above with another user-defaults key and other ports (tests).
-    NetworkMonitor(std::string key, Ports ports);
+    NetworkMonitor(std::string key, Ports ports, bool client = ClientMode::active());
     ~NetworkMonitor();
     NetworkMonitor(const NetworkMonitor&) = delete;
     NetworkMonitor& operator=(const NetworkMonitor&) = delete;
@@ -350,6 +353,7 @@ private:
 
     std::string key_;
     Ports ports_;
+    const bool client_;
     NetConfig config_;
     bool isRunning_ = false;
     std::vector<NetInterface> interfaces_;

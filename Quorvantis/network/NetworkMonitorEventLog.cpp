@@ -8,7 +8,6 @@
 #include "Quorvantis/network/HealthHandoff.h"
 #include "Quorvantis/netextras/ExtrasAccumulator.h"
 #include "Quorvantis/network/UIThrottle.h"
-#include "Quorvantis/base/ClientMode.h"
 #include "platform/AtomicFile.h"
 
 #include <algorithm>
@@ -94,7 +93,7 @@ void NetworkMonitor::appendEventLog(const NetEvent& event) {
 }
 
 void NetworkMonitor::enableEventLog(const std::filesystem::path& location) {
-    if (eventLog_ || ClientMode::active()) return;
+    if (eventLog_ || client_) return;
     std::vector<NetEvent> loaded;
     if (auto content = readFile(location)) {
         std::size_t start = 0;
@@ -135,7 +134,7 @@ void NetworkMonitor::rewriteEventLog() {
 }
 
 void NetworkMonitor::clearEvents() {
-    if (ClientMode::active()) {
+    if (client_) {
         if (auto* sender = RemoteActionSender::installed()) sender->send("net.clearEvents", nlohmann::json::object());
         return;
     }
@@ -145,7 +144,7 @@ void NetworkMonitor::clearEvents() {
 }
 
 void NetworkMonitor::clearLightingData() {
-    if (ClientMode::active()) {
+    if (client_) {
         if (auto* sender = RemoteActionSender::installed()) sender->send("net.clearLighting", nlohmann::json::object());
         return;
     }
@@ -166,7 +165,7 @@ void NetworkMonitor::clearLightingData() {
 }
 
 void NetworkMonitor::clearNetworkData() {
-    if (ClientMode::active()) {
+    if (client_) {
         if (auto* sender = RemoteActionSender::installed()) sender->send("net.clearNetwork", nlohmann::json::object());
         return;
     }

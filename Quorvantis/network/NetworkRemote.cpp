@@ -10,7 +10,6 @@
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/network/NetworkRemoteState.h"
 #include "Quorvantis/powerboards/TovrelindaxStore.h"
-#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/network/NetworkRemoteActions.h"
 #include "Quorvantis/remote/RemoteConfig.h"
 #include "Quorvantis/remote/PendingMirror.h"
@@ -209,9 +208,9 @@ NetConfig NetworkRemote::restoreSecrets(const NetConfig& incoming, const NetConf
     return restored;
 }
 
-void NetworkRemote::registerRemote(NetworkMonitor& monitor) {
+void NetworkRemote::registerRemote(NetworkMonitor& monitor, bool client) {
     registerNetworkMirrors(monitor);
-    if (ClientMode::active()) return;
+    if (client) return;
     registerNetworkSettings(monitor);
     NetworkRemoteActions::registerActions(monitor);
 }

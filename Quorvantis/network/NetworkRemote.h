@@ -5,7 +5,7 @@
 // carries "••••••" for every community other than "" and "public", and a configuration that comes
 // back has each placeholder replaced by the stored community of the device with the same id.
 //
-//   NetworkRemote::registerRemote(monitor);    // at start, once; settings only when not a client
+//   NetworkRemote::registerRemote(monitor, setup.isClient());  // at start, once; settings only on a server
 //
 // Main queue.
 #include "Quorvantis/network/NetConfig.h"
@@ -32,8 +32,9 @@ public:
     static NetConfig maskSecrets(const NetConfig& config);
     static NetConfig restoreSecrets(const NetConfig& incoming, const NetConfig& stored);
 
-    // The monitor must outlive the process's remote tables.
-    static void registerRemote(NetworkMonitor& monitor);
+    // The monitor must outlive the process's remote tables. `client`: this process mirrors a server,
+    // so it registers the mirrors only.
+    static void registerRemote(NetworkMonitor& monitor, bool client);
 };
 
 }  // namespace qv

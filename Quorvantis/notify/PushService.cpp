@@ -4,7 +4,6 @@
 #include "Quorvantis/base/RemoteActionSender.h"
 #include "Quorvantis/base/StoredJSON.h"
 #include "Quorvantis/notify/Notifier.h"
-#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/SettingsStore.h"
 
 #include <chrono>
@@ -76,7 +75,7 @@ PushService& PushService::shared() {
 const PushConfig& PushService::config() {
     if (!config_) {
         config_ = PushConfig{};
-        if (!ClientMode::active())
+        if (!client_)
             if (const auto stored = StoredJSON::read(PushConfig::defaultsKey)) config_ = PushConfig::decode(*stored);
     }
     return *config_;
@@ -126,7 +125,7 @@ void PushService::post(const std::string& title, const std::string& body, Notice
 }
 
 void PushService::sendTestAlarm() {
-    if (ClientMode::active()) {
+    if (client_) {
         if (auto* sender = alarms::RemoteActionSender::installed()) sender->send("push.testAlarm", nlohmann::json::object());
         return;
     }

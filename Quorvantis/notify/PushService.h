@@ -10,6 +10,7 @@
 
 #include "platform/Clock.h"
 
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/notify/NoticeLevel.h"
 
 namespace qv {
@@ -54,6 +55,9 @@ struct PushConfig {
 class PushService {
 public:
     static PushService& shared();
+    // `client`: the server's service sends and keeps the configuration; a client asks it (fixed
+    // for the process's life).
+    explicit PushService(bool client = ClientMode::active()) : client_(client) {}
 
     // Loaded from "push.v1" on first use (defaults in client mode, where the server's state rules).
     const PushConfig& config();
@@ -100,6 +104,7 @@ public:
     void applyRemoteConfig(PushConfig config);
 
 private:
+    const bool client_;
     std::optional<PushConfig> config_;
     std::map<std::string, ChannelResult> channelResults_;
     std::optional<std::string> lastResult_;

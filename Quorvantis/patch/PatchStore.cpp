@@ -15,8 +15,8 @@ namespace qv {
 
 PatchStore& PatchStore::shared() {
     static PatchStore* store = [] {
-        auto* s = new PatchStore();
-        if (!ClientMode::active())
+        auto* s = new PatchStore(ClientMode::active());
+        if (!s->client_)
             if (const auto text = readFile(file())) s->loadDocument(*text);
         return s;
     }();
@@ -65,7 +65,7 @@ void PatchStore::edit(const std::set<std::string>& ids, const std::function<void
 }
 
 void PatchStore::applyPowerMemory() {
-    if (applyingMemory_ || !persists_ || ClientMode::active()) return;
+    if (applyingMemory_ || !persists_ || client_) return;
     applyingMemory_ = true;
     auto memory = PowerMemory::all();
     bool memoryChanged = false;
@@ -85,7 +85,7 @@ void PatchStore::applyPowerMemory() {
 }
 
 void PatchStore::scheduleSave() {
-    if (!persists_ || ClientMode::active()) return;
+    if (!persists_ || client_) return;
     try {
         writeFileAtomically(file(), documentText());
     } catch (const FileError& error) {

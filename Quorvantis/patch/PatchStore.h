@@ -65,9 +65,11 @@ public:
     bool loadDocument(const std::string& text);
 
 private:
-    PatchStore() = default;  // persisting
+    // Persisting, except on a `client`, whose patch is the server's (fixed for the process's life).
+    explicit PatchStore(bool client) : client_(client) {}
     static std::vector<Distro> withoutDuplicateIDs(std::vector<Distro> distros);
 
+    bool client_ = false;
     bool persists_ = true;
     bool applyingMemory_ = false;
     std::vector<PatchFixture> fixtures_;

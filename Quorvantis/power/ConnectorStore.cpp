@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include "Quorvantis/powerboards/TovrelindaxStore.h"
-#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/RemoteConfig.h"
 #include "Quorvantis/remote/RemoteRegistry.h"
 #include "Quorvantis/remote/StoreMirror.h"
@@ -41,8 +40,9 @@ ConnectorStore& ConnectorStore::shared() {
     return store;
 }
 
-ConnectorStore::ConnectorStore() : unreadable_(std::make_unique<nlohmann::json>(nlohmann::json::object())) {
-    if (ClientMode::active()) return;
+ConnectorStore::ConnectorStore(bool client)
+    : unreadable_(std::make_unique<nlohmann::json>(nlohmann::json::object())) {
+    if (client) return;
     bool valid = false;
     const auto stored = readStored(valid);
     if (!valid) return;
@@ -131,12 +131,12 @@ void ConnectorStore::applyRemote(const ConnectorRemoteState& state) {
     save();
 }
 
-void ConnectorStore::registerRemote() {
+void ConnectorStore::registerRemote(bool client) {
     RemoteRegistry::registerMirror(std::make_shared<StoreMirror<ConnectorRemoteState>>(
         "connectors", 5.0, [] { return ConnectorRemoteState{ConnectorStore::shared().entries()}; },
         [](const ConnectorRemoteState& state) { ConnectorStore::shared().applyRemote(state); }));
     static bool applierRegistered = false;
-    if (ClientMode::active() || applierRegistered) return;
+    if (client || applierRegistered) return;
     applierRegistered = true;
     RemoteConfig::appliers().emplace_back(key, [](const std::string&) { ConnectorStore::shared().reload(); });
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "Quorvantis/base/ClientMode.h"
+
 namespace qv {
 
 struct PowerConnector {
@@ -42,7 +44,9 @@ public:
     static constexpr const char* key = "power.connectors";
 
     static ConnectorStore& shared();
-    ConnectorStore();  // loads the stored map (not on a client)
+    // Loads the stored map, except on a `client`, whose map is the server's (fixed for the
+    // process's life).
+    explicit ConnectorStore(bool client = ClientMode::active());
     ~ConnectorStore();
 
     const std::map<std::string, Entry>& entries() const { return entries_; }
@@ -53,9 +57,9 @@ public:
     void reload();
     // A client takes over the server's map (nothing happens when it is the same).
     void applyRemote(const ConnectorRemoteState& state);
-    // The mirror "connectors" (5 s) on both sides and, on a server, the reload after a client
+    // The mirror "connectors" (5 s) on both sides and, not on a `client`, the reload after a client
     // wrote "power.connectors". Once per process; main queue.
-    static void registerRemote();
+    static void registerRemote(bool client);
 
     // The stored form: members that are not a whole entry are left out and listed in `unreadable`.
     static std::map<std::string, Entry> decode(const nlohmann::json& json, nlohmann::json* unreadable = nullptr);

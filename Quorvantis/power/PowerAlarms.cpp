@@ -8,7 +8,6 @@
 #include "Quorvantis/health/NetHealth.h"
 #include "Quorvantis/health/PowerProblems.h"
 #include "Quorvantis/health/ProblemNumbers.h"
-#include "Quorvantis/base/ClientMode.h"
 #include "core/limits/Limits.h"
 
 namespace qv {
@@ -86,7 +85,7 @@ PowerAlarms& PowerAlarms::shared() {
 
 void PowerAlarms::meter(const std::string& rawID, const std::string& name, const MeterValues& values,
                         const AlarmConfig& config) {
-    if (ClientMode::active()) return;
+    if (client_) return;
     const std::string id = canonicalMeterID(rawID);
     const LimitSettings settings = Limits::settings();
     if (!settings.powerAlarms) {
@@ -179,7 +178,7 @@ void PowerAlarms::meter(const std::string& rawID, const std::string& name, const
 }
 
 void PowerAlarms::meterStopped(const std::string& rawID) {
-    if (ClientMode::active()) return;
+    if (client_) return;
     const std::string id = canonicalMeterID(rawID);
     phaseOut.erase(id);
     end(id, "Messgerät ausgeschaltet");
@@ -187,7 +186,7 @@ void PowerAlarms::meterStopped(const std::string& rawID) {
 
 void PowerAlarms::forget(const std::string& rawID) {
     const std::string id = canonicalMeterID(rawID);
-    if (!ClientMode::active()) end(id, "Messgerät entfernt");
+    if (!client_) end(id, "Messgerät entfernt");
     livePhases.erase(id);
     liveFrequency.erase(id);
     phaseOut.erase(id);

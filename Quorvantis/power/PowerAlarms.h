@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "Quorvantis/base/ClientMode.h"
 #include "core/meters/MeterValues.h"
 
 namespace qv {
@@ -51,6 +52,10 @@ public:
     static constexpr int frequencyReg = 19050;
 
     static PowerAlarms& shared();
+    // `client`: the process mirrors a server, whose alarms raise the problems; nothing is raised
+    // or ended here (fixed for the process's life).
+    explicit PowerAlarms(bool client = ClientMode::active()) : client_(client) {}
+    bool isClient() const { return client_; }
 
     // The health engine the problems go to; none: nothing is raised or ended.
     void attach(NetHealth* health) { health_ = health; }
@@ -79,6 +84,7 @@ private:
     void end(const std::string& id, const std::string& reason);
 
     NetHealth* health_ = nullptr;
+    bool client_;  // not const: the tests reset the shared alarms by assignment
 };
 
 }  // namespace qv

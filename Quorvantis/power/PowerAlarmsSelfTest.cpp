@@ -10,7 +10,6 @@
 #include "Quorvantis/health/NetHealth.h"
 #include "Quorvantis/power/PowerAlarms.h"
 #include "Quorvantis/power/PowerLoadWatch.h"
-#include "Quorvantis/base/ClientMode.h"
 #include "core/limits/Limits.h"
 #include "platform/UserDefaults.h"
 
@@ -39,7 +38,7 @@ public:
     }
     ~PowerAlarmsSelfTestScope() {
         for (const auto& id : meters) {
-            if (!ClientMode::active())
+            if (!alarms_.isClient())
                 for (auto kind : PowerAlarms::allKinds)
                     health().endQuietly(PowerAlarms::problemKey(id, kind), "Messgerät entfernt", std::nullopt);
             alarms_.livePhases.erase(id);

@@ -9,7 +9,6 @@
 #include "Quorvantis/power/ConnectorStore.h"
 #include "Quorvantis/power/PowerAlarms.h"
 #include "Quorvantis/powerboards/TovrelindaxStore.h"
-#include "Quorvantis/base/ClientMode.h"
 #include "core/limits/Limits.h"
 
 namespace qv {
@@ -68,12 +67,12 @@ std::vector<PowerLoadWatch::Feed> PowerLoadWatch::feeds(DeviceStore* store) {
 }
 
 void PowerLoadWatch::evaluate() {
-    if (!store_ || ClientMode::active()) return;
+    if (!store_ || client_) return;
     evaluate(feeds(store_));
 }
 
 void PowerLoadWatch::evaluate(const std::vector<Feed>& feeds) {
-    if (ClientMode::active() || !health_) return;
+    if (client_ || !health_) return;
     const LimitSettings settings = Limits::settings();
     const double warn = settings.global.loadWarn, alarm = settings.global.loadBad;
     const Time now = clock().now();

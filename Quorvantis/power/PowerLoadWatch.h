@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/base/NetSeverity.h"
 #include "Quorvantis/power/PowerReading.h"
 #include "platform/Clock.h"
@@ -46,6 +47,9 @@ public:
     static constexpr double interval = 2.0;  // seconds between passes
 
     static PowerLoadWatch& shared();
+    // `client`: the process mirrors a server, whose watch raises the problems; the passes here
+    // change nothing (fixed for the process's life).
+    explicit PowerLoadWatch(bool client = ClientMode::active()) : client_(client) {}
 
     // Keeps the references and starts the 2 s timer on the first call.
     void start(DeviceStore& store, NetHealth& health);
@@ -78,6 +82,7 @@ public:
     void attachHealth(NetHealth* health) { health_ = health; }
 
 private:
+    bool client_;  // not const: the tests start over by assignment
     RepeatingTimer timer_;
     std::set<std::string> keys_;
     DeviceStore* store_ = nullptr;

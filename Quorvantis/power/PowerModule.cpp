@@ -19,7 +19,7 @@ namespace qv {
 PowerModule::PowerModule(const ProcessSetup& setup, MetersModule& meters, bool loadsPlan)
     : setup_(setup), meters_(meters), loadsPlan_(loadsPlan) {}
 
-void PowerModule::registerRemote() { PowerRemote::registerRemote(meters_.store()); }
+void PowerModule::registerRemote() { PowerRemote::registerRemote(meters_.store(), setup_.isClient()); }
 
 void PowerModule::start() {
     if (!loadsPlan_) return;

@@ -5,7 +5,7 @@
 #include "Quorvantis/meters/MeterSettingsRemote.h"
 #include "Quorvantis/power/PowerSettingsRemote.h"
 #include "Quorvantis/power/PowerRemoteMirrors.h"
-#include "Quorvantis/base/ClientMode.h"
+#include "Quorvantis/meters/DeviceStore.h"
 
 namespace qv {
 
@@ -28,18 +28,20 @@ void installPowerRemoteHandlers() {
     ++powerRemoteInstalls();
 }
 
-}  // namespace
-
-void PowerRemote::registerStore(DeviceStore& store) {
+void pointAtStore(DeviceStore& store, bool client) {
     // A client's commands go to its server; its own table stays empty.
-    if (powerRemoteInstalls() == 0 && !ClientMode::active()) installPowerRemoteHandlers();
+    if (powerRemoteInstalls() == 0 && !client) installPowerRemoteHandlers();
     powerRemoteStore() = &store;
 }
 
-void PowerRemote::registerRemote(DeviceStore& store) {
+}  // namespace
+
+void PowerRemote::registerStore(DeviceStore& store) { pointAtStore(store, store.isClient()); }
+
+void PowerRemote::registerRemote(DeviceStore& store, bool client) {
     powerRemoteStore() = &store;
-    registerPowerMirrors([] { return powerRemoteStore(); });
-    registerStore(store);
+    registerPowerMirrors([] { return powerRemoteStore(); }, client);
+    pointAtStore(store, client);
 }
 
 void PowerRemote::forget(const DeviceStore& store) {

@@ -5,7 +5,7 @@
 // "meter.disconnect", "meter.resetMinMax", "meter.clearDeviceMinMax" and "alarms.ack". The handlers are
 // installed once per process; registering again only points them at the new store. Main queue only.
 //
-//   qv::PowerRemote::registerRemote(store);  // at start-up, once (the power row of the start-up table)
+//   qv::PowerRemote::registerRemote(store, setup.isClient());  // at start-up, once (the power row)
 //   qv::PowerRemote::registerStore(store);   // again after a store is replaced
 namespace qv {
 
@@ -14,9 +14,10 @@ class DeviceStore;
 class PowerRemote {
 public:
     PowerRemote() = delete;
-    // The mirrors, then (not in client mode) the commands.
-    static void registerRemote(DeviceStore& store);
-    // Points the mirrors and commands at the store; installs the commands when not a client.
+    // The mirrors, then (not on a `client`, whose commands go to its server) the commands.
+    static void registerRemote(DeviceStore& store, bool client);
+    // Points the mirrors and commands at the store; installs the commands when the store's meters
+    // are this process's own (not a client's mirror).
     static void registerStore(DeviceStore& store);
     static void forget(const DeviceStore& store);  // the store ends
     static int installCount();                     // how often the handlers were installed (at most once)

@@ -34,12 +34,12 @@ void powerEmptyStateMirror(const char* name, double interval) {
 
 }  // namespace
 
-void registerPowerMirrors(const MeterStoreLookup& store) {
+void registerPowerMirrors(const MeterStoreLookup& store, bool client) {
     registerMeterStoreMirrors(store);
     powerStoreMirror<SiteRemoteState>(
         "sites", 5.0, [] { return SiteRemoteState{SiteStore::shared().sites(), SiteStore::shared().plan()}; },
         [](const SiteRemoteState& state) { SiteStore::shared().applyRemote(state.sites, state.plan); });
-    ConnectorStore::registerRemote();  // "connectors", and on a server its setting
+    ConnectorStore::registerRemote(client);  // "connectors", and on a server its setting
     powerStoreMirror<PatchSnapshot>("patch", 5.0, &PatchSnapshot::current, [](const PatchSnapshot& s) { s.apply(); });
     powerEmptyStateMirror<DMXOutputRemoteState>("dmx", 1.0);
     powerEmptyStateMirror<RecordingRemoteState>("recording", 5.0);

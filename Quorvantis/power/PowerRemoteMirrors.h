@@ -8,6 +8,7 @@
 
 namespace qv {
 
-void registerPowerMirrors(const MeterStoreLookup& store);
+// `client`: this process mirrors a server (its settings appliers stay the server's).
+void registerPowerMirrors(const MeterStoreLookup& store, bool client);
 
 }  // namespace qv

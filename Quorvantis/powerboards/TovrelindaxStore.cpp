@@ -23,8 +23,8 @@ std::optional<double> TovrelindaxMonitoringData::input(const std::string& name) 
     return it->second;
 }
 
-TovrelindaxStore::TovrelindaxStore() {
-    if (ClientMode::active()) return;
+TovrelindaxStore::TovrelindaxStore(bool client) {
+    if (client) return;
     const auto stored = UserDefaults::standard().get(distributorMapKey);
     if (!stored || !stored->is_object()) return;
     for (const auto& [name, address] : stored->items())
@@ -37,7 +37,7 @@ void TovrelindaxStore::setDistributorMap(std::map<std::string, std::string> map)
 }
 
 TovrelindaxStore& TovrelindaxStore::shared() {
-    static TovrelindaxStore store;
+    static TovrelindaxStore store(ClientMode::active());
     return store;
 }
 

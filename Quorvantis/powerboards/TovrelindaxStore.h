@@ -46,7 +46,8 @@ public:
     static constexpr const char* distributorMapKey = "qv.distributorMap";
 
 private:
-    TovrelindaxStore();
+    // `client`: the map is the server's and arrives through the mirror.
+    explicit TovrelindaxStore(bool client);
     std::map<std::string, std::string> distributorMap_;
 };
 

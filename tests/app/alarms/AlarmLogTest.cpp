@@ -143,19 +143,24 @@ TEST_F(AlarmLogTest, AcknowledgingOneAllAndClearing) {
 TEST_F(AlarmLogTest, OnAClientTheLogActionsGoToTheServerAndChangeNothingHere) {
     raiseAndClear();
     clientMode->set(true);
-    const auto events = engine->events();
+    // The client's engine holds the server's log as its mirror delivered it.
+    AlarmEngine client(meterID, "Verteiler A");
+    client.applyRemote(engine->remoteState());
+    const auto events = client.events();
+    ASSERT_EQ(events, engine->events());
     const auto eventID = events.back().id;
     changes = 0;
-    engine->acknowledge(eventID);
-    engine->acknowledgeAll();
-    engine->clearLog();
+    client.onChange = [this] { ++changes; };
+    client.acknowledge(eventID);
+    client.acknowledgeAll();
+    client.clearLog();
     EXPECT_EQ(journal.starting("action"),
               (std::vector<std::string>{
                   "action alarms.ack {\"event\":\"" + eventID + "\",\"id\":\"" + meterID + "\"}",
                   "action alarms.ackAll {\"id\":\"" + meterID + "\"}",
                   "action alarms.clearLog {\"id\":\"" + meterID + "\"}",
               }));
-    EXPECT_EQ(engine->events(), events);
+    EXPECT_EQ(client.events(), events);
     EXPECT_EQ(changes, 0);
 }
 

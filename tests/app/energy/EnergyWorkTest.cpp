@@ -52,7 +52,7 @@ TEST(ArchiveRemoteStatus, EnergieArchivAnswersTheStatus) {
     auto& archive = qv::EnergyArchive::shared();
     archive.useTestFolder(folder);
     archive.append("meter:A", "A", qv::MinuteRow{29'495'520, 1, {}, {}});
-    qv::EnergySeries::registerRemote();
+    qv::EnergySeries::registerRemote(false);
     std::optional<std::string> answer;
     qv::RemoteActions::handle("energie.archiv", "", [&](std::optional<std::string> bytes, std::exception_ptr) {
         answer = bytes.value_or("-");

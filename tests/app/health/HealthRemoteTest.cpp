@@ -29,7 +29,7 @@ protected:
     std::unique_ptr<NetHealth> clientOf(const std::string& bytes) {
         clientMode->set(true);
         auto client = makeEngine();
-        NetHealth::registerRemote(*client);
+        NetHealth::registerRemote(*client, true);
         RemoteRegistry::mirrors().at("health")->applyRemote(bytes);
         return client;
     }
@@ -47,7 +47,7 @@ TEST_F(HealthRemote, ServerStateReachesTheClientThroughTheMirror) {
     offline(addDevice(1, "Pult", "10.0.0.1"), true);
     health->setMaintenance(fake.now() + std::chrono::hours(1));
     health->setMaintenance("0a1b2c3d-0000-4000-8000-00000000000a", fake.now() + std::chrono::hours(2));
-    NetHealth::registerRemote(*health);
+    NetHealth::registerRemote(*health, false);
     const std::string bytes = RemoteRegistry::mirrors().at("health")->remoteSnapshot();
     const auto json = nlohmann::json::parse(bytes);
     EXPECT_EQ(json["maintenanceUntil"], toUnixSeconds(fake.now() + std::chrono::hours(1)));  // since 1970
@@ -71,7 +71,7 @@ TEST_F(HealthRemote, ResolvedProblemsTravelAsAListAndAnEqualListPublishesNothing
     offline(device, true);
     offline(device, false);
     ASSERT_FALSE(health->resolved().empty());
-    NetHealth::registerRemote(*health);
+    NetHealth::registerRemote(*health, false);
     const std::string bytes = RemoteRegistry::mirrors().at("healthlog")->remoteSnapshot();
     ASSERT_TRUE(nlohmann::json::parse(bytes).is_array()) << bytes;
 
@@ -130,7 +130,7 @@ TEST_F(HealthRemote, ClientActionsGoToTheServerAndChangeNothingLocally) {
 TEST_F(HealthRemote, ServerHandlersActOnTheEngine) {
     const auto pult = addDevice(1, "Pult", "10.0.0.1");
     offline(pult, true);
-    NetHealth::registerRemote(*health);
+    NetHealth::registerRemote(*health, false);
     EXPECT_EQ(call("health.ack", {{"id", "off/" + pult.id}, {"note", "aus"}}), R"({"ok":true})");
     EXPECT_TRUE(health->problem("off/" + pult.id)->acknowledged);
     call("health.maintenance", {{"device", pult.id}, {"until", toUnixSeconds(fake.now()) + 60}});
@@ -152,7 +152,7 @@ TEST_F(HealthRemote, ServerHandlersActOnTheEngine) {
 // a configuration with unbounded lists; either is refused with nothing changed.
 TEST_F(HealthRemote, ServerHandlersRefuseUnknownDevicesAndOversizedConfigurations) {
     const auto pult = addDevice(1, "Pult", "10.0.0.1");
-    NetHealth::registerRemote(*health);
+    NetHealth::registerRemote(*health, false);
     const auto failure = [](const std::string& action, const std::string& payload) {
         std::string text = "kein Fehler";
         RemoteActions::handle(action, payload, [&](std::optional<std::string>, std::exception_ptr error) {

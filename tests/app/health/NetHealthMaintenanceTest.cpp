@@ -92,18 +92,19 @@ TEST_F(NetHealthMaintenanceTest, HousekeepingRunsWithoutPingRounds) {
 
 TEST_F(NetHealthMaintenanceTest, AsAClientEveryOperationIsAnActionForTheServer) {
     clientMode->set(true);
-    health->acknowledge("off/x", "Notiz");
-    health->setMaintenance(std::nullopt);
+    const auto client = makeEngine();
+    client->acknowledge("off/x", "Notiz");
+    client->setMaintenance(std::nullopt);
     HealthConfig config;
     config.latencyMs = 70;
     RemoteSync::setSynced(false);
-    health->setConfig(config);  // before the first synchronization: neither saved nor sent
+    client->setConfig(config);  // before the first synchronization: neither saved nor sent
     RemoteSync::setSynced(true);
-    health->setConfig(config);
+    client->setConfig(config);
     RemoteSync::setSynced(false);
     EXPECT_EQ(actions.names, (std::vector<std::string>{"health.ack {\"id\":\"off/x\",\"note\":\"Notiz\"}", "health.maintenance",
                                                        "health.config " + nlohmann::json::parse(config.toJSON().dump()).dump()}));
-    EXPECT_EQ(health->config(), HealthConfig{});
+    EXPECT_EQ(client->config(), HealthConfig{});
     EXPECT_FALSE(std::filesystem::exists(data / NetHealth::stateFileName));
 }
 

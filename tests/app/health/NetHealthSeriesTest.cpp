@@ -110,15 +110,21 @@ TEST_F(NetHealthSeries, SavedHistoryIsLoadedByTheNextEngine) {
 }
 
 TEST_F(NetHealthSeries, DryRunAndClientModeWriteNothing) {
-    health->waitForHistory();
-    health->seriesStep(at(0));
-    health->record("lat/x", 1);
+    clientMode->set(true);
+    const auto client = makeEngine();
+    clientMode->set(false);
+    for (NetHealth* engine : {health.get(), client.get()}) {
+        engine->waitForHistory();
+        engine->seriesStep(at(0));
+        engine->record("lat/x", 1);
+    }
     for (int mode = 0; mode < 2; ++mode) {
         NetHealth::dryRun = mode == 0;
         clientMode->set(mode == 1);
-        health->seriesStep(at(mode + 1));
-        health->saveHistory(NetHealth::HistoryWrite::wait);
-        EXPECT_EQ(health->historyDirty(), std::set<std::string>{"allgemein"});
+        NetHealth& engine = mode == 0 ? *health : *client;
+        engine.seriesStep(at(mode + 1));
+        engine.saveHistory(NetHealth::HistoryWrite::wait);
+        EXPECT_EQ(engine.historyDirty(), std::set<std::string>{"allgemein"});
         EXPECT_FALSE(fs::exists(data / "Verlauf"));
     }
     NetHealth::dryRun = false;

@@ -151,9 +151,11 @@ TEST_F(TempRiseTest, ResetForgetsLocallyButAClientOnlyAsksTheServer) {
     UserDefaults::standard().setData(NetHealth::tempBaseKey, UserDefaults::Bytes{'{', '}'});
 
     clientMode->set(true);
-    health->resetTempBase();
+    const auto client = makeEngine();
+    client->tempBase() = health->tempBase();  // the same baselines as the server's
+    client->resetTempBase();
     EXPECT_EQ(actions.names, std::vector<std::string>{"health.resetTempBase"});
-    EXPECT_EQ(health->tempBase().size(), 1u);
+    EXPECT_EQ(client->tempBase().size(), 1u);
     EXPECT_TRUE(UserDefaults::standard().data(NetHealth::tempBaseKey).has_value());
 
     clientMode->set(false);

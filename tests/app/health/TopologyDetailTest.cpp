@@ -46,6 +46,8 @@ TEST_F(TopologyDetailTest, AClientChecksNoAdaptersOfItsOwn) {
     hostAdapters = {adapter("eth0", 9002, "10.0.0.5"), adapter("eth1", 9004, "10.0.0.6")};
     monitor->checkInterfaceChanges();
     clientMode->set(true);
+    health = makeEngine();  // a client's engine
+    health->attach(monitor.get());
     health->tick();
     clientMode->set(std::nullopt);
     EXPECT_EQ(health->problem("net/adapter-overlap"), nullptr);

@@ -190,17 +190,18 @@ TEST_F(LiveFiguresTest, EmptyStateOffersConnectOnlyWhileStopped) {
     auto monitor = demoMonitor();
     EXPECT_EQ(LiveFigures::emptyTitle(*monitor), "Nicht verbunden");
     EXPECT_TRUE(LiveFigures::offersConnect(*monitor));
+    clientMode->set(true);
+    const auto client = demoMonitor();  // mirrors the server's monitor
     MeterRemoteState state;
-    state.deviceID = monitor->device().id;
+    state.deviceID = client->device().id;
     state.status = MeterStatus::connecting();
     state.running = true;
-    clientMode->set(true);
-    monitor->applyRemote(state);
-    EXPECT_EQ(LiveFigures::emptyTitle(*monitor), "Verbinde …");
-    EXPECT_FALSE(LiveFigures::offersConnect(*monitor));
+    client->applyRemote(state);
+    EXPECT_EQ(LiveFigures::emptyTitle(*client), "Verbinde …");
+    EXPECT_FALSE(LiveFigures::offersConnect(*client));
     state.running = false;
-    monitor->applyRemote(state);
-    EXPECT_TRUE(LiveFigures::offersConnect(*monitor));
+    client->applyRemote(state);
+    EXPECT_TRUE(LiveFigures::offersConnect(*client));
 }
 
 TEST_F(LiveFiguresTest, SideCardLines) {

@@ -53,7 +53,7 @@ protected:
 
 TEST_F(NetworkRemoteActions, CommandsWithoutArgumentAnswerOkWhateverThePayload) {
     NetworkMonitor monitor(key, freePorts());
-    NetworkRemote::registerRemote(monitor);
+    NetworkRemote::registerRemote(monitor, false);
     for (const char* name : {"net.clearLighting", "net.clearNetwork", "net.forgetKnown", "net.restart", "net.stop"})
         for (const char* payload : {"{}", "", "kein JSON", R"({"unbekannt":[1,2]})"}) {
             const auto outcome = run(name, payload);
@@ -69,7 +69,7 @@ TEST_F(NetworkRemoteActions, ClearingEventsEmptiesTheListAndTheLogFile) {
     monitor.enableEventLog(file);
     monitor.log(NetEvent::Level::warning, "Switch weg", "Netzwerk");
     monitor.log(NetEvent::Level::info, "Switch zurück", "Netzwerk", true);
-    NetworkRemote::registerRemote(monitor);
+    NetworkRemote::registerRemote(monitor, false);
 
     EXPECT_EQ(run("net.clearEvents", "{}").reply, R"({"ok":true})");
     EXPECT_TRUE(monitor.events().empty());
@@ -84,7 +84,7 @@ TEST_F(NetworkRemoteActions, ForgettingKnownAddressesClearsThemFromTheConfigurat
     config.knownMACs = {{"00:11:22:33:44:55", "Pult"}, {"00:11:22:33:44:66", "Node"}};
     config.offlineAfter = 4;
     monitor.setConfig(config);
-    NetworkRemote::registerRemote(monitor);
+    NetworkRemote::registerRemote(monitor, false);
     EXPECT_EQ(run("net.forgetKnown", "{}").reply, R"({"ok":true})");
     EXPECT_TRUE(monitor.config().knownMACs.empty());
     EXPECT_EQ(monitor.config().offlineAfter, 4) << "nothing else of the configuration changes";
@@ -92,7 +92,7 @@ TEST_F(NetworkRemoteActions, ForgettingKnownAddressesClearsThemFromTheConfigurat
 
 TEST_F(NetworkRemoteActions, BoardHistoryAnswersKnownBoardsAndRefusesUnknownOnes) {
     NetworkMonitor monitor(key, freePorts());
-    NetworkRemote::registerRemote(monitor);
+    NetworkRemote::registerRemote(monitor, false);
     TovrelindaxStore::RackState board;
     board.rack.mac = "00:11:22:33:44:55";
     TovrelindaxStore::shared().racks = {board};
@@ -122,7 +122,7 @@ TEST_F(NetworkRemoteActions, BoardHistoryAnswersKnownBoardsAndRefusesUnknownOnes
 TEST_F(NetworkRemoteActions, ClientRegistersNoCommands) {
     clientMode->set(true);
     NetworkMonitor monitor(key, freePorts());
-    NetworkRemote::registerRemote(monitor);
+    NetworkRemote::registerRemote(monitor, true);
     for (const char* name : kNetworkCommands) EXPECT_FALSE(RemoteActions::handlers().contains(name)) << name;
     EXPECT_TRUE(RemoteRegistry::mirrors().contains("netconfig")) << "the mirror is there in every mode";
 }

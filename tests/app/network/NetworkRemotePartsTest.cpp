@@ -75,12 +75,12 @@ protected:
 
     // The bytes of one part as the server's mirror writes them.
     std::string snapshot(const std::string& part) {
-        NetworkRemote::registerRemote(*server);
+        NetworkRemote::registerRemote(*server, false);
         return RemoteRegistry::mirrors().at(part)->remoteSnapshot();
     }
     // The bytes handed to the client's mirror of the part.
     void deliver(const std::string& part, const std::string& bytes) {
-        NetworkRemote::registerRemote(*client);
+        NetworkRemote::registerRemote(*client, false);
         RemoteRegistry::mirrors().at(part)->applyRemote(bytes);
     }
     void carry(const std::string& part) { deliver(part, snapshot(part)); }
@@ -197,7 +197,7 @@ TEST_F(NetworkRemoteParts, UniversesNodesAndEventsReachTheClientNodesInTextOrder
 }
 
 TEST_F(NetworkRemoteParts, AGoneMonitorGivesEmptyBytesAndIgnoresAnything) {
-    NetworkRemote::registerRemote(*server);
+    NetworkRemote::registerRemote(*server, false);
     server.reset();
     for (const auto& part : {"net", "netconfig", "netsnmp", "netevents", "netlarge"}) {
         auto& mirror = *RemoteRegistry::mirrors().at(part);
@@ -225,7 +225,7 @@ TEST_F(NetworkRemoteParts, TheSameConfigurationArrivingAgainPublishesNothing) {
 
 TEST_F(NetworkRemoteParts, AClientRegistersTheMirrorsOnly) {
     clientMode->set(true);
-    NetworkRemote::registerRemote(*client);
+    NetworkRemote::registerRemote(*client, true);
     for (const auto& part : {"net", "netconfig", "netsnmp", "netevents", "netlarge"})
         EXPECT_EQ(RemoteRegistry::mirrors().count(part), 1u) << part;
     EXPECT_EQ(RemoteRegistry::mirrors().at("net")->remoteInterval(), 2);

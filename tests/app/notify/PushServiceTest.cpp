@@ -118,7 +118,8 @@ TEST_F(PushServiceTest, TestAlarmNamesTheWaysThatCannotDeliverThenRaisesAnAlarm)
     // A client asks its server instead.
     clientMode->set(true);
     journal.lines.clear();
-    PushService::shared().sendTestAlarm();
+    PushService client;
+    client.sendTestAlarm();
     clientMode->set(false);
     EXPECT_EQ(journal.lines, std::vector<std::string>{"action push.testAlarm {}"});
 }

@@ -208,6 +208,12 @@ TEST_F(PowerAlarmsTest, ClientChangesNothingAndForgetOnlyDropsItsEntries) {
     alarms.voltDelay = 0;
     feed({230, 230, 230});
     qvtest::ClientModeGuard clientMode(true);
+    // A client's alarms, holding what was seen live so far.
+    const auto seen = alarms.livePhases;
+    alarms = qv::PowerAlarms();
+    alarms.attach(health.get());
+    alarms.voltDelay = 0;
+    alarms.livePhases = seen;
     feed({190, 230, 230});
     alarms.meterStopped(meterA);
     EXPECT_FALSE(open(Kind::voltage));

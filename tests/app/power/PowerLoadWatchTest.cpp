@@ -189,6 +189,8 @@ TEST_F(PowerLoadWatchTest, BoardsAreWatchedAgainstTheirReportedCapacity) {
 TEST_F(PowerLoadWatchTest, ClientLeavesTheHealthEngineUntouched) {
     {
         qvtest::ClientModeGuard clientMode(true);
+        watch = PowerLoadWatch();
+        watch.attachHealth(health.get());
         run(70, 30);
     }
     EXPECT_FALSE(load());

@@ -77,7 +77,7 @@ TEST_F(PowerRemoteTest, AlarmAcknowledgementFromAClientMarksTheEventOnTheServer)
 }
 
 TEST_F(PowerRemoteTest, SeriesActionRefusesFarOutRanges) {
-    qv::EnergySeries::registerRemote();
+    qv::EnergySeries::registerRemote(false);
     EXPECT_EQ(call("energie.reihen", R"({"from":0,"to":1e300,"step":900})"), "Fehler: Zeitraum ungültig");
     EXPECT_EQ(call("energie.reihen", R"({"from":0,"to":60,"step":59})"), "Fehler: Zeitraum ungültig");
     EXPECT_EQ(call("energie.reihen", R"({"from":0})").rfind("Fehler: ", 0), 0u);

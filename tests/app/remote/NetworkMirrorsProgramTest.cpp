@@ -82,7 +82,7 @@ TEST(NetworkMirrorsProgram, ADeviceAddedOnTheClientKeepsItsCommunityOnTheServerO
     qvtest::ClientModeGuard clientMode(true);
     {
         qv::NetworkMonitor mirror("network.program.client", {});
-        qv::NetworkRemote::registerRemote(mirror);
+        qv::NetworkRemote::registerRemote(mirror, true);
         for (const auto& part : parts) {
             ASSERT_TRUE(part.data) << part.name;
             EXPECT_NO_THROW(qv::RemoteRegistry::mirrors().at(part.name)->applyRemote(*part.data)) << part.name;

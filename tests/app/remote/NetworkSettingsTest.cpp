@@ -88,7 +88,7 @@ TEST_F(NetworkSettingsRoute, MaskedCommunityWrittenBackKeepsTheStoredOne) {
     NetConfig config;
     config.devices = {deviceWith("11111111-2222-3333-4444-555555555555", "geheim")};
     monitor.setConfig(config);
-    NetworkRemote::registerRemote(monitor);
+    NetworkRemote::registerRemote(monitor, false);
     const std::string token = pair("Pult", clientKey);
 
     const std::string snapshot = RemoteRegistry::mirrors().at("netconfig")->remoteSnapshot();
@@ -114,7 +114,7 @@ TEST_F(NetworkSettingsRoute, MaskedCommunityWrittenBackKeepsTheStoredOne) {
 
 TEST_F(NetworkSettingsRoute, AWriteThatWouldGrowAListBeyondItsBoundIsRefusedAndChangesNothing) {
     NetworkMonitor monitor("network.test", {});
-    NetworkRemote::registerRemote(monitor);
+    NetworkRemote::registerRemote(monitor, false);
     const std::string token = pair("Pult", clientKey);
     const std::size_t over = NetworkRemote::maxClientEntries + 1;
     struct Case {
@@ -166,7 +166,7 @@ TEST_F(NetworkSettingsRoute, AWriteThatWouldGrowAListBeyondItsBoundIsRefusedAndC
 
 TEST_F(NetworkSettingsRoute, MalformedDistributorMapIsRefusedAndTheStoredOneKept) {
     NetworkMonitor monitor("network.test", {});
-    NetworkRemote::registerRemote(monitor);
+    NetworkRemote::registerRemote(monitor, false);
     const std::string token = pair("Pult", clientKey);
     auto& store = TovrelindaxStore::shared();
     EXPECT_EQ(putSetting(token, "qv.distributorMap", {{"UV 1", "00:11:22:33:44:55"}}), R"({"applied":true})");
