@@ -20,7 +20,6 @@ HealthModule::HealthModule(const ProcessSetup& setup, NetworkModule& network) : 
 
 HealthModule::~HealthModule() {
     HealthHandoff::shared() = {};  // its entries point into this module
-    LightingWatch::shared().attach(nullptr);
 }
 
 NetHealth& HealthModule::engine() {
@@ -67,14 +66,14 @@ void HealthModule::start() {
     };
     // Once a second: the console sessions with their roles, then the lighting watch (a client
     // shows the server's results instead).
-    LightingWatch::shared().attach(&health);
+    lightingWatch_.attach(&health);
     handoff.observePackets = [this](const std::vector<MANetStation>& stations,
                                     const std::vector<UniverseState>& universes, const std::vector<NetDevice>& devices) {
         if (setup_.isClient()) return;
         engine().observeMA(stations, devices);
-        LightingWatch::shared().evaluate(universes, devices, clock().now());
+        lightingWatch_.evaluate(universes, devices, clock().now());
     };
-    handoff.lightingReset = [](const std::string& reason) { LightingWatch::shared().reset(reason); };
+    handoff.lightingReset = [this](const std::string& reason) { lightingWatch_.reset(reason); };
     handoff.openProblemKeys = [this] {
         std::vector<std::string> keys;
         for (const auto& problem : engine().problems()) keys.push_back(problem.id);

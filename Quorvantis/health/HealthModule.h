@@ -9,6 +9,8 @@
 // Main queue only.
 #include <memory>
 
+#include "Quorvantis/health/LightingWatch.h"
+
 #include "Quorvantis/base/Module.h"
 
 namespace qv {
@@ -34,6 +36,7 @@ private:
     ProcessSetup setup_;
     NetworkModule& network_;
     std::unique_ptr<NetHealth> engine_;
+    LightingWatch lightingWatch_;  // once a second, after the console sessions
 };
 
 }  // namespace qv

@@ -44,11 +44,6 @@ struct LightRaise {
 
 }  // namespace
 
-LightingWatch& LightingWatch::shared() {
-    static LightingWatch watch;
-    return watch;
-}
-
 std::string LightingWatch::list(const Universes& universes) {
     std::map<std::string, std::vector<int>> byProtocol;  // name order: "Art-Net", "MA-Net2", "sACN"
     for (const auto& key : universes) byProtocol[std::string(rawValue(key.proto))].push_back(key.number);

@@ -5,9 +5,12 @@
 // sender that vanished while its universes run on from others gets its own problem ("dmx/src/").
 // It keeps in-memory tables only and reports through the engine's raise-or-clear call.
 //
-//   LightingWatch::shared().attach(&health);
-//   LightingWatch::shared().evaluate(monitor.universes(), config.devices, clock().now());
-//   LightingWatch::shared().reset("Überwachung gestoppt");
+// The running program's watch belongs to the health module.
+//
+//   qv::LightingWatch watch;
+//   watch.attach(&health);
+//   watch.evaluate(monitor.universes(), config.devices, clock().now());
+//   watch.reset("Überwachung gestoppt");
 #include <map>
 #include <set>
 #include <string>
@@ -29,7 +32,6 @@ public:
 
     static constexpr double settleSeconds = 10.0;  // reception or presence that counts
 
-    static LightingWatch& shared();
     // The engine the problems go to; without one `evaluate` only keeps its tables.
     void attach(NetHealth* health) { health_ = health; }
 

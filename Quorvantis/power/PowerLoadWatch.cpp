@@ -19,16 +19,11 @@ constexpr double loadWatchHoldSeconds = 10;
 
 }  // namespace
 
-PowerLoadWatch& PowerLoadWatch::shared() {
-    static PowerLoadWatch watch;
-    return watch;
-}
-
 void PowerLoadWatch::start(DeviceStore& store, NetHealth& health) {
     store_ = &store;
     health_ = &health;
     if (timer_.isActive()) return;
-    timer_ = RepeatingTimer(fromSeconds(interval), [] { PowerLoadWatch::shared().evaluate(); });
+    timer_ = RepeatingTimer(fromSeconds(interval), [this] { evaluate(); });
 }
 
 void PowerLoadWatch::forget() {

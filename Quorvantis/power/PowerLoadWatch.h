@@ -5,7 +5,9 @@
 // is a warning for its first 10 s and an alarm from then on. Part of the built-in power alarms:
 // their global switch turns it off. Does nothing on a client.
 //
-//   auto& watch = qv::PowerLoadWatch::shared();
+// The running program's watch belongs to the power alarms' module.
+//
+//   qv::PowerLoadWatch watch;
 //   watch.start(store, health);   // at start-up; a second call only renews the references
 //   watch.evaluate();             // one pass (the timer's tick)
 //
@@ -46,12 +48,12 @@ public:
 
     static constexpr double interval = 2.0;  // seconds between passes
 
-    static PowerLoadWatch& shared();
     // `client`: the process mirrors a server, whose watch raises the problems; the passes here
     // change nothing (fixed for the process's life).
     explicit PowerLoadWatch(bool client = ClientMode::active()) : client_(client) {}
 
-    // Keeps the references and starts the 2 s timer on the first call.
+    // Keeps the references and starts the 2 s timer on the first call; the timer calls this object,
+    // so a started watch stays where it is.
     void start(DeviceStore& store, NetHealth& health);
     // The store and the health engine end before the timer: the passes stop touching them.
     void forget();

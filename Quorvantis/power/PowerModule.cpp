@@ -45,12 +45,12 @@ void PowerAlarmsModule::start() {
                            const AlarmConfig& config) { PowerAlarms::shared().meter(id, name, values, config); };
     hooks.powerAlarmsStopped = [](const std::string& id) { PowerAlarms::shared().meterStopped(id); };
     hooks.powerAlarmsForget = [](const std::string& id) { PowerAlarms::shared().forget(id); };
-    PowerLoadWatch::shared().start(meters_.store(), health_.engine());
+    loadWatch_.start(meters_.store(), health_.engine());
 }
 
 void PowerAlarmsModule::stop() {
     if (!started_) return;
-    PowerLoadWatch::shared().forget();
+    loadWatch_.forget();
     PowerAlarms::shared().attach(nullptr);
 }
 

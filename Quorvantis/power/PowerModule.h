@@ -4,6 +4,7 @@
 // connectors, patch, show mode, notices, push and the parts of features still to come).
 // Main queue only.
 #include "Quorvantis/base/Module.h"
+#include "Quorvantis/power/PowerLoadWatch.h"
 
 namespace qv {
 
@@ -32,7 +33,8 @@ private:
 // feed each 2 s; both report to the health engine (on a client both stay idle).
 class PowerAlarmsModule final : public Module {
 public:
-    PowerAlarmsModule(MetersModule& meters, HealthModule& health) : meters_(meters), health_(health) {}
+    PowerAlarmsModule(const ProcessSetup& setup, MetersModule& meters, HealthModule& health)
+        : meters_(meters), health_(health), loadWatch_(setup.isClient()) {}
 
     void start() override;
     void stop() override;
@@ -40,6 +42,7 @@ public:
 private:
     MetersModule& meters_;
     HealthModule& health_;
+    PowerLoadWatch loadWatch_;
     bool started_ = false;
 };
 

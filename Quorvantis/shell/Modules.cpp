@@ -110,7 +110,7 @@ const std::vector<ModuleRow>& moduleTable() {
          [](ModuleSet& s) { return std::make_unique<HealthModule>(s.setup(), s.get<NetworkModule>()); }},
         {"problems", program | bothRoles, [](ModuleSet& s) { return std::make_unique<ProblemsModule>(s.get<HealthModule>()); }},
         {"power.alarms", program | bothRoles,
-         [](ModuleSet& s) { return std::make_unique<PowerAlarmsModule>(s.get<MetersModule>(), s.get<HealthModule>()); }},
+         [](ModuleSet& s) { return std::make_unique<PowerAlarmsModule>(s.setup(), s.get<MetersModule>(), s.get<HealthModule>()); }},
         {"network.eventLog", program | server,
          [](ModuleSet& s) { return moduleStep({.start = [&network = s.get<NetworkModule>()] { network.enableEventLog(); }}); }},
         {"dmx.output", program | bothRoles, nullptr},  // the DMX test output sends through the monitor
