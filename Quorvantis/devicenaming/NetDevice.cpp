@@ -1,5 +1,6 @@
 #include "Quorvantis/devicenaming/NetDevice.h"
 
+#include "Quorvantis/base/NameTable.h"
 #include "Quorvantis/base/UUIDText.h"
 #include "platform/JSONFields.h"
 
@@ -32,19 +33,6 @@ constexpr std::array<std::pair<PortSelection::Mode, std::string_view>, 4> modeTa
     {PortSelection::Mode::uplinks, "uplinks"},
     {PortSelection::Mode::manual, "manual"},
 }};
-
-template <class Table, class E>
-std::string_view nameIn(const Table& table, E value) {
-    for (const auto& [v, name] : table)
-        if (v == value) return name;
-    return {};
-}
-template <class Table>
-auto valueIn(const Table& table, std::string_view raw) -> std::optional<typename Table::value_type::first_type> {
-    for (const auto& [v, name] : table)
-        if (name == raw) return v;
-    return std::nullopt;
-}
 
 // A UUID text in any case; written in the canonical upper-case form.
 struct UUIDCodec {

@@ -1,5 +1,6 @@
 #include "Quorvantis/network/NetConfig.h"
 
+#include "Quorvantis/base/NameTable.h"
 #include "Quorvantis/network/JSONTextMap.h"
 #include "platform/JSONFields.h"
 
@@ -19,19 +20,6 @@ constexpr std::array<std::pair<AdapterRole, std::string_view>, 5> adapterRoleTab
     {AdapterRole::power, "Strom (Messgeräte, USV)"},
     {AdapterRole::audio, "Audio / Video (Dante, AES67, NDI)"},
 }};
-
-template <class Table, class E>
-std::string_view nameIn(const Table& table, E value) {
-    for (const auto& [v, name] : table)
-        if (v == value) return name;
-    return {};
-}
-template <class Table>
-auto valueIn(const Table& table, std::string_view raw) -> std::optional<typename Table::value_type::first_type> {
-    for (const auto& [v, name] : table)
-        if (name == raw) return v;
-    return std::nullopt;
-}
 
 const JSONFields<NetConfig>& configFields() {
     using R = JSONFieldRule;
