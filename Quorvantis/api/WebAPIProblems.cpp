@@ -16,8 +16,13 @@
 
 namespace qv::WebAPIProblems {
 
+bool mayAcknowledge(bool pinSet, bool authed, bool signedCall) { return !pinSet || authed || signedCall; }
+
 HTTPResponse acknowledge(const WebAPICall& call) {
-    if (!call.signedCall && WebServer::shared().registers().tooManyAcks(call.request.remoteIP))
+    auto& web = WebServer::shared();
+    if (!mayAcknowledge(!web.config().pin.empty(), call.authed, call.signedCall))
+        return HTTPResponse::error(403, WebAPI::readOnlyRefusal);
+    if (!call.signedCall && web.registers().tooManyAcks(call.request.remoteIP))
         return HTTPResponse::error(429, "Zu viele Bestätigungen – kurz warten");
     if (!call.store || !call.network) return HTTPResponse::error(503, "nicht bereit");
     const auto body = WebAPI::bodyObject(call.request);

@@ -3,6 +3,8 @@
 #include "core/http/HTTPRequest.h"
 #include "core/identity/TrustText.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <unistd.h>
 
@@ -49,6 +51,15 @@ bool isDecimalHostPiece(const std::string& piece) {
                        [](unsigned char ch) { return std::isdigit(ch) != 0; });
 }
 
+// "[::1]" and its longer spellings ("[0:0:0:0:0:0:0:1]"): this machine, like 127.0.0.1. No zone
+// and no other address.
+bool isIPv6Loopback(const std::string& host) {
+    if (host.size() < 4 || host.front() != '[' || host.back() != ']') return false;
+    const std::string inner = host.substr(1, host.size() - 2);
+    in6_addr address{};
+    return ::inet_pton(AF_INET6, inner.c_str(), &address) == 1 && IN6_IS_ADDR_LOOPBACK(&address);
+}
+
 std::string webHeaderValue(const HTTPRequest& request, const char* name) {
     const auto it = request.headers.find(name);
     return it == request.headers.end() ? std::string{} : it->second;
@@ -58,11 +69,19 @@ std::string webHeaderValue(const HTTPRequest& request, const char* name) {
 
 std::string hostOf(const HTTPRequest& request) {
     const std::string host = webHeaderValue(request, "host");
+    // An IPv6 literal carries its own colons: it ends at its closing bracket, and only a port may
+    // follow. Anything else after the bracket stays attached, so the check refuses it.
+    if (!host.empty() && host.front() == '[') {
+        const auto close = host.find(']');
+        if (close != std::string::npos && (close + 1 == host.size() || host[close + 1] == ':'))
+            return lowerWebText(host.substr(0, close + 1));
+        return lowerWebText(host);
+    }
     return lowerWebText(host.substr(0, host.find(':')));
 }
 
 bool hostAllowed(const std::string& host, const std::string& publicHost) {
-    if (host.empty() || host == "localhost") return true;
+    if (host.empty() || host == "localhost" || isIPv6Loopback(host)) return true;
     if (host.ends_with(tailscaleDNSSuffix) || host.ends_with(".local")) return true;
     const auto pieces = webSplitDroppingEmpty(host, '.');
     if (pieces.size() == 4 && std::all_of(pieces.begin(), pieces.end(), isDecimalHostPiece)) return true;

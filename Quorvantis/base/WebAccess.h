@@ -17,10 +17,12 @@ namespace WebAccess {
 // The public domain under which Tailscale names the machines of a tailnet.
 inline constexpr const char* tailscaleDNSSuffix = ".ts.net";
 
-// The "host" header cut at its first ":" and lower-cased; "" when there is none.
+// The "host" header without its port and lower-cased; "" when there is none. A name or IPv4 address
+// is cut at its first ":"; an IPv6 literal keeps its brackets ("[::1]:8470" -> "[::1]"), and one
+// followed by anything but a port is returned whole.
 std::string hostOf(const HTTPRequest& request);
-// Allowed: empty, "localhost", the Tailscale suffix, ".local", four decimal pieces, the public host,
-// the own host name (asked for last).
+// Allowed: empty, "localhost", the IPv6 loopback literal in brackets, the Tailscale suffix, ".local",
+// four decimal pieces, the public host, the own host name (asked for last).
 bool hostAllowed(const std::string& host, const std::string& publicHost);
 // The machine's short host name, lower-cased; "" when the system gives none.
 std::string ownHostName();

@@ -1,6 +1,7 @@
 #include "Quorvantis/web/AdminRoutes.h"
 
 #include "Quorvantis/web/AdminWeb.h"
+#include "Quorvantis/web/WebServer.h"
 #include "Quorvantis/base/MainQueueCall.h"
 #include "core/admin/AdminPortal.h"
 #include "core/foundation/AppFolders.h"
@@ -56,7 +57,10 @@ void mountOnServer() {
     std::lock_guard<std::mutex> hold(adminRoutesLock());
     if (adminRoutesPortal()) return;
     auto account = std::make_shared<AdminAccount>(AppFolders::data() / AdminAccount::fileName);
-    adminRoutesPortal() = std::make_shared<AdminPortal>(account);
+    auto mounted = std::make_shared<AdminPortal>(account);
+    // The portal answers under "/api/admin/" of the web server, so its texts name that port.
+    mounted->servedPort = [] { return static_cast<int>(WebServer::configuredPort()); };
+    adminRoutesPortal() = std::move(mounted);
 }
 
 std::shared_ptr<AdminPortal> portal() {

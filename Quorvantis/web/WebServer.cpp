@@ -29,6 +29,7 @@ namespace {
 struct WebShared {
     std::mutex lock;
     std::string publicHost;
+    std::uint16_t port = WebConfig{}.boundPort();
     std::optional<std::optional<std::filesystem::path>> webRoot;  // outer: decided yet
     WebServer::APIHandler api;
 };
@@ -43,9 +44,11 @@ std::atomic<bool>& loopbackSwitch() {
     return on;
 }
 
-void setPublicHostText(std::string host) {
+// The fields of the settings that the listener's workers read, copied whenever the settings change.
+void publishForWorkers(const WebConfig& config) {
     std::lock_guard guard(webShared().lock);
-    webShared().publicHost = std::move(host);
+    webShared().publicHost = config.publicHost();
+    webShared().port = config.boundPort();
 }
 
 void dropErrorsStartingWith(std::vector<std::string>& errors, std::initializer_list<const char*> prefixes) {
@@ -80,6 +83,11 @@ std::string WebServer::publicHost() {
     return webShared().publicHost;
 }
 
+std::uint16_t WebServer::configuredPort() {
+    std::lock_guard guard(webShared().lock);
+    return webShared().port;
+}
+
 bool WebServer::loopbackOnly() { return loopbackSwitch().load(); }
 
 void WebServer::setLoopbackOnly(bool on) { loopbackSwitch().store(on); }
@@ -106,7 +114,7 @@ void WebServer::load() {
     WebConfig stored;
     if (const auto data = defaults.data(configKey)) stored = WebConfig::decoded(*data);
     config_ = stored;
-    setPublicHostText(config_.publicHost());
+    publishForWorkers(config_);
     if (const auto sessions = defaults.get(sessionsKey)) registers_.loadSessions(*sessions);
     defaults.remove(obsoleteSessionsKey);
     // A PIN as an older version stored it is hashed (off the main queue) and saved again.
@@ -146,7 +154,7 @@ void WebServer::applyConfig(WebConfig config, const WebConfig& previous) {
     config_ = std::move(config);
     saveConfig();
     if (config_.pin != previous.pin && !ClientMode::active()) endAllSessions();
-    setPublicHostText(config_.publicHost());
+    publishForWorkers(config_);
     announce();
     if (config_.enabled != previous.enabled || config_.port != previous.port || config_.allowLAN != previous.allowLAN)
         restart();
@@ -159,7 +167,7 @@ std::optional<std::uint16_t> WebServer::boundPort() const {
 
 void WebServer::restart() {
     if (ClientMode::active()) return;
-    setPublicHostText(config_.publicHost());
+    publishForWorkers(config_);
     if (server_) {
         server_->stop();
         server_.reset();

@@ -12,13 +12,14 @@
 //   WebServer::setAPIHandler(WebAPI::route);
 //   web.attach();                      // start-up: enabled, listening, watching Tailscale
 //
-// Main queue only, except `handle`, `setAPIHandler`, `publicHost`, `loopbackOnly` and `webRoot` (any
-// thread).
+// Main queue only, except `handle`, `setAPIHandler`, `publicHost`, `configuredPort`, `loopbackOnly`
+// and `webRoot` (any thread).
 #include "Quorvantis/web/TailscaleInfo.h"
 #include "Quorvantis/web/WebAccessRegisters.h"
 #include "Quorvantis/web/WebConfig.h"
 #include "platform/RepeatingTimer.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -59,6 +60,9 @@ public:
 
     // Any thread. The lower-cased host of the public address ("" when none), read by the Host check.
     static std::string publicHost();
+    // Any thread. The port of the settings, which texts for users name (the listener's own port is
+    // `boundPort`, main queue).
+    static std::uint16_t configuredPort();
     // Every restart binds 127.0.0.1 alone (the test server sets it before its port).
     static bool loopbackOnly();
     static void setLoopbackOnly(bool on);

@@ -11,9 +11,11 @@ namespace qv::WebStaticFiles {
 namespace fs = std::filesystem;
 namespace {
 
+// "frame-ancestors" keeps the web app out of every frame, its own included (it frames nothing), so
+// no other page can lay it under its own buttons. Browsers that know no CSP obey X-Frame-Options.
 constexpr const char* kContentSecurityPolicy =
     "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; script-src 'self'; "
-    "connect-src 'self'";
+    "connect-src 'self'; frame-ancestors 'none'";
 
 bool isAppRoute(const std::string& path) {
     static const std::array<const char*, 6> routes{"/", "/app", "/foh", "/leaderboard", "/dc", "/uebersicht"};
@@ -87,6 +89,7 @@ HTTPResponse serve(const std::optional<fs::path>& root, const std::string& reque
     answer.headers["Content-Type"] = contentType(name);
     answer.headers["Cache-Control"] = ext == "png" ? "max-age=86400" : "no-cache";
     if (name == "sw.js") answer.headers["Service-Worker-Allowed"] = "/";
+    answer.headers["X-Frame-Options"] = "DENY";
     if (ext == "html") answer.headers["Content-Security-Policy"] = kContentSecurityPolicy;
     return answer;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The static files of the browser web app: the app routes map to "/index.html", a folder path gets
-// "index.html", and the file is read whole and answered with its type, cache rule and, for HTML,
-// the security policy. A path is refused unless it stays inside the web folder once resolved:
+// "index.html", and the file is read whole and answered with its type, cache rule, the refusal to be
+// framed and, for HTML, the security policy. A path is refused unless it stays inside the web folder once resolved:
 // "..", an encoded "/" or "\" in the request target, a NUL byte and a link that leads out are all
 // refused. Any thread (reads the disk).
 //

@@ -171,7 +171,7 @@ AdminPortal::Reply AdminPortal::login(const Request& request) {
         log("Anmeldung mit dem Startpasswort von " + request.remoteIP + (kind ? " (" + portalPathText(*kind) + ")" : "") +
                 " abgelehnt – nur im eigenen WLAN oder am Gerät",
             true);
-        return portalError(403, startOnlyText(deviceWord, port));
+        return portalError(403, startOnlyText(deviceWord, servedPort ? servedPort() : port));
     }
     std::string token;
     {

@@ -66,6 +66,8 @@ public:
     std::function<bool()> helperInstalled = [] { return false; };
     std::function<std::string()> hostname;
     std::string deviceWord = "Gerät";
+    // The port the refusal of the start password names: the one the portal is served on. Any thread.
+    std::function<int()> servedPort = [] { return port; };
 
     AdminAccount& account() { return *account_; }
 

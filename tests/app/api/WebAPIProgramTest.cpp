@@ -92,7 +92,7 @@ TEST(WebAPIProgram, RouteStatusesForAnonymousLoggedInAndSignedCallers) {
         {"POST", "/api/rdm/scan", 403, 403, readOnly},
         {"POST", "/api/dmx/stop", 403, 403, readOnly},
         {"POST", "/api/sim", 403, 403, readOnly},
-        {"POST", "/api/problem/ack", 200, 200, ""},
+        {"POST", "/api/problem/ack", 403, 200, readOnly},
         {"POST", "/api/push/status", 200, 200, R"j({"known":false,"count":0,"webPushOn":true})j"},
         {"POST", "/api/push/subscribe", 401, 400, R"j({"error":"Anmeldung nötig"})j"},
         {"POST", "/api/push/test", 401, 400, R"j({"error":"Anmeldung nötig"})j"},
@@ -126,6 +126,60 @@ TEST(WebAPIProgram, RouteStatusesForAnonymousLoggedInAndSignedCallers) {
         "POST /api/problem/ack HTTP/1.1\r\nHost: localhost\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\n{}");
     EXPECT_EQ(plain.status, 400);
     EXPECT_EQ(plain.body, R"j({"error":"JSON erwartet"})j");
+}
+
+// The open problem of a meter that does not answer, from the overview as the given caller sees it.
+nlohmann::json meterProblem(const TestServerProgram& server, const std::string& id, const std::string& cookie = {}) {
+    const auto answer = server.ask("GET /api/overview HTTP/1.1\r\nHost: localhost\r\n" + cookie + "\r\n");
+    const auto overview = nlohmann::json::parse(answer.body, nullptr, false);
+    if (overview.is_object() && overview["problems"].is_array())
+        for (const auto& problem : overview["problems"])
+            if (problem.value("id", "") == id) return problem;
+    return nullptr;
+}
+
+// Problem ids are public in the overview: with a web PIN set only a logged-in browser acknowledges.
+TEST(WebAPIProgram, WithAPinOnlyALoggedInBrowserAcknowledgesAProblem) {
+    qv::Device meter;
+    meter.name = "Stummer Zähler";
+    meter.host = "127.0.0.1";
+    meter.port = freeLoopbackPort();  // nobody listens: the meter loses its connection
+    meter.autoConnect = true;
+    meter.pollInterval = 0.2;
+    meter.timeout = 0.3;
+    nlohmann::json settings = TestServerProgram::webSettings({{"pin", "8642"}, {"enabled", true}});
+    settings["devices.v1"] = "[" + meter.toJSON().dump() + "]";
+    TestServerProgram server(settings);
+    ASSERT_TRUE(server.started()) << server.output();
+    ASSERT_TRUE(pinHashed(server));
+    const std::string id = "pw/" + meter.id + "/comm";
+    ASSERT_TRUE(waitFor([&] { return meterProblem(server, id).is_object(); }, 60s)) << server.get("/api/overview").body;
+    EXPECT_EQ(meterProblem(server, id)["acked"], false);
+    const std::string body = nlohmann::json{{"ids", {id}}, {"note", "Kabel gezogen"}}.dump();
+
+    const auto anonymous = server.post("/api/problem/ack", body);
+    EXPECT_EQ(anonymous.status, 403);
+    EXPECT_EQ(anonymous.body,
+              R"j({"error":"Nur ansehen – schalten und einstellen geht in der Quorvantis-App (gekoppelt) oder am Server"})j");
+    const auto wrongSession = server.post("/api/problem/ack", body, "Cookie: qv_session=" + std::string(64, 'a') + "\r\n");
+    EXPECT_EQ(wrongSession.status, 403);
+    EXPECT_EQ(meterProblem(server, id)["acked"], false);
+
+    const std::string cookie = sessionCookie(server, "8642");
+    ASSERT_FALSE(cookie.empty());
+    const auto accepted = server.post("/api/problem/ack", body, cookie);
+    EXPECT_EQ(accepted.status, 200) << accepted.body;
+    const auto problem = meterProblem(server, id, cookie);
+    EXPECT_EQ(problem["acked"], true) << problem.dump();
+}
+
+// Without a PIN anyone may acknowledge, as before.
+TEST(WebAPIProgram, WithoutAPinAnyoneAcknowledges) {
+    TestServerProgram server;
+    ASSERT_TRUE(server.started()) << server.output();
+    const auto answer = server.post("/api/problem/ack", R"({"ids":["pw/gibtsnicht/comm"]})");
+    EXPECT_EQ(answer.status, 200) << answer.body;
+    EXPECT_EQ(nlohmann::json::parse(answer.body, nullptr, false).value("ready", false), true) << answer.body;
 }
 
 TEST(WebAPIProgram, ViewLockLeavesInfoLoginAndTheAdminNotice) {

@@ -3,6 +3,7 @@
 // text, and the web self-test's flood check against a server that never answers.
 #include "Quorvantis/api/WebAPI.h"
 #include "Quorvantis/api/WebAPIInput.h"
+#include "Quorvantis/api/WebAPIProblems.h"
 #include "Quorvantis/consoles/OperatorNames.h"
 #include "Quorvantis/patch/PatchFixture.h"
 #include "Quorvantis/patch/PatchFixtureTexts.h"
@@ -41,6 +42,24 @@ TEST(WebAPIRules, PathPiecesAndTheJSONMediaType) {
         request.headers["content-type"] = type;
         EXPECT_EQ(WebAPI::isJSON(request), expected) << type;
     }
+}
+
+TEST(WebAPIRules, WhoMayAcknowledgeProblems) {
+    struct Case {
+        bool pinSet, authed, signedCall, allowed;
+    };
+    const Case cases[] = {
+        {false, false, false, true},   // no PIN: anyone
+        {false, true, false, true},
+        {false, false, true, true},
+        {true, false, false, false},   // PIN set: not an anonymous browser
+        {true, true, false, true},     // a PIN session or a paired client's token
+        {true, false, true, true},     // a paired client's signed request
+        {true, true, true, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WebAPIProblems::mayAcknowledge(c.pinSet, c.authed, c.signedCall), c.allowed)
+            << c.pinSet << c.authed << c.signedCall;
 }
 
 TEST(WebAPIRules, OperatorNamesAreHiddenFromEveryAnonymousJSONAnswerPostIncluded) {

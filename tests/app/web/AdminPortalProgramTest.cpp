@@ -23,6 +23,22 @@ TEST(AdminPortalProgram, TheStartPasswordComesFromItsSetting) {
     EXPECT_EQ(adminBody(login)["mustChange"], true);
 }
 
+// Over a path that is not the device's own (here its Tailscale name) the start password is refused,
+// and the refusal names the port the portal answers on: the web server's, not a fixed one.
+TEST(AdminPortalProgram, StartPasswordRefusalNamesTheServersPort) {
+    TestServerProgram server;
+    ASSERT_TRUE(server.started()) << server.output();
+    const std::string body = R"({"login":"admin","password":"pelor"})";
+    const auto refused = server.ask("POST /api/admin/login HTTP/1.1\r\nHost: pi.tail1234.ts.net\r\n"
+                                    "Content-Type: application/json\r\nContent-Length: " +
+                                    std::to_string(body.size()) + "\r\n\r\n" + body);
+    ASSERT_EQ(refused.status, 403) << refused.body;
+    const std::string text = adminBody(refused).value("error", "");
+    EXPECT_NE(text.find("Mit dem Startpasswort (Benutzer admin) nur im eigenen WLAN des "), std::string::npos) << text;
+    EXPECT_NE(text.find("(http://10.42.0.1:" + std::to_string(server.port()) + ")"), std::string::npos) << text;
+    EXPECT_EQ(text.find("8480"), std::string::npos) << text;
+}
+
 TEST(AdminPortalProgram, LoginWithTheStartPasswordThenAnOwnPassword) {
     TestServerProgram server;
     ASSERT_TRUE(server.started()) << server.output();

@@ -15,7 +15,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kPolicy =
-    "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; script-src 'self'; connect-src 'self'";
+    "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; script-src 'self'; connect-src "
+    "'self'; frame-ancestors 'none'";
 
 TEST(TestServerProgram, ServesTheWebAppWithItsHeaders) {
     TestServerProgram server;
@@ -31,6 +32,7 @@ TEST(TestServerProgram, ServesTheWebAppWithItsHeaders) {
         EXPECT_EQ(page.header("content-type"), "text/html; charset=utf-8");
         EXPECT_EQ(page.header("cache-control"), "no-cache");
         EXPECT_EQ(page.header("content-security-policy"), kPolicy);
+        EXPECT_EQ(page.header("x-frame-options"), "DENY") << route;
         EXPECT_NE(page.body.find("<title>Quorvantis</title>"), std::string::npos);
     }
     const auto icon = server.get("/icon-192.png");
@@ -58,7 +60,10 @@ TEST(TestServerProgram, HostCheckAndRefusedPaths) {
     };
     const HostCase hosts[] = {
         {"localhost:" + std::to_string(server.port()), 200}, {"LOCALHOST", 200}, {"192.168.1.20", 200},
-        {"buehne.local", 200}, {"evil.example", 403}, {"[::1]:8470", 403}, {"1.2.3", 403},
+        {"buehne.local", 200}, {"evil.example", 403}, {"1.2.3", 403},
+        // The IPv6 loopback literal names this machine as 127.0.0.1 does; other literals do not.
+        {"[::1]:" + std::to_string(server.port()), 200}, {"[::1]", 200}, {"[::1]:8470", 200},
+        {"[fe80::1]:8470", 403}, {"[::1]x:8470", 403}, {"[::1", 403},
     };
     for (const auto& c : hosts) {
         const auto answer = server.get("/", c.host);

@@ -24,7 +24,18 @@ TEST(WebAccess, HostCheck) {
         {"1..2.3.4", "", true},    // the empty piece is dropped
         {"1.2.3", "", false},
         {"1.2.3.4.5", "", false},
-        {"[", "", false},          // an IPv6 literal cut at its first ":"
+        {"[", "", false},
+        {"[::1]", "", true},       // the IPv6 loopback literal, as hostOf leaves it
+        {"[0:0:0:0:0:0:0:1]", "", true},
+        {"[::2]", "", false},
+        {"[fe80::1]", "", false},
+        {"[::ffff:127.0.0.1]", "", false},
+        {"[::1%lo]", "", false},
+        {"[::1]x", "", false},     // something other than a port after the bracket
+        {"[::1", "", false},
+        {"::1", "", false},        // a literal without its brackets is no host
+        {"[]", "", false},
+        {"[localhost]", "", false},
         {"evil.example", "", false},
         {"show.example.org", "show.example.org", true},
         {"other.example.org", "show.example.org", false},
@@ -32,14 +43,46 @@ TEST(WebAccess, HostCheck) {
     for (const auto& c : cases) EXPECT_EQ(WebAccess::hostAllowed(c.host, c.publicHost), c.allowed) << c.host;
 }
 
-TEST(WebAccess, HostHeaderIsCutAtItsFirstColonAndLowerCased) {
-    HTTPRequest request;
-    request.headers["host"] = "LocalHost:8470";
-    EXPECT_EQ(WebAccess::hostOf(request), "localhost");
-    request.headers["host"] = "[::1]:8470";
-    EXPECT_EQ(WebAccess::hostOf(request), "[");
-    request.headers.clear();
-    EXPECT_EQ(WebAccess::hostOf(request), "");
+TEST(WebAccess, HostHeaderLosesItsPortAndIsLowerCased) {
+    struct Case {
+        const char* header;
+        const char* host;
+    };
+    const Case cases[] = {
+        {"LocalHost:8470", "localhost"},
+        {"127.0.0.1:8470", "127.0.0.1"},
+        {"evil.example:8470:1", "evil.example"},
+        {"[::1]:8470", "[::1]"},
+        {"[::1]", "[::1]"},
+        {"[::1]:", "[::1]"},
+        {"[FE80::1]:8470", "[fe80::1]"},
+        {"[::1]x:8470", "[::1]x:8470"},  // kept whole: the Host check refuses it
+        {"[::1:8470", "[::1:8470"},
+    };
+    for (const auto& c : cases) {
+        HTTPRequest request;
+        request.headers["host"] = c.header;
+        EXPECT_EQ(WebAccess::hostOf(request), c.host) << c.header;
+    }
+    HTTPRequest none;
+    EXPECT_EQ(WebAccess::hostOf(none), "");
+}
+
+TEST(WebAccess, HostHeadersOfThisMachineAreAllowedForeignOnesRefused) {
+    struct Case {
+        const char* header;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"127.0.0.1:8470", true}, {"[::1]:8470", true},   {"[::1]", true},          {"[0::1]:1", true},
+        {"[::1]x:8470", false},   {"[::1:8470", false},   {"[fe80::1]:8470", false}, {"[::1]@evil.example", false},
+        {"evil.example", false},  {"[evil.example]", false},
+    };
+    for (const auto& c : cases) {
+        HTTPRequest request;
+        request.headers["host"] = c.header;
+        EXPECT_EQ(WebAccess::hostAllowed(WebAccess::hostOf(request), ""), c.allowed) << c.header;
+    }
 }
 
 TEST(WebAccess, OwnShortHostNameIsAllowedButNotUnderAnotherDomain) {

@@ -53,7 +53,8 @@ TEST_F(WebFolder, AppRoutesServeTheStartPageWithTheSecurityPolicy) {
         EXPECT_EQ(r.headers.at("Cache-Control"), "no-cache");
         EXPECT_EQ(r.headers.at("Content-Security-Policy"),
                   "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; script-src 'self'; "
-                  "connect-src 'self'");
+                  "connect-src 'self'; frame-ancestors 'none'");
+        EXPECT_EQ(r.headers.at("X-Frame-Options"), "DENY") << route;
     }
     EXPECT_EQ(get("/appx").status, 404);
 }
@@ -78,7 +79,10 @@ TEST_F(WebFolder, TypesAndCacheRules) {
         EXPECT_EQ(r.headers.at("Cache-Control"), c.cache) << c.path;
         EXPECT_EQ(r.headers.count("Service-Worker-Allowed"), std::string(c.path) == "/sw.js" ? 1u : 0u);
         EXPECT_EQ(r.headers.count("Content-Security-Policy"), std::string(c.path) == "/hilfe/" ? 1u : 0u);
+        // No file of the web app may be shown inside another page's frame.
+        EXPECT_EQ(r.headers.at("X-Frame-Options"), "DENY") << c.path;
     }
+    EXPECT_NE(get("/hilfe/").headers.at("Content-Security-Policy").find("; frame-ancestors 'none'"), std::string::npos);
     EXPECT_EQ(get("/sw.js").headers.at("Service-Worker-Allowed"), "/");
 }
 

@@ -40,6 +40,20 @@ protected:
     }
 };
 
+// The portal may be served on another port than its own default: the refusal names where it answers.
+TEST_F(AdminPortalDesk, StartPasswordRefusalNamesThePortItIsServedOn) {
+    for (const int served : {8470, 18471, 8480}) {
+        portal->servedPort = [served] { return served; };
+        const auto cable = portal->handleAccount(
+            call("POST", "login", {{"login", "admin"}, {"password", "qzmvk"}}, "169.254.3.3", "169.254.1.1"), false);
+        ASSERT_TRUE(cable);
+        EXPECT_EQ(cable->status, 403);
+        const std::string text = cable->json["error"].get<std::string>();
+        EXPECT_EQ(text, AdminPortal::startOnlyText("Gerät", served));
+        EXPECT_NE(text.find("(http://10.42.0.1:" + std::to_string(served) + ")"), std::string::npos) << text;
+    }
+}
+
 TEST_F(AdminPortalDesk, StartPasswordOverWlanMustBeReplacedCableIsRefused) {
     const auto cable = portal->handleAccount(
         call("POST", "login", {{"login", "admin"}, {"password", "qzmvk"}}, "169.254.3.3", "169.254.1.1"), false);
