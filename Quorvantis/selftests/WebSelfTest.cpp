@@ -82,8 +82,8 @@ bool checkServer(SelfTestPrinter& printer, std::uint16_t port, const Timing& tim
          "POST /x HTTP/1.1\r\nHost: localhost\r\nContent-Length: -5\r\n\r\nabc", "HTTP/1.1 400"},
         {"ungültige Content-Length → 400", "POST /x HTTP/1.1\r\nHost: localhost\r\nContent-Length: abc\r\n\r\n",
          "HTTP/1.1 400"},
-        {"riesige Content-Length → 400", "POST /x HTTP/1.1\r\nHost: localhost\r\nContent-Length: 999999999\r\n\r\n",
-         "HTTP/1.1 400"},
+        {"riesige Content-Length → 413", "POST /x HTTP/1.1\r\nHost: localhost\r\nContent-Length: 999999999\r\n\r\n",
+         "HTTP/1.1 413"},
         {"Server läuft danach weiter", kNormalRequest, "HTTP/1.1 200"},
     };
     bool all = true;

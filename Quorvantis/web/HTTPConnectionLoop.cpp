@@ -213,9 +213,10 @@ void HTTPConnectionLoop::readFrom(Connection& c) {
     if (state == HTTPRequestBuffer::State::incomplete) return;
     const int fd = c.fd;
     const std::string remote = c.remote;
-    if (state == HTTPRequestBuffer::State::tooLarge || state == HTTPRequestBuffer::State::invalid) {
-        const auto answer = state == HTTPRequestBuffer::State::tooLarge ? HTTPResponse::error(413, "zu groß")
-                                                                        : HTTPResponse::error(400, "ungültige Anfrage");
+    if (state != HTTPRequestBuffer::State::complete) {
+        const auto answer = state == HTTPRequestBuffer::State::tooLarge      ? HTTPResponse::error(413, "zu groß")
+                            : state == HTTPRequestBuffer::State::unsupported ? HTTPResponse::error(501, "nicht unterstützt")
+                                                                             : HTTPResponse::error(400, "ungültige Anfrage");
         dropConnection(fd, false);
         shared_->reply(fd, remote, answer, shared_);
         return;

@@ -1,8 +1,8 @@
 #pragma once
 // The reading side shared by both web servers: one thread with an epoll set reads every
 // connection's request without blocking, under the connection's deadline; a complete request
-// goes to the handler on the global worker pool, and every answer (also the server's own 400 and
-// 413) goes to the response finisher, which half-closes and drains before it closes. Listening
+// goes to the handler on the global worker pool, and every answer (also the server's own 400, 413
+// and 501) goes to the response finisher, which half-closes and drains before it closes. Listening
 // sockets may sit in the same epoll set (the listener server accepts there), or connections come
 // in from outside (the socket server's accept threads).
 #include "Quorvantis/web/ConnectionSlots.h"

@@ -8,8 +8,8 @@
 //
 // Limits: 64 open connections (48 from one peer), 10 s to read a request from its acceptance
 // (an answer that is being sent is bounded by the finisher's limits, which grow with its size),
-// a head of 16,384 bytes, 2,000,000 bytes of head and body; 400 "ungültige Anfrage" and 413
-// "zu groß" as JSON errors.
+// a head of 16,384 bytes, 2,000,000 bytes of head and body; 400 "ungültige Anfrage", 413
+// "zu groß" and 501 "nicht unterstützt" (a Transfer-Encoding) as JSON errors.
 #include "Quorvantis/web/HTTPConnectionLoop.h"
 
 #include <cstdint>

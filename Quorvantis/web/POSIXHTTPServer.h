@@ -8,7 +8,7 @@
 //   server.start(18471, std::vector<std::string>{"127.0.0.1"}, onError);
 //
 // Fixed: 64 open connections (48 from one peer), 2,000,000 bytes per request (413 above), the
-// same 400 and 413 answers as the listener server.
+// same 400, 413 and 501 answers as the listener server.
 #include "Quorvantis/web/HTTPConnectionLoop.h"
 
 #include <atomic>

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -20,6 +21,13 @@ std::string_view asText(std::span<const std::uint8_t> bytes) {
 std::string lowerASCII(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
+}
+
+// `lowerName` is already in lower case.
+bool equalIgnoringCase(std::string_view text, std::string_view lowerName) {
+    return text.size() == lowerName.size() &&
+           std::equal(text.begin(), text.end(), lowerName.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
 std::string_view trimBlanks(std::string_view text) {
@@ -107,29 +115,60 @@ std::optional<std::size_t> HTTPParser::headEnd(std::span<const std::uint8_t> byt
     return at;
 }
 
-std::vector<std::optional<std::int64_t>> HTTPParser::contentLengthLines(std::string_view head) {
-    const std::string lower = lowerASCII(repairedUTF8(head));
-    constexpr std::string_view prefix = "content-length:";
-    std::vector<std::optional<std::int64_t>> values;
-    for (const auto line : crlfLines(lower)) {
-        if (line.substr(0, prefix.size()) != prefix) continue;
-        const auto value = decimal(trimBlanks(line.substr(prefix.size())));
-        values.push_back(value && *value >= 0 && *value <= bodyLimit ? value : std::nullopt);
+std::optional<std::size_t> HTTPParser::bareLineFeed(std::string_view text, std::size_t from) {
+    for (auto at = text.find('\n', from); at != std::string_view::npos; at = text.find('\n', at + 1))
+        if (at == 0 || text[at - 1] != '\r') return at;
+    return std::nullopt;
+}
+
+HTTPParser::Rejection HTTPParser::headerRejection(std::string_view head) {
+    const auto lines = crlfLines(head);
+    std::optional<std::int64_t> length;
+    bool transferEncoding = false;
+    int hosts = 0;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const auto colon = lines[i].find(':');
+        if (colon == std::string_view::npos) continue;
+        const auto rawName = lines[i].substr(0, colon);
+        const auto name = trimBlanks(rawName);
+        const bool isLength = equalIgnoringCase(name, "content-length");
+        const bool isHost = equalIgnoringCase(name, "host");
+        const bool isEncoding = equalIgnoringCase(name, "transfer-encoding");
+        if (!isLength && !isHost && !isEncoding) continue;
+        // Another reader may take "Content-Length :" for the length or for some other header.
+        if (name.size() != rawName.size()) return Rejection::badRequest;
+        if (isHost && ++hosts > 1) return Rejection::badRequest;
+        if (isEncoding) transferEncoding = true;
+        if (!isLength) continue;
+        const auto text = trimBlanks(lines[i].substr(colon + 1));
+        auto value = decimal(text);
+        if (!value) {
+            // Digits alone that overflow still announce a length, just one far too large.
+            const auto digits = text.substr(!text.empty() && text[0] == '+' ? 1 : 0);
+            if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+                return Rejection::badRequest;
+            value = INT64_MAX;
+        }
+        if (*value < 0) return Rejection::badRequest;
+        if (length && *length != *value) return Rejection::badRequest;
+        length = value;
     }
-    return values;
+    if (transferEncoding) return Rejection::notImplemented;
+    if (length && *length > bodyLimit) return Rejection::tooLarge;
+    return Rejection::none;
 }
 
-bool HTTPParser::contentLengthsValid(std::string_view head) {
-    const auto values = contentLengthLines(head);
-    return std::all_of(values.begin(), values.end(), [](const auto& v) { return v.has_value(); });
-}
-
-bool HTTPParser::invalidHead(std::span<const std::uint8_t> bytes) {
+HTTPParser::Rejection HTTPParser::rejection(std::span<const std::uint8_t> bytes) {
+    const auto text = asText(bytes);
     const auto end = headEnd(bytes);
-    if (!end) return bytes.size() > headLimit;
-    if (*end > headLimit) return true;
-    return !contentLengthsValid(asText(bytes.first(*end)));
+    if (!end) return bytes.size() > headLimit || bareLineFeed(text) ? Rejection::badRequest : Rejection::none;
+    if (*end > headLimit) return Rejection::badRequest;
+    const auto head = text.substr(0, *end);
+    if (bareLineFeed(head)) return Rejection::badRequest;
+    return headerRejection(head);
 }
+
+bool HTTPParser::invalidHead(std::span<const std::uint8_t> bytes) { return rejection(bytes) != Rejection::none; }
 
 void HTTPParser::splitTarget(const std::string& target, HTTPRequest& request) {
     request.query.clear();
@@ -203,7 +242,7 @@ std::optional<HTTPParser::Head> HTTPParser::parseHead(std::string_view headBytes
 
 std::optional<HTTPRequest> HTTPParser::parse(std::span<const std::uint8_t> bytes, const std::string& remoteIP) {
     const auto end = headEnd(bytes);
-    if (!end) return std::nullopt;
+    if (!end || rejection(bytes) != Rejection::none) return std::nullopt;
     auto head = parseHead(asText(bytes.first(*end)));
     if (!head) return std::nullopt;
     const std::size_t bodyStart = *end + terminator.size();

@@ -15,18 +15,26 @@ HTTPRequestBuffer::State HTTPRequestBuffer::append(std::span<const std::uint8_t>
     if (!headEnd_) {
         // A terminator may straddle the old end: look again at its last three bytes.
         const std::size_t from = searched_ >= terminatorLength - 1 ? searched_ - (terminatorLength - 1) : 0;
+        const std::size_t fresh = searched_;
         headEnd_ = HTTPParser::headEnd(bytes_, from);
         searched_ = bytes_.size();
+        const std::string_view text(reinterpret_cast<const char*>(bytes_.data()), headEnd_ ? *headEnd_ : bytes_.size());
+        // A bare LF is refused at once: waiting for a CR LF CR LF that such a client never
+        // sends would only hold the connection until its deadline.
+        if (HTTPParser::bareLineFeed(text, fresh)) return state_ = State::invalid;
         if (!headEnd_) {
             if (bytes_.size() > HTTPParser::headLimit) state_ = State::invalid;
             return state_;
         }
         if (*headEnd_ > HTTPParser::headLimit) return state_ = State::invalid;
-        const std::string_view head(reinterpret_cast<const char*>(bytes_.data()), *headEnd_);
-        if (!HTTPParser::contentLengthsValid(head)) return state_ = State::invalid;
-        head_ = HTTPParser::parseHead(head);
-        const auto lengths = HTTPParser::contentLengthLines(head);
-        if (!lengths.empty()) announced_ = lengths.front();
+        switch (HTTPParser::headerRejection(text)) {
+            case HTTPParser::Rejection::none: break;
+            case HTTPParser::Rejection::badRequest: return state_ = State::invalid;
+            case HTTPParser::Rejection::tooLarge: return state_ = State::tooLarge;
+            case HTTPParser::Rejection::notImplemented: return state_ = State::unsupported;
+        }
+        head_ = HTTPParser::parseHead(text);
+        if (head_ && head_->request.headers.count("content-length")) announced_ = head_->contentLength;
     }
     // Without a usable request line the request never completes: the connection's deadline ends it.
     if (!head_) return state_;

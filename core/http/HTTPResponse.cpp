@@ -58,6 +58,7 @@ const char* HTTPResponse::reasonPhrase(int status) {
         case 413: return "Payload Too Large";
         case 429: return "Too Many Requests";
         case 500: return "Internal Server Error";
+        case 501: return "Not Implemented";
         case 503: return "Service Unavailable";
         default: return "OK";
     }

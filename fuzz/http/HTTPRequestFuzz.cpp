@@ -20,7 +20,10 @@ std::vector<Bytes> seeds() {
             bytes("POST / HTTP/1.1\r\nContent-Length: +5\r\n\r\n12345"),
             bytes("POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n"),
             bytes("GET http://h:1/p?q=%C3%A4 HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n"),
-            bytes("GET\r\n\r\n")};
+            bytes("GET\r\n\r\n"),
+            bytes("POST / HTTP/1.1\r\nHost: a\r\nhost: b\r\nContent-Length: 1\r\n\r\nx"),
+            bytes("POST / HTTP/1.1\r\nTransfer-Encoding : chunked\r\nContent-Length: 3\r\n\r\nabc"),
+            bytes("GET / HTTP/1.1\nHost: a\n\n")};
 }
 
 }  // namespace qv::fuzz
@@ -62,10 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The whole-buffer functions judge the same bytes the reader had when it decided.
     const std::span<const std::uint8_t> seen(input.data(), fed);
+    const auto rejection = HTTPParser::rejection(seen);
     if (state == HTTPRequestBuffer::State::tooLarge) {
-        require(seen.size() > HTTPParser::bufferLimit, "HTTP: 413 nur über der Grenze");
+        require(seen.size() > HTTPParser::bufferLimit || rejection == HTTPParser::Rejection::tooLarge,
+                "HTTP: 413 nur über der Grenze");
     } else if (state == HTTPRequestBuffer::State::invalid) {
-        require(HTTPParser::invalidHead(seen), "HTTP: 400 wie die Kopfprüfung");
+        require(rejection == HTTPParser::Rejection::badRequest, "HTTP: 400 wie die Kopfprüfung");
+    } else if (state == HTTPRequestBuffer::State::unsupported) {
+        require(rejection == HTTPParser::Rejection::notImplemented, "HTTP: 501 wie die Kopfprüfung");
+        require(!HTTPParser::parse(seen, "192.0.2.1"), "HTTP: kein Rumpf ohne Länge angenommen");
     } else {
         require(!HTTPParser::invalidHead(seen), "HTTP: gültiger Kopf wie die Kopfprüfung");
         const auto parsed = HTTPParser::parse(seen, "192.0.2.1");

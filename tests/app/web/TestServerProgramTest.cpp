@@ -7,7 +7,10 @@
 
 #include "Quorvantis/shell/TestServer.h"
 
+#include <nlohmann/json.hpp>
+
 #include <regex>
+#include <string>
 
 namespace qvtest {
 namespace {
@@ -89,6 +92,36 @@ TEST(TestServerProgram, HostCheckAndRefusedPaths) {
         EXPECT_EQ(answer.body.find("root:"), std::string::npos);
     }
     EXPECT_EQ(server.get("/../etc/passwd").body, R"({"error":"ungültiger Pfad"})");
+}
+
+TEST(TestServerProgram, RefusesRequestsWhoseFramingIsAmbiguous) {
+    TestServerProgram server;
+    ASSERT_TRUE(server.started()) << server.output();
+    struct FramingCase {
+        const char* name;
+        std::string request;
+        int status;
+        const char* error;
+    };
+    const FramingCase cases[] = {
+        // The Host check must not be passed by a second, allowed Host line.
+        {"TwoHosts", "GET / HTTP/1.1\r\nHost: evil.example\r\nHost: localhost\r\n\r\n", 400, "ungültige Anfrage"},
+        {"TwoLengths",
+         "POST /api/login HTTP/1.1\r\nHost: localhost\r\nContent-Length: 8\r\nContent-Length: 0\r\n\r\npin=2468", 400,
+         "ungültige Anfrage"},
+        {"BareLineFeeds", "GET / HTTP/1.1\nHost: localhost\n\n", 400, "ungültige Anfrage"},
+        {"Chunked", "GET / HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 501,
+         "nicht unterstützt"},
+        // Announced too large: answered with the head, no body byte follows.
+        {"LengthOverTheLimit", "POST /api/login HTTP/1.1\r\nHost: localhost\r\nContent-Length: 2000001\r\n\r\n", 413,
+         "zu groß"},
+    };
+    for (const auto& c : cases) {
+        const auto answer = server.ask(c.request);
+        EXPECT_EQ(answer.status, c.status) << c.name;
+        EXPECT_EQ(answer.body, nlohmann::json({{"error", c.error}}).dump()) << c.name;
+    }
+    EXPECT_EQ(server.get("/").status, 200);  // the server goes on answering
 }
 
 TEST(TestServerProgram, PinLoginThrottleCookieAndLogout) {

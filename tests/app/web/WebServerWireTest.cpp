@@ -158,10 +158,37 @@ TEST_P(WebServerWire, MalformedHeadsAre400) {
           std::string("POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n"),
           std::string("POST / HTTP/1.1\r\nContent-Length: \r\n\r\n"),
           std::string("POST / HTTP/1.1\r\nContent-Length: 10x\r\n\r\n"),
-          std::string("POST / HTTP/1.1\r\nContent-Length: 2000001\r\n\r\n")}) {
+          // Framing another reader could take differently; the body is there, so only the
+          // server's refusal can explain the 400.
+          std::string("POST / HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 0\r\n\r\nabc"),
+          std::string("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nHost: evil.example\r\n\r\n"),
+          std::string("POST / HTTP/1.1\r\nContent-Length : 3\r\n\r\nabc"),
+          // A bare LF is answered at once, not after the read deadline.
+          std::string("GET / HTTP/1.1\nHost: 127.0.0.1\n\n")}) {
         const auto answer = httpExchange(running.port, request);
         EXPECT_EQ(answer.status(), 400) << request.substr(0, 60);
         EXPECT_EQ(answer.body(), expected);
+    }
+}
+
+TEST_P(WebServerWire, AnnouncedBodyOverTheLimitIs413WithTheHead) {
+    // No body byte is sent and the connection stays open: the answer comes from the head alone.
+    const int fd = connectFrom("127.0.0.1", running.port);
+    clients.push_back(fd);
+    ASSERT_TRUE(sendText(fd, "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2000001\r\n\r\n"));
+    const auto answer = readUntilClosed(fd, 15);
+    EXPECT_EQ(answer.status(), 413);
+    EXPECT_EQ(answer.body(), (nlohmann::json{{"error", "zu groß"}}.dump()));
+}
+
+TEST_P(WebServerWire, TransferEncodingIs501AndNeverReachesTheHandler) {
+    for (const std::string& request :
+         {std::string("POST /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n"),
+          std::string("POST /x HTTP/1.1\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n")}) {
+        const auto answer = httpExchange(running.port, request);
+        EXPECT_EQ(answer.status(), 501) << request.substr(0, 60);
+        EXPECT_NE(answer.bytes.find("HTTP/1.1 501 Not Implemented\r\n"), std::string::npos);
+        EXPECT_EQ(answer.body(), (nlohmann::json{{"error", "nicht unterstützt"}}.dump()));
     }
 }
 

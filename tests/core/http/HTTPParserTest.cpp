@@ -75,8 +75,8 @@ TEST(HTTPParser, TargetsThatAreNoURIKeepTheirRawText) {
 }
 
 TEST(HTTPParser, WaitsForTheAnnouncedBodyAndIgnoresSurplus) {
-    const std::string head = "GET / HTTP/1.1\r\nContent-Length: 5\r\ncontent-length: 3\r\n\r\n";
-    EXPECT_FALSE(HTTPParser::parse(bytes(head + "ab"), ""));  // the last length line counts
+    const std::string head = "GET / HTTP/1.1\r\nContent-Length: 3\r\ncontent-length: +3\r\n\r\n";
+    EXPECT_FALSE(HTTPParser::parse(bytes(head + "ab"), ""));  // lines that agree count once
     const auto request = HTTPParser::parse(bytes(head + "abc" + std::string(10, 'z')), "");
     ASSERT_TRUE(request);
     EXPECT_EQ(std::string(request->body.begin(), request->body.end()), "abc");
@@ -86,11 +86,87 @@ TEST(HTTPParser, IncompleteOrUnusableRequestsYieldNothing) {
     EXPECT_FALSE(HTTPParser::parse(bytes("GET / HTTP/1.1\r\nHost: x\r\n"), ""));
     EXPECT_FALSE(HTTPParser::parse(bytes("GET\r\n\r\n"), ""));
     EXPECT_FALSE(HTTPParser::parse(bytes("\r\n\r\n"), ""));
-    // Chunked without a length: complete with its head, the body stays empty.
-    const auto chunked = HTTPParser::parse(bytes("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde"), "");
-    ASSERT_TRUE(chunked);
-    EXPECT_TRUE(chunked->body.empty());
+    // A chunked body is never read as no body at all.
+    EXPECT_FALSE(HTTPParser::parse(bytes("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde"), ""));
+    EXPECT_FALSE(HTTPParser::parse(bytes("POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab"), ""));
+    EXPECT_FALSE(HTTPParser::parse(bytes("GET / HTTP/1.1\nHost: a\n\r\n\r\n"), ""));
 }
+
+// Heads that two readers could frame differently, or that announce more than the limit.
+struct RejectionCase {
+    const char* name;
+    std::string buffer;
+    HTTPParser::Rejection rejection;
+};
+
+class HeadRejection : public ::testing::TestWithParam<RejectionCase> {};
+
+TEST_P(HeadRejection, Classifies) {
+    EXPECT_EQ(HTTPParser::rejection(bytes(GetParam().buffer)), GetParam().rejection);
+    EXPECT_EQ(HTTPParser::invalidHead(bytes(GetParam().buffer)), GetParam().rejection != HTTPParser::Rejection::none);
+}
+
+// The reader, fed the same bytes at once or one byte at a time, comes to the matching state.
+TEST_P(HeadRejection, TheBufferAgrees) {
+    using State = HTTPRequestBuffer::State;
+    State expected = State::incomplete;
+    switch (GetParam().rejection) {
+        case HTTPParser::Rejection::none: break;
+        case HTTPParser::Rejection::badRequest: expected = State::invalid; break;
+        case HTTPParser::Rejection::tooLarge: expected = State::tooLarge; break;
+        case HTTPParser::Rejection::notImplemented: expected = State::unsupported; break;
+    }
+    HTTPRequestBuffer whole;
+    const auto state = whole.append(bytes(GetParam().buffer));
+    if (expected == State::incomplete) {
+        EXPECT_TRUE(state == State::incomplete || state == State::complete);
+    } else {
+        EXPECT_EQ(state, expected);
+    }
+    HTTPRequestBuffer piecewise;
+    State last = State::incomplete;
+    for (const char c : GetParam().buffer) last = piecewise.append(bytes(std::string(1, c)));
+    EXPECT_EQ(last, state);
+}
+
+using R = HTTPParser::Rejection;
+INSTANTIATE_TEST_SUITE_P(
+    Framing, HeadRejection,
+    ::testing::Values(
+        RejectionCase{"Plain", "POST / HTTP/1.1\r\nHost: a\r\nContent-Length: 3\r\n\r\nabc", R::none},
+        RejectionCase{"EqualLengths", "POST / HTTP/1.1\r\nContent-Length: 3\r\nCONTENT-LENGTH: 3\r\n\r\nabc", R::none},
+        RejectionCase{"DifferentLengths", "POST / HTTP/1.1\r\nContent-Length: 3\r\ncontent-length: 0\r\n\r\nabc",
+                      R::badRequest},
+        RejectionCase{"DifferentLengthsBothTooLarge",
+                      "POST / HTTP/1.1\r\nContent-Length: 2000001\r\nContent-Length: 3000000\r\n\r\n", R::badRequest},
+        RejectionCase{"TwoHosts", "GET / HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", R::badRequest},
+        RejectionCase{"TwoEqualHosts", "GET / HTTP/1.1\r\nHost: a\r\nhOST: a\r\n\r\n", R::badRequest},
+        RejectionCase{"BlankBeforeTheColon", "POST / HTTP/1.1\r\nContent-Length : 3\r\n\r\nabc", R::badRequest},
+        RejectionCase{"FoldedHostName", "GET / HTTP/1.1\r\nHost: a\r\n\tHost: b\r\n\r\n", R::badRequest},
+        RejectionCase{"OtherNameWithBlankStays", "GET / HTTP/1.1\r\nX-Host : a\r\n\r\n", R::none},
+        RejectionCase{"Chunked", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\n0\r\n\r\n",
+                      R::notImplemented},
+        RejectionCase{"AnyEncoding", "POST / HTTP/1.1\r\ntransfer-encoding: gzip\r\n\r\n", R::notImplemented},
+        RejectionCase{"EncodingWithLength",
+                      "POST / HTTP/1.1\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\nabc", R::notImplemented},
+        RejectionCase{"EncodingWithEmptyValue", "POST / HTTP/1.1\r\nTransfer-Encoding:\r\n\r\n", R::notImplemented},
+        RejectionCase{"EncodingNameWithBlank", "POST / HTTP/1.1\r\nTransfer-Encoding : chunked\r\n\r\n", R::badRequest},
+        RejectionCase{"EncodingWithBadLength",
+                      "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Length: x\r\n\r\n", R::badRequest},
+        RejectionCase{"LargestLength", "POST / HTTP/1.1\r\nContent-Length: 2000000\r\n\r\n", R::none},
+        RejectionCase{"LengthAboveTheLimit", "POST / HTTP/1.1\r\nContent-Length: 2000001\r\n\r\n", R::tooLarge},
+        RejectionCase{"LengthTooLongForANumber",
+                      "POST / HTTP/1.1\r\nContent-Length: +99999999999999999999999\r\n\r\n", R::tooLarge},
+        RejectionCase{"NegativeLength", "POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", R::badRequest},
+        RejectionCase{"HugeNegativeLength", "POST / HTTP/1.1\r\nContent-Length: -99999999999999999999\r\n\r\n",
+                      R::badRequest},
+        RejectionCase{"BareLineFeeds", "GET / HTTP/1.1\nHost: a\n\n", R::badRequest},
+        RejectionCase{"BareLineFeedBeforeTheEnd", "GET / HTTP/1.1\r\nHost: a\n\r\n\r\n", R::badRequest},
+        RejectionCase{"BareLineFeedFirst", "\n", R::badRequest},
+        RejectionCase{"BareLineFeedInAnUnfinishedHead", "GET / HTTP/1.1\nHo", R::badRequest},
+        RejectionCase{"LineFeedInTheBodyIsData", "POST / HTTP/1.1\r\nContent-Length: 3\r\n\r\n\n\n\n", R::none},
+        RejectionCase{"UnfinishedHead", "GET / HTTP/1.1\r\nHost: a\r", R::none}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HTTPParser, InvalidUTF8InTheHeadIsReplaced) {
     const auto request = HTTPParser::parse(bytes("GET / HTTP/1.1\r\nX-Name: a\xFF" "b\r\n\r\n"), "");
@@ -134,6 +210,33 @@ TEST(HTTPRequestBuffer, AppliesTheListenerRule) {
         HTTPRequestBuffer buffer;
         EXPECT_EQ(buffer.append(bytes("GET / HTTP/1.1\r\nContent-Length: nope\r\n\r\n")),
                   HTTPRequestBuffer::State::invalid);
+    }
+    {
+        // An announced body above the limit is refused with the head, before any of it arrives.
+        HTTPRequestBuffer buffer;
+        EXPECT_EQ(buffer.append(bytes("POST / HTTP/1.1\r\nContent-Length: 2000001\r\n")),
+                  HTTPRequestBuffer::State::incomplete);
+        EXPECT_EQ(buffer.append(bytes("\r\n")), HTTPRequestBuffer::State::tooLarge);
+    }
+    {
+        // A bare LF is refused as soon as it arrives, also when its line began in an earlier read.
+        HTTPRequestBuffer buffer;
+        EXPECT_EQ(buffer.append(bytes("GET / HTTP/1.1\r")), HTTPRequestBuffer::State::incomplete);
+        EXPECT_EQ(buffer.append(bytes("\nHost: a")), HTTPRequestBuffer::State::incomplete);
+        EXPECT_EQ(buffer.append(bytes("\n")), HTTPRequestBuffer::State::invalid);
+    }
+    {
+        HTTPRequestBuffer buffer;  // the body is not read past a refused encoding
+        EXPECT_EQ(buffer.append(bytes("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n")),
+                  HTTPRequestBuffer::State::unsupported);
+        EXPECT_EQ(buffer.append(bytes("0\r\n\r\n")), HTTPRequestBuffer::State::unsupported);
+    }
+    {
+        HTTPRequestBuffer buffer;
+        EXPECT_EQ(buffer.append(bytes("POST / HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 3\r\n\r\nab")),
+                  HTTPRequestBuffer::State::incomplete);
+        EXPECT_EQ(buffer.announcedLength(), 3);
+        EXPECT_EQ(buffer.append(bytes("c")), HTTPRequestBuffer::State::complete);
     }
     {
         HTTPRequestBuffer buffer;  // an unusable request line never completes
