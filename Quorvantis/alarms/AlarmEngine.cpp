@@ -278,10 +278,10 @@ void AlarmEngine::remove(const std::string& ruleID) {
     changed();
 }
 
-void AlarmEngine::reloadConfig() {
+bool AlarmEngine::reloadConfig() {
     bool present = false;
     auto loaded = loadConfig(configKey(), present);
-    if (present && !loaded) return;  // unreadable: keep what runs
+    if (present && !loaded) return false;  // unreadable: keep what runs
     AlarmConfig fresh = loaded ? std::move(*loaded) : AlarmConfig{};
 
     // Rules that come back unchanged keep their state, so a running alarm is neither dropped nor
@@ -298,6 +298,7 @@ void AlarmEngine::reloadConfig() {
     setConfig(std::move(fresh));
     states_ = std::move(kept);
     changed();
+    return true;
 }
 
 // MARK: Saving

@@ -86,10 +86,11 @@ public:
     void reset();
     void restoreCommLoss(std::optional<Date> since, bool lost);
 
-    // From the alarm page and the rule editor; reloadConfig() also after a client wrote "alarms.<id>".
+    // From the alarm page and the rule editor; reloadConfig() also after a client wrote "alarms.<id>"
+    // (false when the stored rules cannot be read: the running ones are kept).
     void upsert(const AlarmRule& rule);
     void remove(const std::string& ruleID);  // deletes every rule with the id
-    void reloadConfig();
+    bool reloadConfig();
 
     // Log actions (in client mode they go to the server as commands and change nothing here).
     void acknowledge(const std::string& eventID);

@@ -4,6 +4,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "Quorvantis/base/StoredJSON.h"
+
 namespace qv {
 inline namespace alarms {
 
@@ -70,6 +72,8 @@ std::optional<std::string> AlarmJSON::storedText(const nlohmann::ordered_json& v
 }
 
 std::optional<nlohmann::json> AlarmJSON::parseStored(const nlohmann::json& stored) {
+    // A client's write keeps data as {"$data": base64} until the next start.
+    if (StoredJSON::isData(stored) && !stored.is_binary()) return StoredJSON::value(stored);
     if (stored.is_binary()) {
         const auto& bytes = stored.get_binary();
         auto parsed = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);

@@ -29,7 +29,8 @@ public:
     // The text of a record (keys in field order), or none when it holds a number that is not finite:
     // such a value has no JSON text, and the caller keeps what is stored.
     static std::optional<std::string> storedText(const nlohmann::ordered_json& value);
-    // The value of a stored text: a JSON text held as data, as a string or as the value itself.
+    // The value of a stored text: a JSON text held as data (either form of StoredJSON), as a string
+    // or as the value itself.
     static std::optional<nlohmann::json> parseStored(const nlohmann::json& stored);
 };
 

@@ -3,10 +3,12 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 
 #include "Quorvantis/limits/WebAPILimits.h"
 #include "Quorvantis/limits/LimitsModel.h"
 #include "Quorvantis/base/ClientMode.h"
+#include "Quorvantis/base/StoredJSON.h"
 #include "Quorvantis/remote/RemoteConfig.h"
 #include "Quorvantis/remote/RemoteRegistry.h"
 #include "Quorvantis/remote/RemoteSync.h"
@@ -72,7 +74,18 @@ void LimitsRemote::registerBindings() {
     if (ClientMode::active()) return;
     if (appliersRegistered) return;
     appliersRegistered = true;
-    RemoteConfig::appliers().emplace_back(key, [](const std::string&) { reloadAndRefresh(); });
+    RemoteConfig::appliers().emplace_back(key, [](const std::string&) {
+        if (const auto stored = UserDefaults::standard().get(key)) {
+            const auto bytes = StoredJSON::bytes(*stored);
+            const auto settings =
+                bytes ? LimitSettings::decode(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()))
+                      : std::nullopt;
+            if (!settings) throw RemoteConfig::Refused("Grenzwerte nicht lesbar – unverändert");
+            // The limits read the setting as data only: a client's {"$data": …} is kept as that data.
+            if (!stored->is_binary()) UserDefaults::standard().setData(key, *bytes);
+        }
+        reloadAndRefresh();
+    });
 }
 
 void LimitsRemote::apply(const LimitSettings& settings) {

@@ -266,9 +266,10 @@ void DeviceStore::applyRemoteConfig(std::vector<Device> incomingDevices, std::ve
     if (anyChange) changed();
 }
 
-void DeviceStore::reloadDevices() {
+bool DeviceStore::reloadDevices() {
     auto loaded = loadDevices();
-    if (!loaded) return;
+    // Unreadable: what runs is kept; absent: there is nothing to take over.
+    if (!loaded) return !UserDefaults::standard().get(defaultsKey);
 
     // A client may not point a meter at anything but a serial device.
     std::vector<std::string> refusals;
@@ -316,18 +317,21 @@ void DeviceStore::reloadDevices() {
     if (!refusals.empty() || loaded->idsAdded || kept) save();
     recountAlarms();
     changed();
+    return true;
 }
 
-void DeviceStore::reloadDashboards() {
+bool DeviceStore::reloadDashboards() {
     auto loaded = loadDashboards();
-    if (!loaded) return;
+    // Unreadable: what runs is kept; absent: there is nothing to take over.
+    if (!loaded) return !UserDefaults::standard().get(dashboardsKey);
     auto unreadable = unreadableDashboards_;
     const bool kept = keepUnreadable(unreadable, std::move(loaded->unreadable));
-    if (loaded->dashboards == dashboards_ && unreadable == unreadableDashboards_ && !kept) return;
+    if (loaded->dashboards == dashboards_ && unreadable == unreadableDashboards_ && !kept) return true;
     dashboards_ = std::move(loaded->dashboards);
     unreadableDashboards_ = std::move(unreadable);
     saveDashboards();
     changed();
+    return true;
 }
 
 void DeviceStore::upsertDashboard(Dashboard dashboard) {

@@ -70,9 +70,10 @@ public:
     void applyRemoteConfig(std::vector<Device> devices, std::vector<Dashboard> dashboards);
     // Server: re-read the lists after a client wrote them. A meter whose serial path a client set
     // to something other than a serial device is refused (lastRefusal() tells why): the meter keeps
-    // its previous record, a new one is left out, and the accepted list is stored back.
-    void reloadDevices();
-    void reloadDashboards();
+    // its previous record, a new one is left out, and the accepted list is stored back. False when
+    // the stored list is there but cannot be read: the lists that run stay as they are.
+    bool reloadDevices();
+    bool reloadDashboards();
 
     void upsertDashboard(Dashboard dashboard);
     void deleteDashboard(const std::string& id);

@@ -34,13 +34,17 @@ std::optional<std::string> meterIDAfterPrefix(const std::string& key, const std:
 void registerMeterSettings(const std::function<DeviceStore*()>& store) {
     auto& appliers = RemoteConfig::appliers();
     appliers.emplace_back(DeviceStore::defaultsKey, [store](const std::string&) {
-        if (auto* owner = store()) owner->reloadDevices();
+        auto* owner = store();
+        if (owner && !owner->reloadDevices()) throw RemoteConfig::Refused("Messgeräteliste nicht lesbar – unverändert");
     });
     appliers.emplace_back(DeviceStore::dashboardsKey, [store](const std::string&) {
-        if (auto* owner = store()) owner->reloadDashboards();
+        auto* owner = store();
+        if (owner && !owner->reloadDashboards()) throw RemoteConfig::Refused("Dashboard-Liste nicht lesbar – unverändert");
     });
     appliers.emplace_back("alarms.", [store](const std::string& key) {
-        if (const auto monitor = meterSettingsMonitor(store, key, "alarms.")) monitor->alarms().reloadConfig();
+        const auto monitor = meterSettingsMonitor(store, key, "alarms.");
+        if (monitor && !monitor->alarms().reloadConfig())
+            throw RemoteConfig::Refused("Alarmeinstellungen nicht lesbar – unverändert");
     });
     appliers.emplace_back(SubMeterStore::keyPrefix, [store](const std::string& key) {
         // reload() merges like replaceAll(): a client's lagging copy never drops a server baseline.

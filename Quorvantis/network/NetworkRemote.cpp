@@ -16,7 +16,7 @@
 #include "Quorvantis/remote/RemoteRegistry.h"
 #include "Quorvantis/remote/RemoteMirror.h"
 #include "Quorvantis/base/RemoteStateJSON.h"
-#include "platform/Base64.h"
+#include "Quorvantis/base/StoredJSON.h"
 #include "platform/UserDefaults.h"
 
 namespace qv {
@@ -24,25 +24,8 @@ namespace {
 
 constexpr const char* kNetworkConfigKey = "network.v1";
 
-// A settings value that holds JSON: stored as data ({"$data": base64}), as text, or as itself.
-std::optional<nlohmann::json> networkRemoteStoredJSON(const nlohmann::json& value) {
-    std::string text;
-    if (value.is_object() && value.size() == 1 && value.contains("$data") && value["$data"].is_string()) {
-        const auto bytes = base64Decode(value["$data"].get<std::string>());
-        if (!bytes) return std::nullopt;
-        text.assign(bytes->begin(), bytes->end());
-    } else if (value.is_string()) {
-        text = value.get<std::string>();
-    } else {
-        return value;
-    }
-    auto parsed = nlohmann::json::parse(text, nullptr, false);
-    if (parsed.is_discarded()) return std::nullopt;
-    return parsed;
-}
-
 std::optional<NetConfig> networkConfigFromSetting(const nlohmann::json& value) {
-    const auto json = networkRemoteStoredJSON(value);
+    const auto json = StoredJSON::value(value);
     if (!json || !json->is_object()) return std::nullopt;
     return NetConfig::fromJSON(*json);
 }
@@ -164,12 +147,16 @@ void registerNetworkSettings(NetworkMonitor& monitor) {
     RemoteConfig::appliers().emplace_back(kNetworkConfigKey, [&monitor](const std::string& key) {
         const auto stored = UserDefaults::standard().get(key);
         if (!stored) return;
-        if (auto config = networkConfigFromSetting(*stored)) monitor.applyConfigFromClient(std::move(*config));
+        auto config = networkConfigFromSetting(*stored);
+        if (!config) throw RemoteConfig::Refused("Keine gültige Netzwerk-Konfiguration");
+        monitor.applyConfigFromClient(std::move(*config));
     });
     RemoteConfig::appliers().emplace_back(TovrelindaxStore::distributorMapKey, [](const std::string& key) {
         const auto stored = UserDefaults::standard().get(key);
         if (!stored) return;
-        if (auto map = distributorMapFromSetting(*stored)) TovrelindaxStore::shared().setDistributorMap(std::move(*map));
+        auto map = distributorMapFromSetting(*stored);
+        if (!map) throw RemoteConfig::Refused("Verteiler-Zuordnung: Namen und Adressen als Text erwartet");
+        TovrelindaxStore::shared().setDistributorMap(std::move(*map));
     });
 }
 

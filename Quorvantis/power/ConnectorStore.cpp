@@ -3,6 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "Quorvantis/base/StoredJSON.h"
 #include "Quorvantis/powerboards/TovrelindaxStore.h"
 #include "Quorvantis/remote/RemoteConfig.h"
 #include "Quorvantis/remote/RemoteRegistry.h"
@@ -54,7 +55,9 @@ ConnectorStore::~ConnectorStore() = default;
 
 std::optional<nlohmann::json> ConnectorStore::readStored(bool& valid) const {
     valid = false;
-    const auto bytes = UserDefaults::standard().data(key);
+    const auto stored = UserDefaults::standard().get(key);
+    if (!stored) return std::nullopt;
+    const auto bytes = StoredJSON::bytes(*stored);
     if (!bytes) return std::nullopt;
     auto json = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
     if (!json.is_object()) return std::nullopt;

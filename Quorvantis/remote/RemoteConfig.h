@@ -15,11 +15,14 @@ class RemoteConfig {
 public:
     RemoteConfig() = delete;
 
+    // An action that cannot use the stored value (it keeps what runs) throws Refused with the German
+    // reason, so that the client is never told the setting took effect.
     using Apply = std::function<void(const std::string& key)>;
     // (key prefix, action) in registration order; an empty prefix matches every key.
     static std::vector<std::pair<std::string, Apply>>& appliers();
 
     // Runs every applier whose prefix begins the key, in registration order; true when one ran.
+    // Throws Refused when one of them could not apply the value; the ones after it do not run.
     static bool applied(const std::string& key);
     // A client may write the key when the configuration transfer takes it, it begins with no
     // protected prefix ("web.vapid", "web.sessions", "web.push", "client.", "server.address") and it

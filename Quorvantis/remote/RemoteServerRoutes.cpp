@@ -213,6 +213,7 @@ HTTPResponse RemoteServer::putConfig(const std::string& key, const std::vector<s
     const auto value = document->find("value");
     if (value == document->end()) return HTTPResponse::error(400, "Wert für „" + key + "“ fehlt");
     auto& defaults = UserDefaults::standard();
+    const auto before = defaults.get(key);
     if (value->is_null()) {
         if (!RemoteConfig::deletable(key))
             return HTTPResponse::error(403, "Einstellung „" + key + "“ lässt sich vom Client aus nicht löschen");
@@ -228,7 +229,17 @@ HTTPResponse RemoteServer::putConfig(const std::string& key, const std::vector<s
         }
         defaults.set(key, std::move(stored));
     }
-    const bool applied = RemoteConfig::applied(key);
+    bool applied = false;
+    try {
+        applied = RemoteConfig::applied(key);
+    } catch (const RemoteConfig::Refused& refused) {
+        // The feature kept what runs: the value it could not use is not kept either, so that the
+        // next start does not read what the client was told was refused.
+        if (before) defaults.set(key, *before);
+        else defaults.remove(key);
+        defaults.flush();
+        return HTTPResponse::error(400, refused.what());
+    }
     defaults.flush();
     return HTTPResponse::json({{"applied", applied}});
 }

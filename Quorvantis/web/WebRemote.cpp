@@ -1,6 +1,7 @@
 #include "Quorvantis/web/WebRemote.h"
 
 #include "Quorvantis/base/ClientMode.h"
+#include "Quorvantis/base/StoredJSON.h"
 #include "Quorvantis/remote/RemoteActions.h"
 #include "Quorvantis/remote/RemoteConfig.h"
 #include "Quorvantis/remote/RemoteRegistry.h"
@@ -74,11 +75,15 @@ void applyRemote(WebServer& web, const WebRemoteState& state) {
 }
 
 void applyUploadedConfig(WebServer& web, const std::string& key) {
-    const auto data = UserDefaults::standard().data(key);
-    if (!data) return;
-    const auto parsed = nlohmann::json::parse(data->begin(), data->end(), nullptr, false);
-    if (!parsed.is_object()) return;
-    WebConfig uploaded = WebConfig::fromJSON(parsed);
+    const auto stored = UserDefaults::standard().get(key);
+    if (!stored) return;  // deleted: the running configuration stays until it is saved again
+    const auto parsed = StoredJSON::value(*stored);
+    if (!parsed || !parsed->is_object())
+        throw RemoteConfig::Refused("Web-App-Einstellungen nicht lesbar – unverändert");
+    WebConfig uploaded = WebConfig::fromJSON(*parsed);
+    // What the client wrote may hold the PIN as typed: the setting holds what runs until the PIN's
+    // digest is ready, so the typed PIN never reaches the settings file.
+    UserDefaults::standard().setData(key, web.config().encoded());
     if (uploaded.pin.empty()) uploaded.pin = web.config().pin;
     uploaded.enabled = true;
     uploaded.port = web.config().port;

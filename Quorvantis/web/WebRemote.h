@@ -37,7 +37,7 @@ WebRemoteState remoteState(WebServer& web);
 // A client takes the server's state over.
 void applyRemote(WebServer& web, const WebRemoteState& state);
 // The server takes over a "web.v1" a client wrote: enabled stays on, the port stays, an empty PIN
-// keeps the server's PIN.
+// keeps the server's PIN. Throws RemoteConfig::Refused when the stored value holds no configuration.
 void applyUploadedConfig(WebServer& web, const std::string& key);
 // Mirror on both sides; applier and actions only outside client mode.
 void registerRemote();

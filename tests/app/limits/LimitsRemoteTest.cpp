@@ -12,6 +12,7 @@
 #include "Quorvantis/remote/RemoteSync.h"
 #include "Quorvantis/remote/SettingsStore.h"
 #include "core/limits/Limits.h"
+#include "platform/Base64.h"
 #include "platform/RunLoopMainQueue.h"
 #include "platform/UserDefaults.h"
 #include "support/ClientModeGuard.h"
@@ -191,6 +192,44 @@ TEST_F(LimitsBinding, ServerApplierReloadsAfterAClientWrite) {
     EXPECT_TRUE(RemoteConfig::writable(key));
     EXPECT_TRUE(RemoteConfig::applied(key));
     EXPECT_EQ(LimitsModel::shared().settings().global.loadWarn, 75);
+}
+
+TEST_F(LimitsBinding, ServerApplierTakesBothDataFormsAndRefusesAnUnreadableSet) {
+    LimitsRemote::registerBindings();
+    Limits::settings();  // cached defaults
+    struct Case {
+        const char* form;
+        nlohmann::json stored;
+        std::optional<double> loadWarn;  // none: refused, the running set stays
+    };
+    const auto binary = [](const std::string& text) { return nlohmann::json::binary(UserDefaults::Bytes(text.begin(), text.end())); };
+    const auto dataObject = [](const std::string& text) { return nlohmann::json{{"$data", base64Encode(text)}}; };
+    const std::vector<Case> cases{
+        {"data", binary(R"({"global":{"loadWarn":71}})"), 71},
+        {"$data", dataObject(R"({"global":{"loadWarn":72}})"), 72},
+        {"data, no JSON", binary("kein JSON"), std::nullopt},
+        {"$data, no JSON", dataObject("kein JSON"), std::nullopt},
+        {"$data, no base64", nlohmann::json{{"$data", "kein base64!"}}, std::nullopt},
+        {"an object, no data", nlohmann::json{{"global", {{"loadWarn", 73}}}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto before = LimitsModel::shared().settings().global.loadWarn;
+        UserDefaults::standard().set(key, c.stored);
+        if (c.loadWarn) {
+            EXPECT_TRUE(RemoteConfig::applied(key)) << c.form;
+            EXPECT_EQ(LimitsModel::shared().settings().global.loadWarn, *c.loadWarn) << c.form;
+            EXPECT_EQ(Limits::settings().global.loadWarn, *c.loadWarn) << c.form << ": read again, the same";
+            EXPECT_TRUE(UserDefaults::standard().data(key)) << c.form << ": kept as the data the limits read";
+        } else {
+            try {
+                RemoteConfig::applied(key);
+                ADD_FAILURE() << c.form << " answered as applied";
+            } catch (const RemoteConfig::Refused& refused) {
+                EXPECT_EQ(std::string(refused.what()), "Grenzwerte nicht lesbar – unverändert") << c.form;
+            }
+            EXPECT_EQ(LimitsModel::shared().settings().global.loadWarn, before) << c.form;
+        }
+    }
 }
 
 TEST_F(LimitsBinding, SelfTestPassesItsFourChecksAndPutsTheStoredSetBack) {

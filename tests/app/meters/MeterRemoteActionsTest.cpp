@@ -3,6 +3,11 @@
 // confirmation, a short register reply refused, and the appliers of the meter settings.
 #include "MeterTestSupport.h"
 
+#include <functional>
+
+#include "Quorvantis/alarms/AlarmConfig.h"
+#include "Quorvantis/alarms/AlarmEngine.h"
+#include "Quorvantis/dashboards/Dashboard.h"
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/meters/MeterPayloads.h"
 #include "Quorvantis/meters/MeterRemoteActions.h"
@@ -12,6 +17,7 @@
 #include "Quorvantis/meters/SubMeterBackfill.h"
 #include "Quorvantis/meters/SubMeterStore.h"
 #include "platform/AtomicFile.h"
+#include "platform/Base64.h"
 
 namespace qv::test {
 namespace {
@@ -202,6 +208,71 @@ TEST_F(MeterRemoteActionsTest, SettingsAppliersReloadOnlyConfiguredMeters) {
     EXPECT_TRUE(RemoteConfig::applied(DeviceStore::defaultsKey));
     ASSERT_TRUE(store->device(added.id));
     EXPECT_TRUE(store->monitor(added.id)->isRunning());
+}
+
+// A client's write arrives as {"$data": base64} and stays so until the next start; the file read at
+// a start gives data. Every meter setting is taken over in both forms, and an unreadable one is
+// refused with the running lists kept.
+TEST_F(MeterRemoteActionsTest, SettingsAppliersTakeBothDataFormsAndRefuseWhatTheyCannotRead) {
+    const auto asBinary = [](const std::string& text) {
+        return nlohmann::json::binary(std::vector<std::uint8_t>(text.begin(), text.end()));
+    };
+    const auto asDataObject = [](const std::string& text) { return nlohmann::json{{"$data", base64Encode(text)}}; };
+    struct Form {
+        const char* name;
+        std::function<nlohmann::json(const std::string&)> wrap;
+    };
+    const std::vector<Form> forms{{"data", asBinary}, {"$data", asDataObject}};
+    auto& defaults = UserDefaults::standard();
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        Device added;
+        added.kind = ConnectionKind::demo;
+        added.name = std::string("Zelt ") + form.name;
+        added.autoConnect = false;
+        defaults.set(DeviceStore::defaultsKey,
+                     form.wrap(nlohmann::ordered_json::array({meter.toJSON(), added.toJSON()}).dump()));
+        EXPECT_NO_THROW(RemoteConfig::applied(DeviceStore::defaultsKey));
+        ASSERT_TRUE(store->device(added.id));
+        EXPECT_EQ(store->device(added.id)->name, added.name);
+
+        const Dashboard board = Dashboard::makeDefault(std::string("Übersicht ") + form.name, {meter.id}, false);
+        defaults.set(DeviceStore::dashboardsKey, form.wrap(nlohmann::ordered_json::array({board.toJSON()}).dump()));
+        EXPECT_NO_THROW(RemoteConfig::applied(DeviceStore::dashboardsKey));
+        ASSERT_EQ(store->dashboards().size(), 1u);
+        EXPECT_EQ(store->dashboards()[0].name, board.name);
+
+        AlarmConfig alarms;
+        AlarmRule rule;
+        rule.threshold = 4711;
+        alarms.rules.push_back(rule);
+        defaults.set("alarms." + meter.id, form.wrap(alarms.toJSON().dump()));
+        EXPECT_NO_THROW(RemoteConfig::applied("alarms." + meter.id));
+        ASSERT_EQ(store->monitor(meter.id)->alarms().config().rules.size(), 1u);
+        EXPECT_EQ(store->monitor(meter.id)->alarms().config().rules[0].threshold, 4711);
+        store->monitor(meter.id)->alarms().remove(rule.id);
+
+        struct Unreadable {
+            std::string key, reason;
+        };
+        for (const auto& bad : std::vector<Unreadable>{
+                 {DeviceStore::defaultsKey, "Messgeräteliste nicht lesbar – unverändert"},
+                 {DeviceStore::dashboardsKey, "Dashboard-Liste nicht lesbar – unverändert"},
+                 {"alarms." + meter.id, "Alarmeinstellungen nicht lesbar – unverändert"},
+             }) {
+            defaults.set(bad.key, form.wrap("kein JSON"));
+            try {
+                RemoteConfig::applied(bad.key);
+                ADD_FAILURE() << bad.key << " answered as applied";
+            } catch (const RemoteConfig::Refused& refused) {
+                EXPECT_EQ(std::string(refused.what()), bad.reason);
+            }
+        }
+        EXPECT_TRUE(store->device(added.id)) << "an unreadable list leaves the running one as it is";
+        EXPECT_EQ(store->dashboards().size(), 1u);
+    }
+    defaults.set(DeviceStore::defaultsKey, nlohmann::json{{"$data", "kein base64!"}});
+    EXPECT_THROW(RemoteConfig::applied(DeviceStore::defaultsKey), RemoteConfig::Refused);
 }
 
 }  // namespace

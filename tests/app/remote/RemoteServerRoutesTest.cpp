@@ -3,6 +3,7 @@
 #include "app/remote/RemoteServerTestSupport.h"
 
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 
 #include "Quorvantis/remote/PropertyListJSON.h"
@@ -201,6 +202,34 @@ TEST_F(RemoteServerRoutes, SettingsWriteStoresDeletesOnlyOnExplicitNullAndRefuse
     EXPECT_FALSE(defaults.get("fest.zahl")) << "an explicit null deletes";
     defaults.remove("a/b");
     defaults.remove("fest.karte");
+}
+
+TEST_F(RemoteServerRoutes, SettingsWriteAFeatureCouldNotApplyIsRefusedAndNotKept) {
+    const std::string token = pair("Pult", clientKey);
+    auto& defaults = UserDefaults::standard();
+    // A feature that takes only a list, as the meter list's applier does.
+    RemoteConfig::appliers().emplace_back("fest.liste", [&defaults](const std::string& key) {
+        if (!defaults.get(key)->is_array()) throw RemoteConfig::Refused("Liste nicht lesbar – unverändert");
+    });
+    const auto put = [&](const std::string& body) {
+        return call(request("PUT", "/api/v2/config/fest.liste", body, token, SignedAs{clientKey}));
+    };
+    const auto plist = [](const JSON& value) { return *PropertyListJSON::binary(value); };
+
+    EXPECT_EQ(text(put(plist({{"value", JSON::array({1, 2})}}))), R"({"applied":true})");
+    struct Case {
+        const char* name;
+        std::optional<JSON> before;
+    };
+    for (const auto& c : {Case{"a list held", JSON::array({1, 2})}, Case{"nothing held", std::nullopt}}) {
+        if (c.before) defaults.set("fest.liste", *c.before);
+        else defaults.remove("fest.liste");
+        const auto answer = put(plist({{"value", 7}}));
+        EXPECT_EQ(answer.status, 400) << c.name;
+        EXPECT_EQ(parsed(answer), JSON({{"error", "Liste nicht lesbar – unverändert"}})) << c.name;
+        EXPECT_EQ(defaults.get("fest.liste"), c.before) << c.name << ": the refused value is not kept";
+    }
+    defaults.remove("fest.liste");
 }
 
 TEST_F(RemoteServerRoutes, PairingCodeIsUsedOnceExpiresAndIsKeptPrivate) {

@@ -6,14 +6,17 @@
 #include "Quorvantis/web/WebPin.h"
 #include "Quorvantis/web/WebRemote.h"
 #include "Quorvantis/web/WebServer.h"
+#include "Quorvantis/remote/RemoteConfig.h"
 #include "core/http/HTTPRequest.h"
 #include "core/http/HTTPResponse.h"
+#include "platform/Base64.h"
 #include "platform/RunLoopMainQueue.h"
 #include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -228,6 +231,49 @@ TEST_F(WebServerHere, AnUploadKeepsEnabledPortAndAnUnchangedPin) {
     ASSERT_TRUE(loop.runUntil([this, &storedPin] { return web.config().pin != storedPin; }, 30s));
     EXPECT_TRUE(WebPin::matches("9999", web.config().pin));
     EXPECT_EQ(web.registers().sessionCount(), 0u);
+}
+
+// A client's write holds the configuration as data or as {"$data": base64} (until the next start);
+// both set the PIN, the typed PIN never stays in the setting, and an unreadable value is refused.
+TEST_F(WebServerHere, AnUploadIsTakenInBothDataFormsAndAnUnreadableOneIsRefused) {
+    struct Form {
+        const char* name;
+        std::function<nlohmann::json(const std::vector<std::uint8_t>&)> wrap;
+    };
+    const std::vector<Form> forms{
+        {"data", [](const std::vector<std::uint8_t>& bytes) { return nlohmann::json::binary(bytes); }},
+        {"$data", [](const std::vector<std::uint8_t>& bytes) {
+             return nlohmann::json{{"$data", base64Encode(std::string(bytes.begin(), bytes.end()))}};
+         }},
+    };
+    auto& defaults = UserDefaults::standard();
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        WebConfig uploaded;
+        uploaded.control = WebConfig::Control::full;
+        uploaded.pin = std::string("24") + (form.name[0] == '$' ? "68" : "13");
+        defaults.set(WebServer::configKey, form.wrap(uploaded.encoded()));
+        WebRemote::applyUploadedConfig(web, WebServer::configKey);
+        const auto held = defaults.data(WebServer::configKey);
+        ASSERT_TRUE(held) << "the setting holds data again at once";
+        EXPECT_FALSE(WebConfig::decoded(*held).pin == uploaded.pin) << "not even for a moment in plain";
+        ASSERT_TRUE(loop.runUntil([&] { return WebPin::matches(uploaded.pin, web.config().pin); }, 30s));
+        EXPECT_EQ(web.config().control, WebConfig::Control::full);
+        const auto stored = defaults.data(WebServer::configKey);
+        ASSERT_TRUE(stored);
+        EXPECT_TRUE(WebPin::matches(uploaded.pin, WebConfig::decoded(*stored).pin));
+
+        const std::string pinBefore = web.config().pin;
+        const std::string text = "kein JSON";
+        defaults.set(WebServer::configKey, form.wrap(std::vector<std::uint8_t>(text.begin(), text.end())));
+        try {
+            WebRemote::applyUploadedConfig(web, WebServer::configKey);
+            ADD_FAILURE() << "an unreadable upload counted as applied";
+        } catch (const RemoteConfig::Refused& refused) {
+            EXPECT_EQ(std::string(refused.what()), "Web-App-Einstellungen nicht lesbar – unverändert");
+        }
+        EXPECT_EQ(web.config().pin, pinBefore);
+    }
 }
 
 }  // namespace
