@@ -96,11 +96,11 @@ nlohmann::json jsonOfPlistNode(plist_t node) {
             return value;
         }
         case PLIST_STRING: {
-            char* text = nullptr;
-            plist_get_string_val(node, &text);
-            std::string value = text ? text : "";
-            std::free(text);
-            return value;
+            // Not plist_get_string_val: libplist asserts there that the text holds no NUL, and a
+            // UTF-16 string of a binary list can hold one, so a client could abort the server. Read
+            // up to the first NUL, as libplist reads an ASCII string.
+            const char* text = plist_get_string_ptr(node, nullptr);
+            return std::string(text ? text : "");
         }
         case PLIST_DATA: {
             char* bytes = nullptr;

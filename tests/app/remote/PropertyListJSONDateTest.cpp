@@ -151,4 +151,19 @@ TEST(PropertyListJSONDate, SettingsBodyPassesTheRefusalOn) {
     EXPECT_EQ(qv::RemoteServerInput::settingsBody(fine), json({{"value", {{"$date", 3124137600.0}}}}));
 }
 
+// Not a date, but read by the same code: a UTF-16 string with a NUL inside made libplist abort the
+// reader. It is read up to the NUL, as an ASCII string is.
+TEST(PropertyListJSONText, StringsWithANulAreReadUpToIt) {
+    const auto stringArray = [](const std::string& stringHex, const std::string& offsetTable) {
+        return bytesOfHex("62706c6973743030" "a101" + stringHex + "080a" "000000000000" "0101" "0000000000000002"
+                          "0000000000000000" + offsetTable);
+    };
+    EXPECT_EQ(PropertyListJSON::parse(stringArray("63" "006100000062", "0000000000000011")), json::array({"a"}))
+        << "UTF-16 a, NUL, b";
+    EXPECT_EQ(PropertyListJSON::parse(stringArray("53" "610062", "000000000000000e")), json::array({"a"}))
+        << "ASCII a, NUL, b";
+    EXPECT_EQ(PropertyListJSON::parse(stringArray("62" "00fc0062", "000000000000000f")), json::array({"üb"}))
+        << "UTF-16 without a NUL";
+}
+
 }  // namespace
