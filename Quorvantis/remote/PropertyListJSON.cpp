@@ -1,5 +1,6 @@
 #include "Quorvantis/remote/PropertyListJSON.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -74,6 +75,69 @@ plist_t plistDateNode(double seconds) {
     return item && plist_get_node_type(item) == PLIST_DATE ? plist_copy(item) : nullptr;
 }
 
+void appendUTF8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | c >> 18);
+        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The text of a dictionary key up to its first NUL. libplist asserts that a key holds no NUL when it
+// hands the key out, and a UTF-16 key of a binary list can hold one, so a client could abort the
+// server; the key is read from the node written on its own instead: the header, then a string object
+// (0x5N ASCII or 0x6N UTF-16 big-endian, N the length or 0xF and an integer object with it).
+std::string dictKeyText(plist_t keyNode) {
+    char* raw = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(keyNode, &raw, &length);
+    if (!raw) return {};
+    const std::string bytes(raw, length);
+    plist_to_bin_free(raw);
+    std::size_t at = kBinaryHeaderSize;
+    if (bytes.size() <= at) return {};
+    const unsigned marker = static_cast<unsigned char>(bytes[at++]);
+    std::uint64_t count = marker & 0x0F;
+    if (count == 0x0F) {
+        if (bytes.size() <= at || (static_cast<unsigned char>(bytes[at]) & 0xF0) != 0x10) return {};
+        const std::size_t width = std::size_t{1} << (static_cast<unsigned char>(bytes[at++]) & 0x03);
+        if (bytes.size() < at + width) return {};
+        count = 0;
+        for (std::size_t i = 0; i < width; ++i) count = count << 8 | static_cast<unsigned char>(bytes[at++]);
+    }
+    std::string text;
+    if ((marker & 0xF0) == 0x50) {
+        for (std::uint64_t i = 0; i < count && at < bytes.size() && bytes[at] != '\0'; ++i) text += bytes[at++];
+    } else if ((marker & 0xF0) == 0x60) {
+        const auto unitAt = [&](std::size_t index) {
+            return static_cast<char16_t>(static_cast<unsigned char>(bytes[index]) << 8 | static_cast<unsigned char>(bytes[index + 1]));
+        };
+        const std::size_t end = at + std::min<std::uint64_t>(count, (bytes.size() - at) / 2) * 2;
+        while (at < end) {
+            const char16_t unit = unitAt(at);
+            at += 2;
+            if (unit == 0) break;
+            if (unit >= 0xD800 && unit < 0xDC00 && at < end && unitAt(at) >= 0xDC00 && unitAt(at) < 0xE000) {
+                appendUTF8(text, 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (unitAt(at) - 0xDC00));
+                at += 2;
+            } else {
+                appendUTF8(text, unit >= 0xD800 && unit < 0xE000 ? char32_t{0xFFFD} : char32_t{unit});
+            }
+        }
+    }
+    return text;
+}
+
 bool isDateObject(const nlohmann::json& value) {
     return value.is_object() && value.size() == 1 && value.contains("$date") && value["$date"].is_number();
 }
@@ -126,17 +190,15 @@ nlohmann::json jsonOfPlistNode(plist_t node) {
         }
         case PLIST_DICT: {
             auto object = nlohmann::json::object();
-            // Held so that a refused date further down frees the iterator and the key.
+            // Held so that a refused date further down frees the iterator.
             plist_dict_iter rawIterator = nullptr;
             plist_dict_new_iter(node, &rawIterator);
             const std::unique_ptr<void, decltype(&std::free)> iterator(rawIterator, &std::free);
             while (true) {
-                char* rawKey = nullptr;
                 plist_t value = nullptr;
-                plist_dict_next_item(node, iterator.get(), &rawKey, &value);
-                if (!rawKey) break;
-                const std::unique_ptr<char, decltype(&std::free)> key(rawKey, &std::free);
-                object[key.get()] = jsonOfPlistNode(value);
+                plist_dict_next_item(node, iterator.get(), nullptr, &value);
+                if (!value) break;
+                object[dictKeyText(plist_dict_item_get_key(value))] = jsonOfPlistNode(value);
             }
             return object;
         }

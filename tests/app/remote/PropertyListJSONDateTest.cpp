@@ -166,4 +166,22 @@ TEST(PropertyListJSONText, StringsWithANulAreReadUpToIt) {
         << "UTF-16 without a NUL";
 }
 
+// Dictionary keys the same: a UTF-16 key with a NUL inside made libplist abort while it handed the
+// key out.
+TEST(PropertyListJSONText, DictionaryKeysWithANulAreReadUpToIt) {
+    // {<key>: true}: the dictionary (object 0), the key (1), true (2), offset table, trailer.
+    const auto dictOfKey = [](const std::string& keyHex, const std::string& offsets, const std::string& tableAt) {
+        return bytesOfHex("62706c6973743030" "d10102" + keyHex + "09" + offsets + "000000000000" "0101"
+                          "0000000000000003" "0000000000000000" + tableAt);
+    };
+    EXPECT_EQ(PropertyListJSON::parse(dictOfKey("63" "006100000062", "080b12", "0000000000000013")), json({{"a", true}}))
+        << "UTF-16 a, NUL, b";
+    EXPECT_EQ(PropertyListJSON::parse(dictOfKey("64" "00fc006200650072", "080b14", "0000000000000015")),
+              json({{"über", true}}));
+    EXPECT_EQ(PropertyListJSON::parse(dictOfKey("63" "0078d83dde00", "080b12", "0000000000000013")),
+              json({{"x\xF0\x9F\x98\x80", true}}))
+        << "a surrogate pair";
+    EXPECT_EQ(PropertyListJSON::parse(dictOfKey("53" "616263", "080b0f", "0000000000000010")), json({{"abc", true}}));
+}
+
 }  // namespace
