@@ -10,10 +10,14 @@ namespace qv {
 bool ATSSelfTest::run(const std::optional<std::string>& path) {
     SelfTestPrinter printer;
     std::optional<nlohmann::json> info;
-    if (path) {
-        if (const auto bytes = readFile(*path)) info = PropertyListJSON::parse(*bytes);
-    } else {
-        info = PropertyListJSON::parse(std::string(ApplicationInfo::propertyList()));
+    try {
+        if (path) {
+            if (const auto bytes = readFile(*path)) info = PropertyListJSON::parse(*bytes);
+        } else {
+            info = PropertyListJSON::parse(std::string(ApplicationInfo::propertyList()));
+        }
+    } catch (const PropertyListJSON::Refused&) {
+        info.reset();  // reported below as missing the key, as any unreadable file is
     }
     const nlohmann::json* ats = nullptr;
     if (info && info->is_object())

@@ -7,7 +7,12 @@
 namespace qv {
 
 std::optional<ConfigExportFile> ConfigExportFile::parse(const std::string& bytes) {
-    const auto json = PropertyListJSON::parse(bytes);
+    std::optional<nlohmann::json> json;
+    try {
+        json = PropertyListJSON::parse(bytes);
+    } catch (const PropertyListJSON::Refused&) {
+        return std::nullopt;  // a bundle with a date no clock here can hold is not one to restore
+    }
     if (!json || !json->is_object() || !json->contains("format") || !(*json)["format"].is_string() ||
         !json->contains("defaults") || !(*json)["defaults"].is_object())
         return std::nullopt;

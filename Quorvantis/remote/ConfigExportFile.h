@@ -24,7 +24,8 @@ struct ConfigExportFile {
     std::string source;
     std::map<std::string, std::string> files;    // "Patch/patch.json" -> bytes
 
-    // None when the file is missing, no property list, or lacks "format" or "defaults".
+    // None when the file is missing, no property list (or one with a date the program cannot
+    // represent), or lacks "format" or "defaults".
     static std::optional<ConfigExportFile> read(const std::filesystem::path& path);
     static std::optional<ConfigExportFile> parse(const std::string& bytes);
     // The binary property list of the export.

@@ -34,7 +34,8 @@ public:
     static std::string configKey(const std::vector<std::string>& parts);
 
     // A property list of any format, or the same dictionary as JSON (the one form that can say
-    // "null": a property list has none); none when the bytes are neither.
+    // "null": a property list has none); none when the bytes are neither. Throws
+    // PropertyListJSON::Refused for a property list with a date the program cannot represent.
     static std::optional<nlohmann::json> settingsBody(const std::string& body);
 };
 

@@ -207,7 +207,12 @@ HTTPResponse RemoteServer::state(const HTTPRequest& request) {
 HTTPResponse RemoteServer::putConfig(const std::string& key, const std::vector<std::uint8_t>& body) {
     if (!RemoteConfig::writable(key))
         return HTTPResponse::error(403, "Einstellung „" + key + "“ ist vom Client aus nicht änderbar");
-    const auto document = RemoteServerInput::settingsBody(remoteBodyText(body));
+    std::optional<nlohmann::json> document;
+    try {
+        document = RemoteServerInput::settingsBody(remoteBodyText(body));
+    } catch (const PropertyListJSON::Refused& refused) {
+        return HTTPResponse::error(400, refused.what());
+    }
     if (!document || !document->is_object()) return HTTPResponse::error(400, "Property List erwartet");
     // Only an explicit null deletes: a body that merely lacks the value must not wipe the setting.
     const auto value = document->find("value");

@@ -12,7 +12,8 @@ std::vector<Bytes> seeds() {
     const std::string frame = RemoteFrames::encode({{"health", "0123abcd4567ef89", std::string("{\"a\":1}")},
                                                     {"net", "ffffffffffffffff", std::nullopt}});
     return {bytes(frame), bytes(R"({ "Verteiler 1" = "aa:bb:cc:dd:ee:ff"; })"), bytes("( a, <00ff>, \"b\" )"),
-            bytes(PropertyListJSON::binary(nlohmann::json{{"value", 42}}).value_or(""))};
+            bytes(PropertyListJSON::binary(nlohmann::json{{"value", 42}}).value_or("")),
+            bytes(PropertyListJSON::binary(nlohmann::json{{"value", {{"$date", 3124137600.0}}}}).value_or(""))};
 }
 
 }  // namespace qv::fuzz
@@ -28,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const RemoteFrames::FrameError&) {
     }
     ArgumentDomain::value(input);
-    if (const auto json = PropertyListJSON::parse(input)) PropertyListJSON::binary(*json);
+    try {
+        if (const auto json = PropertyListJSON::parse(input)) PropertyListJSON::binary(*json);
+    } catch (const PropertyListJSON::Refused&) {
+    }
     return 0;
 }

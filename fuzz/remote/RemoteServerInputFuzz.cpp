@@ -32,8 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(item.name.find(',') == std::string::npos, "Teile: kein Komma im Namen");
     }
     RemoteServerInput::configKey({"api", "v2", "config", input, input});
-    if (const auto body = RemoteServerInput::settingsBody(input); body && body->is_object())
-        if (const auto value = body->find("value"); value != body->end() && !value->is_null())
-            PropertyListJSON::binary(*value);
+    try {
+        if (const auto body = RemoteServerInput::settingsBody(input); body && body->is_object())
+            if (const auto value = body->find("value"); value != body->end() && !value->is_null())
+                PropertyListJSON::binary(*value);
+    } catch (const PropertyListJSON::Refused&) {
+    }
     return 0;
 }
