@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
@@ -12,7 +13,10 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <sys/stat.h>
+#include <system_error>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/AtomicFile.h"
 #include "platform/Base64.h"
@@ -174,6 +178,24 @@ LoadResult parseSettings(const std::string& text) {
     return result;
 }
 
+// The settings hold SNMP communities, the PIN hash and token digests: the file and anything set
+// aside from it are for the user alone, and so is the folder that lists them.
+constexpr mode_t kPrivateFile = 0600;
+constexpr mode_t kPrivateFolder = 0700;
+
+// Creates the settings folder private to the user, and narrows it when it exists with wider rights
+// (older versions created it 0755). Folders above it are the user's own and keep what they have.
+void makeSettingsFolderPrivate(const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), ec);
+    // mkdir narrows by the umask only, so the folder is never wider than 0700, not even for a moment.
+    if (::mkdir(folder.c_str(), kPrivateFolder) != 0 && errno != EEXIST) return;  // the write reports it
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return;
+    if ((info.st_mode & 07777) != kPrivateFolder && info.st_uid == ::geteuid())
+        ::chmod(folder.c_str(), kPrivateFolder);
+}
+
 // "<file>.defekt", or "<file>.defekt-2", "-3", ... so an earlier broken copy is never replaced.
 std::filesystem::path asideName(const std::filesystem::path& file) {
     std::filesystem::path candidate = file;
@@ -331,7 +353,10 @@ void UserDefaults::Store::load() {
     if (!result.damaged) return;
 
     // Keep the broken file for inspection; the readable values are written back as a fresh file.
+    // It still holds whatever secrets could not be read back, so it is narrowed before it moves.
     const auto aside = asideName(path);
+    makeSettingsFolderPrivate(path.parent_path());
+    ::chmod(path.c_str(), kPrivateFile);
     std::filesystem::rename(path, aside, ec);
     std::fprintf(stderr, "Einstellungen „%s“ beschädigt: %zu lesbare Werte übernommen, %s\n", path.c_str(),
                  values.size(),
@@ -369,7 +394,8 @@ bool UserDefaults::Store::flush() {
         dirty = false;
     }
     try {
-        writeFileAtomically(path, encodeForFile(snapshot).dump(2) + "\n");
+        makeSettingsFolderPrivate(path.parent_path());
+        writeFileAtomically(path, encodeForFile(snapshot).dump(2) + "\n", kPrivateFile);
         std::lock_guard lock(mutex);
         failureReported = false;
         return true;

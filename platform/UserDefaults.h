@@ -21,6 +21,10 @@
 // atomically ("<file>.tmp", then rename). That write delay runs on real time, not on qv::clock():
 // it only groups disk writes and must happen even while a test holds a fake clock.
 //
+// The settings hold secrets (SNMP communities, the PIN hash, token digests), so the file is written
+// with mode 0600 (the ".tmp" file too, from its creation) in a folder of mode 0700, whatever the
+// umask; a wider folder of ours is narrowed on each write, a damaged file set aside gets 0600.
+//
 // A damaged file is not fatal: every complete top-level value that can be read is kept, the file
 // is moved aside to "<file>.defekt" (".defekt-2", ... when that exists) and not overwritten, and
 // one line on stderr says so. Thread-safe.

@@ -6,6 +6,8 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -21,6 +23,24 @@ namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
+
+mode_t permissionBits(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+// Sets the process umask for one test and puts the old one back.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(old_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t old_;
+};
 
 // Each test has its own settings folder, and changes stay in memory until flush() unless a test
 // shortens the write delay.
@@ -342,6 +362,69 @@ TEST_F(UserDefaultsTest, AnEarlierSetAsideFileIsNotReplaced) {
     auto second = path;
     second += ".defekt-2";
     EXPECT_EQ(readFile(second), "zweiter Schaden");
+}
+
+// The settings hold secrets: neither an open umask nor rights left by an older version may make
+// them readable for other users.
+TEST_F(UserDefaultsTest, ANewFileIsPrivateInAPrivateFolderWhateverTheUmask) {
+    ASSERT_EQ(::chmod(config.path().c_str(), 0755), 0);
+    ScopedUmask open(0);
+    ASSERT_FALSE(fs::exists(folder));
+    UserDefaults d("geheim");
+    d.set("snmp.community", "privat");
+    ASSERT_TRUE(d.flush());
+    EXPECT_EQ(permissionBits(folder / "geheim.json"), 0600u);
+    EXPECT_EQ(permissionBits(folder), 0700u);
+    EXPECT_EQ(permissionBits(config.path()), 0755u) << "folders above ours keep their rights";
+    EXPECT_EQ(filesInFolder(), std::vector<std::string>{"geheim.json"});
+
+    // A later write keeps the rights too.
+    d.set("snmp.community", "anders");
+    ASSERT_TRUE(d.flush());
+    EXPECT_EQ(permissionBits(folder / "geheim.json"), 0600u);
+    EXPECT_EQ(reopened("geheim").value("snmp.community", ""), "anders");
+}
+
+TEST_F(UserDefaultsTest, AWiderFolderAndFileAreNarrowedWhenTheSettingsAreWritten) {
+    ScopedUmask open(0);
+    writeFileAtomically(folder / "alt.json", R"({"bleibt": 1})", 0644);
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    ASSERT_EQ(permissionBits(folder), 0755u);
+    ASSERT_EQ(permissionBits(folder / "alt.json"), 0644u);
+
+    UserDefaults d("alt");
+    d.set("neu", true);
+    ASSERT_TRUE(d.flush());
+    EXPECT_EQ(permissionBits(folder / "alt.json"), 0600u);
+    EXPECT_EQ(permissionBits(folder), 0700u);
+    EXPECT_EQ(reopened("alt"), (json{{"bleibt", 1}, {"neu", true}}));
+}
+
+TEST_F(UserDefaultsTest, ThePrivateFolderIsAlsoCreatedBelowMissingFolders) {
+    ScopedUmask open(0);
+    const auto deeper = config / "tief" / "unten";
+    test::ScopedEnv elsewhere("XDG_CONFIG_HOME", deeper.string());
+    UserDefaults d("tief");
+    d.set("a", 1);
+    ASSERT_TRUE(d.flush());
+    EXPECT_EQ(permissionBits(deeper / "quorvantis" / "tief.json"), 0600u);
+    EXPECT_EQ(permissionBits(deeper / "quorvantis"), 0700u);
+}
+
+TEST_F(UserDefaultsTest, ADamagedFileSetAsideIsPrivate) {
+    ScopedUmask open(0);
+    const auto path = folder / "schaden.json";
+    writeFileAtomically(path, R"({"community": "geheim", "rest": )", 0644);
+    ::testing::internal::CaptureStderr();
+    UserDefaults d("schaden");
+    ::testing::internal::GetCapturedStderr();
+    auto aside = path;
+    aside += ".defekt";
+    ASSERT_EQ(readFile(aside), R"({"community": "geheim", "rest": )");
+    EXPECT_EQ(permissionBits(aside), 0600u);
+    ASSERT_TRUE(d.flush());
+    EXPECT_EQ(permissionBits(path), 0600u);
+    EXPECT_EQ(permissionBits(folder), 0700u);
 }
 
 }  // namespace
