@@ -14,6 +14,7 @@
 #include "TempFolder.h"
 #include "platform/AtomicFile.h"
 #include "platform/XdgPaths.h"
+#include "support/FileModes.h"
 #include "support/WaitFor.h"
 
 using namespace std::chrono_literals;
@@ -23,24 +24,8 @@ namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-
-mode_t permissionBits(const fs::path& path) {
-    struct stat info {};
-    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-    return info.st_mode & 07777;
-}
-
-// Sets the process umask for one test and puts the old one back.
-class ScopedUmask {
-public:
-    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
-    ~ScopedUmask() { ::umask(old_); }
-    ScopedUmask(const ScopedUmask&) = delete;
-    ScopedUmask& operator=(const ScopedUmask&) = delete;
-
-private:
-    mode_t old_;
-};
+using qvtest::permissionBits;
+using qvtest::ScopedUmask;
 
 // Each test has its own settings folder, and changes stay in memory until flush() unless a test
 // shortens the write delay.

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include "support/FileModes.h"
 #include "support/ProgramProcess.h"
 
 using namespace std::chrono_literals;
@@ -23,24 +24,8 @@ using qvtest::waitFor;
 namespace {
 
 namespace fs = std::filesystem;
-
-mode_t permissionBits(const fs::path& path) {
-    struct stat info {};
-    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-    return info.st_mode & 07777;
-}
-
-// The child takes the umask of the test process at its start.
-class ScopedUmask {
-public:
-    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
-    ~ScopedUmask() { ::umask(old_); }
-    ScopedUmask(const ScopedUmask&) = delete;
-    ScopedUmask& operator=(const ScopedUmask&) = delete;
-
-private:
-    mode_t old_;
-};
+using qvtest::permissionBits;
+using qvtest::ScopedUmask;
 
 // Runs the headless server in `home` until it says it runs without a display, stops it with
 // SIGTERM (it writes its settings on quit) and expects a clean end.
