@@ -4,15 +4,8 @@
 
 #include "Quorvantis/base/AlarmJSON.h"
 #include "platform/Base64.h"
-#include "platform/UserDefaults.h"
 
 namespace qv {
-
-std::optional<nlohmann::json> StoredJSON::read(const std::string& key) {
-    const auto stored = UserDefaults::standard().get(key);
-    if (!stored) return std::nullopt;
-    return value(*stored);
-}
 
 std::optional<nlohmann::json> StoredJSON::value(const nlohmann::json& stored) {
     // Data and text hold the JSON text; any other value is taken as it is, so that the caller can
