@@ -59,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& request = *parsed;
 
     const auto host = WebAccess::hostOf(request);
-    require(host.find(':') == std::string::npos, "the host is cut at its first colon");
+    // A name is cut before its port; an IPv6 literal keeps its brackets (and the check refuses what
+    // follows them when that is not a port).
+    require(host.starts_with('[') || host.find(':') == std::string::npos, "a host name is cut before its port");
     (void)WebAccess::hostAllowed(host, publicHost);
     for (const auto& [name, value] : WebAccess::cookies(request)) {
         require(!value.empty(), "a cookie without a value is ignored");
