@@ -6,7 +6,7 @@
 
 namespace qv {
 
-void EnergyModule::registerRemote() { EnergySeries::registerRemote(meters_.setup().isClient()); }
+void EnergyModule::registerRemote() { EnergySeries::registerRemote(setup_.isClient()); }
 
 void EnergyModule::start() {
     if (logsMinutes_) MinuteLog::shared().start(meters_.store());

@@ -11,13 +11,15 @@ class MetersModule;
 class EnergyModule final : public Module {
 public:
     // With `logsMinutes` false (the test server) nothing is sampled.
-    EnergyModule(MetersModule& meters, bool logsMinutes) : meters_(meters), logsMinutes_(logsMinutes) {}
+    EnergyModule(const ProcessSetup& setup, MetersModule& meters, bool logsMinutes)
+        : setup_(setup), meters_(meters), logsMinutes_(logsMinutes) {}
 
     void registerRemote() override;
     void start() override;  // the minute log is idle in client mode
     void stop() override;   // the store ends before the log's timer
 
 private:
+    ProcessSetup setup_;
     MetersModule& meters_;
     bool logsMinutes_;
 };

@@ -21,8 +21,6 @@ public:
     // Created on first use and kept until the program ends; the desktop program's windows ask for
     // it before the services start.
     DeviceStore& store();
-    // Where this process runs; the modules built on the meters take their role from it.
-    const ProcessSetup& setup() const { return setup_; }
 
     // The meters run from the first start on, also when no view asked for them yet.
     void start() override;

@@ -103,7 +103,8 @@ const std::vector<ModuleRow>& moduleTable() {
          }},
         {"energy", everywhere | bothRoles,
          [](ModuleSet& s) {
-             return std::make_unique<EnergyModule>(s.get<MetersModule>(), s.setup().kind != ProcessKind::testServer);
+             return std::make_unique<EnergyModule>(s.setup(), s.get<MetersModule>(),
+                                                   s.setup().kind != ProcessKind::testServer);
          }},
         {"deployments.recorder", program | bothRoles, nullptr},  // hands the recorder the store and the monitor
         {"health", program | bothRoles,
