@@ -1,4 +1,5 @@
 #include "platform/UserDefaults.h"
+#include "platform/DamagedFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -196,18 +197,6 @@ void makeSettingsFolderPrivate(const std::filesystem::path& folder) {
         ::chmod(folder.c_str(), kPrivateFolder);
 }
 
-// "<file>.defekt", or "<file>.defekt-2", "-3", ... so an earlier broken copy is never replaced.
-std::filesystem::path asideName(const std::filesystem::path& file) {
-    std::filesystem::path candidate = file;
-    candidate += ".defekt";
-    std::error_code ec;
-    for (int n = 2; std::filesystem::exists(candidate, ec) && n < 1000; ++n) {
-        candidate = file;
-        candidate += fmt::format(".defekt-{}", n);
-    }
-    return candidate;
-}
-
 std::string lowercase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
@@ -354,7 +343,7 @@ void UserDefaults::Store::load() {
 
     // Keep the broken file for inspection; the readable values are written back as a fresh file.
     // It still holds whatever secrets could not be read back, so it is narrowed before it moves.
-    const auto aside = asideName(path);
+    const auto aside = damagedFileAsideName(path);
     makeSettingsFolderPrivate(path.parent_path());
     ::chmod(path.c_str(), kPrivateFile);
     std::filesystem::rename(path, aside, ec);
