@@ -25,7 +25,9 @@ DamagedFileAside setDamagedFileAside(const std::filesystem::path& file, std::str
     const auto aside = damagedFileAsideName(file);
     ::chmod(file.c_str(), 0600);  // narrowed before it moves: it may hold secrets
     std::error_code ec;
-    std::filesystem::rename(file, aside, ec);
+    // rename() would replace an earlier copy once every name is taken; that copy must stay.
+    if (std::filesystem::exists(aside, ec)) ec = std::make_error_code(std::errc::file_exists);
+    else std::filesystem::rename(file, aside, ec);
     if (ec) {
         result.message = fmt::format("{} „{}“ nicht lesbar – konnte nicht beiseitegelegt werden: {}", what, file.string(),
                                      systemErrorText(ec.value()));

@@ -20,7 +20,8 @@ struct DamagedFileAside {
     std::string message;          // the German line that was printed, e.g. for a list of start errors
 };
 
-// The free name "<file>.defekt", "<file>.defekt-2", ... beside `file`.
+// The free name "<file>.defekt", "<file>.defekt-2", ... beside `file` (up to ".defekt-999"; when all
+// are taken, the last, which is not free).
 std::filesystem::path damagedFileAsideName(const std::filesystem::path& file);
 
 // Moves `file` aside and prints "<what> „<file>“ nicht lesbar – beiseitegelegt als „<aside>“".

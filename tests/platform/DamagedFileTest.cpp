@@ -41,5 +41,17 @@ TEST(DamagedFile, AFileThatCannotBeMovedStaysAndTheMessageSaysSo) {
     EXPECT_EQ(readFile(file), "kaputt");
 }
 
+TEST(DamagedFile, WhenEveryNameIsTakenNoEarlierCopyIsReplaced) {
+    test::TempFolder dir;
+    const auto file = dir / "patch.json";
+    writeFileAtomically(dir / "patch.json.defekt", "alt");
+    for (int n = 2; n <= 999; ++n) writeFileAtomically(dir / ("patch.json.defekt-" + std::to_string(n)), "alt");
+    writeFileAtomically(file, "neu");
+    const auto result = setDamagedFileAside(file, "Patch");
+    EXPECT_FALSE(result.movedAside);
+    EXPECT_EQ(readFile(file), "neu");
+    EXPECT_EQ(readFile(dir / "patch.json.defekt-999"), "alt");
+}
+
 }  // namespace
 }  // namespace qv
