@@ -77,6 +77,10 @@ TEST(DamagedFilesProgram, EachUnreadableFileIsKeptAsideAndTheProgramRunsOn) {
     for (const auto& d : damaged) {
         if (d.what != damaged[0].what) EXPECT_FALSE(fs::exists(d.file)) << d.what;
     }
+    // The health engine's two lines are in the network log as well, where the user reads them.
+    const auto log = qv::readFile(data / "Netzwerk-Protokoll.jsonl").value_or("");
+    for (const auto& d : {damaged[0], damaged[3]})
+        EXPECT_NE(log.find(asideLine(d.what, d.file)), std::string::npos) << d.what << "\n" << log;
     const auto history = qv::HistoryStore::decode(qv::readFile(general).value_or(""));
     ASSERT_TRUE(history);
     EXPECT_EQ(history->minute.at("ntp/spread").values.front(), 1.5f);
