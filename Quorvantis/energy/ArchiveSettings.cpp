@@ -7,6 +7,7 @@
 #include "Quorvantis/base/RemoteStateJSON.h"
 #include "core/foundation/AppFolders.h"
 #include "platform/AtomicFile.h"
+#include "platform/DamagedFile.h"
 
 namespace qv {
 
@@ -39,12 +40,42 @@ std::optional<std::string> EnergyArchive::folderProblem(const std::string& path)
     return "Ordner " + path + " fehlt – am Pi: sudo quorvantis --archiv ordner " + path;
 }
 
+namespace {
+
+constexpr const char* archiveSettingsWhat = "Archiv-Einstellungen";
+
+enum class ArchiveSettingsFile { missing, unreadable, read };
+
+ArchiveSettingsFile readArchiveSettings(const std::filesystem::path& file, EnergyArchiveConfig& into) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return ArchiveSettingsFile::missing;
+    const auto text = readFile(file);
+    const auto read = text ? EnergyArchiveConfig::fromJSON(nlohmann::json::parse(*text, nullptr, false)) : std::nullopt;
+    if (!read) return ArchiveSettingsFile::unreadable;
+    into = *read;
+    return ArchiveSettingsFile::read;
+}
+
+}  // namespace
+
+EnergyArchive::Config EnergyArchive::loadConfig(const std::filesystem::path& file) {
+    Config config;
+    if (readArchiveSettings(file, config) == ArchiveSettingsFile::unreadable) setDamagedFileAside(file, archiveSettingsWhat);
+    return config;
+}
+
 void EnergyArchive::saveConfig(const Config& config) {
     const auto data = AppFolders::data();
     std::error_code ec;
     std::filesystem::create_directories(data, ec);
     if (ec) throw std::runtime_error(ec.message());
-    writeFileAtomically(data / configFile, config.toJSON().dump(2) + "\n");
+    const auto file = data / configFile;
+    Config ignored;
+    if (readArchiveSettings(file, ignored) == ArchiveSettingsFile::unreadable) {
+        const auto aside = setDamagedFileAside(file, archiveSettingsWhat);
+        if (!aside.movedAside) throw std::runtime_error(aside.message);
+    }
+    writeFileAtomically(file, config.toJSON().dump(2) + "\n");
 }
 
 void EnergyArchive::writeStatus() const {

@@ -137,12 +137,7 @@ void EnergyArchive::reloadIfChanged(bool force) {
         configDate_ = date;
         configDateKnown_ = true;
     }
-    Config config;
-    if (const auto text = readFile(file)) {
-        const auto json = nlohmann::json::parse(*text, nullptr, false);
-        if (const auto read = Config::fromJSON(json)) config = *read;
-    }
-    apply(config);
+    apply(loadConfig(file));
 }
 
 void EnergyArchive::startService() {

@@ -110,7 +110,12 @@ public:
 
     static std::optional<std::string> folderProblem(const std::string& path);
     static std::optional<std::string> validate(const Config& config);
-    static void saveConfig(const Config& config);  // throws std::runtime_error with the reason
+    // Throws std::runtime_error with the reason; an unreadable settings file is set aside first,
+    // and one that cannot be set aside is not written over.
+    static void saveConfig(const Config& config);
+    // The settings in `file`; the defaults when it is missing. A file that does not read is set
+    // aside as "….defekt" (a German line on stderr) and the defaults are used.
+    static Config loadConfig(const std::filesystem::path& file);
     static std::int64_t size(const std::filesystem::path& folder);
     // Fill level of the file system that holds the path (statvfs). None when it cannot be queried
     // or does not answer within the time-out: a hung network mount must not hang the archive.

@@ -12,6 +12,7 @@
 
 #include "core/foundation/UTF8Text.h"
 #include "platform/AtomicFile.h"
+#include "platform/DamagedFile.h"
 
 namespace qv {
 
@@ -227,6 +228,8 @@ private:
     std::uint64_t table_ = 0;
 };
 
+constexpr const char* historyDamagedWhat = "Netzwerk-Verlauf";
+
 std::optional<HistoryStore::File> historyReadFile(const fs::path& path) {
     const auto bytes = readFile(path);
     if (!bytes) return std::nullopt;
@@ -302,18 +305,27 @@ HistoryStore::File HistoryStore::load() {
     std::sort(names.begin(), names.end());  // the same order at every start
     for (const auto& path : names) {
         auto file = historyReadFile(path);
-        if (!file) continue;
+        if (!file) {
+            // Skipped whole: its series start empty, and the bytes are kept for inspection.
+            const auto aside = setDamagedFileAside(path, historyDamagedWhat);
+            damaged_.push_back(aside.message);
+            if (!aside.movedAside) untouchable_.insert(path.stem().string());
+            continue;
+        }
         result.minute.merge(file->minute);  // a key already read keeps its first series
         result.quarter.merge(file->quarter);
         result.hour.merge(file->hour);
     }
-    if (result.minute.empty() && result.quarter.empty() && legacy_) {
+    if (result.minute.empty() && result.quarter.empty() && legacy_ && fs::exists(*legacy_, error)) {
         if (auto legacy = historyReadFile(*legacy_)) {
             result.minute = std::move(legacy->minute);
             result.quarter = std::move(legacy->quarter);
             // The older file's hours are history too: taken over where the folder has none.
             result.hour.merge(legacy->hour);
             legacyPending_ = true;
+        } else {
+            // Nothing writes the older file; one that stays in place is simply not taken over.
+            damaged_.push_back(setDamagedFileAside(*legacy_, historyDamagedWhat).message);
         }
     }
     return result;
@@ -332,6 +344,7 @@ int HistoryStore::save(const File& content, const std::optional<std::set<std::st
         if (auto g = group(key); wanted(g)) byGroup[g].hour.emplace(key, s);
     int written = 0;
     for (const auto& [g, file] : byGroup) {
+        if (untouchable_.contains(g)) continue;
         try {
             writeFileAtomically(folder_ / (g + ".plist"), encode(file));
             ++written;
@@ -341,7 +354,7 @@ int HistoryStore::save(const File& content, const std::optional<std::set<std::st
     }
     if (groups)
         for (const auto& g : *groups)
-            if (!byGroup.contains(g)) fs::remove(folder_ / (g + ".plist"), error);
+            if (!byGroup.contains(g) && !untouchable_.contains(g)) fs::remove(folder_ / (g + ".plist"), error);
     if (legacyPending_ && !groups && written > 0 && legacy_) {
         fs::path renamed = *legacy_;
         renamed.replace_extension("plist.alt");
@@ -376,7 +389,7 @@ std::vector<std::string> HistoryStore::trim(const std::set<std::string>& known, 
     if (total.bytes <= budget) return removed;
     std::vector<FileUsage> candidates;
     for (auto& file : total.files)
-        if (file.group != generalGroup) candidates.push_back(std::move(file));
+        if (file.group != generalGroup && !untouchable_.contains(file.group)) candidates.push_back(std::move(file));
     std::stable_sort(candidates.begin(), candidates.end(), [&known](const FileUsage& a, const FileUsage& b) {
         const bool aKnown = known.contains(a.group);
         const bool bKnown = known.contains(b.group);

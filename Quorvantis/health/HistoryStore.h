@@ -13,6 +13,8 @@
 //
 // Files are written with libplist; they are read by a small reader of our own, because libplist's
 // reader aborts the process on some damaged files, where a damaged group file must only be skipped.
+// A file that does not read is set aside as "….defekt" (with a German line on stderr) and its
+// group starts empty; when it cannot be set aside, no save or trim of this store touches it.
 // The store keeps no lock: one thread at a time uses it (the engine's history queue).
 #include <cstdint>
 #include <filesystem>
@@ -65,6 +67,8 @@ public:
     void remove(const std::string& group);
 
     bool legacyPending() const { return legacyPending_; }
+    // One line for each file the loads found unreadable: where it was set aside, or why not.
+    const std::vector<std::string>& damaged() const { return damaged_; }
     const std::filesystem::path& folder() const { return folder_; }
 
     // The binary property list of a file's content, and back (none when it does not decode: a
@@ -76,6 +80,8 @@ private:
     std::filesystem::path folder_;
     std::optional<std::filesystem::path> legacy_;
     bool legacyPending_ = false;
+    std::vector<std::string> damaged_;
+    std::set<std::string> untouchable_;  // groups whose unreadable file could not be set aside
 };
 
 }  // namespace qv

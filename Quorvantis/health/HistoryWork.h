@@ -24,6 +24,7 @@ struct NetHealth::HistoryWork {
         std::optional<HistoryStore::File> loaded;
         std::vector<Saved> saved;
         bool legacyPending = false;
+        std::vector<std::string> damaged;  // the load's lines about unreadable files, for the log
     };
 
     explicit HistoryWork(const std::filesystem::path& dataFolder) : store(dataFolder) {}

@@ -113,6 +113,8 @@ public:
     using NoticePoster = std::function<void(const AlarmEvent& event, const std::string& title)>;
 
     static constexpr const char* stateFileName = "Netzwerk-Gesundheit.json";
+    // Names the state file in the line that reports it unreadable.
+    static constexpr const char* damagedStateWhat = "Zustand der Netzwerk-Gesundheit";
     static constexpr const char* knownAdaptersKey = "netHealth.knownAdapters";
     static constexpr std::size_t maxResolved = HealthStateFile::maxResolved;
     static constexpr double noticeDelay = 10.0;      // seconds from the first queued entry to the notice
@@ -423,7 +425,8 @@ public:
     void applyTopology(const NetworkMap& map);
     const std::map<std::string, std::set<std::string>>& hostDisks() const { return hostDisks_; }
 
-    // Persistence: writes the state file now (nothing as a client or in a dry run).
+    // Persistence: writes the state file now (nothing as a client, in a dry run, or while an
+    // unreadable state file that could not be set aside is still in its place).
     void save() const;
     const std::filesystem::path& folder() const { return folder_; }
     // The state file's text of the current state; none when a number in it is not finite.
@@ -530,6 +533,8 @@ private:
     std::set<std::string> historyDirty_;
     bool historyWarned_ = false;
     Time lastSave_ = Time::min();
+    // The state file did not read and could not be set aside: it is not written in this run.
+    bool keepStateFile_ = false;
     // The history store lives on its own queue; finished work waits in its mailbox for the main queue.
     struct HistoryWork;
     std::unique_ptr<HistoryWork> historyWork_;

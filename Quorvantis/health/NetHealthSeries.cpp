@@ -115,6 +115,7 @@ void NetHealth::startHistoryLoad() {
         std::lock_guard guard(work->mailbox.lock);
         work->mailbox.loaded = std::move(loaded);
         work->mailbox.legacyPending = work->store.legacyPending();
+        work->mailbox.damaged = work->store.damaged();
     });
 }
 
@@ -124,11 +125,14 @@ void NetHealth::adoptHistoryWork() {
     if (!historyWork_) return;
     std::optional<HistoryStore::File> loaded;
     std::vector<HistoryWork::Saved> saved;
+    std::vector<std::string> damaged;
     {
         std::lock_guard guard(historyWork_->mailbox.lock);
         loaded.swap(historyWork_->mailbox.loaded);
         saved.swap(historyWork_->mailbox.saved);
+        damaged.swap(historyWork_->mailbox.damaged);
     }
+    for (const auto& line : damaged) writeLog(NetEvent::Level::warning, line, "Netzwerk", false);
     if (loaded) {
         for (auto& [key, series] : minuteSeries_)
             for (std::size_t i = 0; i < series.values.size(); ++i)

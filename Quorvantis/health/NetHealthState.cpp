@@ -1,6 +1,8 @@
 // The health engine's stored state: "Netzwerk-Gesundheit.json" in the data folder (written whole
 // and atomically, read once at start; maintenance that ran out meanwhile is dropped) and the
-// learned temperature baselines in the user defaults.
+// learned temperature baselines in the user defaults. A state file that does not read is set
+// aside as "….defekt" and the engine starts with defaults; when it cannot be set aside, the
+// engine leaves it alone for the rest of the run rather than write defaults over it.
 #include "Quorvantis/health/NetHealth.h"
 
 #include <cmath>
@@ -8,6 +10,7 @@
 
 #include "Quorvantis/health/HealthStateFile.h"
 #include "platform/AtomicFile.h"
+#include "platform/DamagedFile.h"
 #include "platform/UserDefaults.h"
 
 namespace qv {
@@ -24,7 +27,7 @@ std::optional<std::string> NetHealth::encodeState() const {
 }
 
 void NetHealth::save() const {
-    if (dryRun || client_) return;
+    if (dryRun || client_ || keepStateFile_) return;
     const auto text = encodeState();
     if (!text) return;
     try {
@@ -35,10 +38,19 @@ void NetHealth::save() const {
 }
 
 void NetHealth::loadState() {
-    const auto text = readFile(folder_ / stateFileName);
-    if (!text) return;
-    auto saved = HealthStateFile::decode(*text);
-    if (!saved) return;
+    const auto path = folder_ / stateFileName;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return;  // first start
+    const auto text = readFile(path);
+    auto saved = text ? HealthStateFile::decode(*text) : std::nullopt;
+    if (!saved) {
+        // The self-tests write nothing, so they leave a damaged file where it is, and never save.
+        if (dryRun) return;
+        const auto aside = setDamagedFileAside(path, damagedStateWhat);
+        keepStateFile_ = !aside.movedAside;
+        writeLog(NetEvent::Level::warning, aside.message, "Netzwerk", false);
+        return;
+    }
     const Time now = clock().now();
     config_ = saved->config;
     if (saved->maintenanceUntil && *saved->maintenanceUntil > now) maintenanceUntil_ = saved->maintenanceUntil;

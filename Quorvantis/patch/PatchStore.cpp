@@ -10,17 +10,24 @@
 #include "Quorvantis/base/ClientMode.h"
 #include "core/foundation/AppFolders.h"
 #include "platform/AtomicFile.h"
+#include "platform/DamagedFile.h"
 
 namespace qv {
 
 PatchStore& PatchStore::shared() {
     static PatchStore* store = [] {
         auto* s = new PatchStore(ClientMode::active());
-        if (!s->client_)
-            if (const auto text = readFile(file())) s->loadDocument(*text);
+        if (!s->client_) s->loadFile(file());
         return s;
     }();
     return *store;
+}
+
+void PatchStore::loadFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return;  // no patch yet
+    if (const auto text = readFile(path); text && loadDocument(*text)) return;
+    keepFile_ = !setDamagedFileAside(path, "Patch").movedAside;
 }
 
 PatchStore::PatchStore(std::vector<PatchFixture> testFixtures, std::vector<Distro> distros)
@@ -85,7 +92,7 @@ void PatchStore::applyPowerMemory() {
 }
 
 void PatchStore::scheduleSave() {
-    if (!persists_ || client_) return;
+    if (!persists_ || client_ || keepFile_) return;
     try {
         writeFileAtomically(file(), documentText());
     } catch (const FileError& error) {

@@ -26,6 +26,11 @@ public:
     // The store of the process, loaded from the patch file on first use (standalone or server).
     static PatchStore& shared();
 
+    // Reads the patch document at `path`; a missing file leaves the store as it is. A file that
+    // does not read is set aside as "….defekt" (a German line on stderr) and the store keeps its
+    // lists; when it cannot be set aside, the store never writes over it in this run.
+    void loadFile(const std::filesystem::path& path);
+
     // A store that never saves, with default settings and no source name.
     PatchStore(std::vector<PatchFixture> testFixtures, std::vector<Distro> distros);
 
@@ -71,6 +76,7 @@ private:
 
     bool client_ = false;
     bool persists_ = true;
+    bool keepFile_ = false;  // the file on disk did not read and is still in its place
     bool applyingMemory_ = false;
     std::vector<PatchFixture> fixtures_;
     PatchSettings settings_;

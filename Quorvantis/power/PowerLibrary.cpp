@@ -6,6 +6,7 @@
 
 #include "Quorvantis/web/WebRoot.h"
 #include "platform/AtomicFile.h"
+#include "platform/DamagedFile.h"
 
 namespace qv {
 namespace {
@@ -97,21 +98,34 @@ std::optional<PowerLibrary::Entry> PowerLibrary::Entry::fromJSON(const nlohmann:
     return e;
 }
 
-PowerLibrary PowerLibrary::load(const std::optional<std::filesystem::path>& webRoot) {
-    if (!webRoot) return PowerLibrary({});
-    const auto text = readFile(*webRoot / fileName);
-    if (!text) return PowerLibrary({});
-    const auto json = nlohmann::json::parse(*text, nullptr, false);
-    if (!json.is_array()) return PowerLibrary({});
-    std::vector<Entry> entries;
+namespace {
+
+std::optional<std::vector<PowerLibrary::Entry>> libraryEntries(const std::string& text) {
+    const auto json = nlohmann::json::parse(text, nullptr, false);
+    if (!json.is_array()) return std::nullopt;
+    std::vector<PowerLibrary::Entry> entries;
     for (const auto& item : json) {
-        auto entry = Entry::fromJSON(item);
+        auto entry = PowerLibrary::Entry::fromJSON(item);
         // The file is the project's own data: a faulty entry means the file as a whole is not the
         // one that was checked, so none of it is used.
-        if (!entry) return PowerLibrary({});
+        if (!entry) return std::nullopt;
         entries.push_back(std::move(*entry));
     }
-    return PowerLibrary(std::move(entries));
+    return entries;
+}
+
+}  // namespace
+
+PowerLibrary PowerLibrary::load(const std::optional<std::filesystem::path>& webRoot) {
+    if (!webRoot) return PowerLibrary({});
+    const auto file = *webRoot / fileName;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return PowerLibrary({});
+    const auto text = readFile(file);
+    if (auto entries = text ? libraryEntries(*text) : std::nullopt) return PowerLibrary(std::move(*entries));
+    // Said aloud, and kept for a look: otherwise every suggestion would just be missing.
+    setDamagedFileAside(file, "Leistungsbibliothek");
+    return PowerLibrary({});
 }
 
 const PowerLibrary& PowerLibrary::shared() {

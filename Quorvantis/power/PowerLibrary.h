@@ -74,7 +74,8 @@ public:
     // usable file. Never reloaded.
     static const PowerLibrary& shared();
     // The library of "leistungsbibliothek.json" in `webRoot`; empty when there is no folder, no
-    // readable file, or one entry does not decode.
+    // file, or a file that does not read (one entry that does not decode is enough), which is then
+    // set aside as "….defekt" with a German line on stderr.
     static PowerLibrary load(const std::optional<std::filesystem::path>& webRoot);
     static constexpr const char* fileName = "leistungsbibliothek.json";
 

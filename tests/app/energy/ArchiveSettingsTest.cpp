@@ -11,6 +11,7 @@
 #include "Quorvantis/energy/EnergyArchive.h"
 #include "core/foundation/AppFolders.h"
 #include "platform/AtomicFile.h"
+#include "support/BlockedAside.h"
 
 using namespace std::chrono_literals;
 
@@ -89,7 +90,7 @@ TEST_F(ArchiveSettingsFixture, DefaultsThenTheFileSteersTheArchive) {
     EXPECT_TRUE(archive.usesDataFolder());
     EXPECT_EQ(archive.readFolders(), (std::vector<std::filesystem::path>{data / "Archiv"}));
 
-    // Without "enabled" the whole file counts as absent.
+    // Without "enabled" the file does not read: the defaults apply (the file is set aside).
     writeSettings(R"({"folder":"","maxDiskPercent":70,"maxMB":100,"retentionDays":30})");
     archive.reloadIfChanged(false);
     EXPECT_EQ(archive.config(), Config());
@@ -119,6 +120,61 @@ TEST_F(ArchiveSettingsFixture, DefaultsThenTheFileSteersTheArchive) {
     EXPECT_FALSE(json.contains("oldest"));
     EXPECT_FALSE(json.contains("mount"));
     EXPECT_EQ(json.at("config").at("enabled"), false);
+}
+
+// A settings file that does not read is kept aside with its bytes and the defaults apply; a
+// missing file is a first start. Saving later writes a fresh file beside the kept one.
+TEST_F(ArchiveSettingsFixture, AnUnreadableSettingsFileIsSetAsideAndTheDefaultsApply) {
+    const auto file = data / EnergyArchive::configFile;
+    const auto aside = data / (EnergyArchive::configFile + ".defekt");
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"garbage", "\x7f\x45LF kein JSON"},
+        {"empty", ""},
+        {"truncated", R"({"enabled":true,"folder":"","maxDiskPercent":70,"maxMB":10)"},
+        {"a number", "42"},
+        {"a count as text", R"({"enabled":true,"folder":"","maxDiskPercent":"70","maxMB":100,"retentionDays":30})"},
+        {"a member missing", R"({"folder":"","maxDiskPercent":70,"maxMB":100,"retentionDays":30})"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(aside);
+        writeSettings(c.text);
+        EXPECT_EQ(EnergyArchive::loadConfig(file), Config()) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(file)) << c.what;
+        EXPECT_EQ(qv::readFile(aside), c.text) << c.what;
+    }
+    EXPECT_EQ(EnergyArchive::loadConfig(file), Config());  // now missing: no fault
+    EXPECT_FALSE(std::filesystem::exists(data / (EnergyArchive::configFile + ".defekt-2")));
+
+    // The running archive sets an unreadable file aside the same way when it reloads.
+    std::filesystem::remove(aside);
+    writeSettings("{kaputt");
+    archive.reloadIfChanged(false);
+    EXPECT_EQ(archive.config(), Config());
+    EXPECT_EQ(qv::readFile(aside), "{kaputt");
+    const Config chosen{"", 30, 100, 70, true};
+    EnergyArchive::saveConfig(chosen);
+    EXPECT_EQ(Config::fromJSON(nlohmann::json::parse(qv::readFile(file).value())), chosen);
+    EXPECT_EQ(qv::readFile(aside), "{kaputt");
+    std::filesystem::remove(aside);
+}
+
+// Saving over an unreadable file sets it aside first; when that is impossible nothing is written.
+TEST_F(ArchiveSettingsFixture, SavingNeverWritesOverAnUnreadableFileItCannotSetAside) {
+    const auto file = data / EnergyArchive::configFile;
+    writeSettings("{kaputt");
+    qvtest::blockDamagedAside(file);
+    try {
+        EnergyArchive::saveConfig(Config{"", 30, 100, 70, true});
+        ADD_FAILURE() << "saved over the unreadable file";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("konnte nicht beiseitegelegt werden"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(qv::readFile(file), "{kaputt");
+    std::filesystem::remove_all(data / (EnergyArchive::configFile + ".defekt"));
+    for (int n = 2; n <= 999; ++n) std::filesystem::remove_all(data / (EnergyArchive::configFile + ".defekt-" + std::to_string(n)));
 }
 
 TEST_F(ArchiveSettingsFixture, AMissingFolderFallsBackToTheDataFolderWithItsText) {

@@ -2,6 +2,7 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "Quorvantis/health/HistoryStore.h"
 #include "platform/AtomicFile.h"
+#include "support/BlockedAside.h"
 
 namespace qv {
 namespace {
@@ -105,8 +107,53 @@ TEST_F(HistoryStoreTest, DamagedFilesAreSkippedWhole) {
     bad.hour["lat/" + std::string(idA)] = HourSeries{1, {1.0f, 2.0f}, {1.0f}, {1.0f, 2.0f}};
     writeFileAtomically(group(idA), HistoryStore::encode(bad));
     writeFileAtomically(group(idB), "bplist00 kaputt");
+    const auto badBytes = readFile(group(idA));
     HistoryStore store(data);
     EXPECT_EQ(store.load(), good);
+    // The damaged files are kept aside whole and named in one line each; the good one stays.
+    EXPECT_EQ(readFile(group("allgemein")), HistoryStore::encode(good));
+    for (const auto& [id, bytes] : {std::pair{idA, badBytes}, std::pair{idB, std::optional<std::string>("bplist00 kaputt")}}) {
+        const auto aside = data / "Verlauf" / (std::string(id) + ".plist.defekt");
+        EXPECT_FALSE(fs::exists(group(id))) << id;
+        EXPECT_EQ(readFile(aside), bytes) << id;
+        EXPECT_NE(std::find(store.damaged().begin(), store.damaged().end(),
+                            "Netzwerk-Verlauf „" + group(id).string() + "“ nicht lesbar – beiseitegelegt als „" +
+                                aside.string() + "“"),
+                  store.damaged().end())
+            << id;
+    }
+    EXPECT_EQ(store.damaged().size(), 2u);
+    EXPECT_EQ(store.usage().files.size(), 1u);  // the kept copies count for nothing
+}
+
+// A damaged group file that cannot be set aside stays as it is: no save writes or deletes it and
+// the trim passes it by, while the other groups are saved as usual.
+TEST_F(HistoryStoreTest, ADamagedFileThatCannotBeSetAsideIsLeftAlone) {
+    fs::create_directories(data / "Verlauf");
+    writeFileAtomically(group(idA), "bplist00 kaputt");
+    qvtest::blockDamagedAside(group(idA));
+    HistoryStore store(data);
+    EXPECT_TRUE(store.load().empty());
+    ASSERT_EQ(store.damaged().size(), 1u);
+    EXPECT_NE(store.damaged()[0].find("konnte nicht beiseitegelegt werden"), std::string::npos) << store.damaged()[0];
+    EXPECT_EQ(store.save(sample(), std::nullopt), 2);  // "allgemein" and idB
+    EXPECT_EQ(readFile(group(idA)), "bplist00 kaputt");
+    store.save(HistoryStore::File{}, std::set<std::string>{idA});
+    EXPECT_EQ(readFile(group(idA)), "bplist00 kaputt");
+    store.trim({}, 0);
+    EXPECT_EQ(readFile(group(idA)), "bplist00 kaputt");
+    EXPECT_FALSE(fs::exists(group(idB)));
+}
+
+// A damaged older single file is kept aside too; the new folder is written as usual.
+TEST_F(HistoryStoreTest, ADamagedLegacyFileIsSetAside) {
+    writeFileAtomically(data / HistoryStore::legacyName, "bplist00 kaputt");
+    HistoryStore store(data);
+    EXPECT_TRUE(store.load().empty());
+    EXPECT_FALSE(store.legacyPending());
+    EXPECT_EQ(readFile(data / (std::string(HistoryStore::legacyName) + ".defekt")), "bplist00 kaputt");
+    EXPECT_EQ(store.damaged().size(), 1u);
+    EXPECT_EQ(store.save(sample(), std::nullopt), 3);
 }
 
 TEST_F(HistoryStoreTest, DataValuesReadWholeFloatsOnly) {

@@ -7,6 +7,7 @@
 
 #include "app/health/HealthTestSupport.h"
 #include "platform/AtomicFile.h"
+#include "support/BlockedAside.h"
 
 namespace qv::test {
 namespace {
@@ -94,6 +95,53 @@ TEST_F(NetHealthStateTest, AFileWithoutARequiredMemberIsIgnoredWhole) {
     EXPECT_EQ(makeEngine()->config().latencyMs, 120);
     std::ofstream(file()) << "{kaputt";
     EXPECT_EQ(makeEngine()->config(), HealthConfig{});
+}
+
+// A state file that does not read is kept aside with its bytes, the engine starts with defaults,
+// the network log says so, and the next save writes a fresh file beside the kept one.
+TEST_F(NetHealthStateTest, AnUnreadableFileIsSetAsideAndTheEngineStartsWithDefaults) {
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"garbage", "\x01\x02 kein JSON"},
+        {"empty", ""},
+        {"truncated", R"({"config":{"latencyMs":120},"deviceMaintenance":[],"resol)"},
+        {"an array", "[1,2,3]"},
+        {"config of the wrong type", R"({"config":"schnell","deviceMaintenance":[],"resolved":[]})"},
+        {"resolved of the wrong type", R"({"config":{},"deviceMaintenance":[],"resolved":{}})"},
+        {"a required member missing", R"({"config":{"latencyMs":120},"resolved":[]})"},
+        {"console sessions of the wrong type", R"({"config":{},"deviceMaintenance":[],"resolved":[],"ma":7})"},
+    };
+    const auto aside = data / (std::string(NetHealth::stateFileName) + ".defekt");
+    for (const auto& c : cases) {
+        std::filesystem::remove(aside);
+        writeFileAtomically(file(), c.text);
+        auto restarted = makeEngine();
+        restarted->attach(monitor.get());
+        EXPECT_EQ(restarted->config(), HealthConfig{}) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(file())) << c.what;
+        EXPECT_EQ(readFile(aside), c.text) << c.what;
+        ASSERT_FALSE(monitor->events().empty()) << c.what;
+        EXPECT_EQ(monitor->events().back().text, std::string(NetHealth::damagedStateWhat) + " „" + file().string() +
+                                                     "“ nicht lesbar – beiseitegelegt als „" + aside.string() + "“")
+            << c.what;
+        restarted->save();
+        EXPECT_EQ(stored()["config"]["latencyMs"], 50) << c.what;
+        EXPECT_EQ(readFile(aside), c.text) << c.what;
+        std::filesystem::remove(file());
+    }
+}
+
+// When the unreadable file cannot be set aside it stays in its place, and no save replaces it.
+TEST_F(NetHealthStateTest, AnUnreadableFileThatCannotBeSetAsideIsNeverWrittenOver) {
+    writeFileAtomically(file(), "{kaputt");
+    qvtest::blockDamagedAside(file());
+    auto restarted = makeEngine();
+    EXPECT_EQ(restarted->config(), HealthConfig{});
+    restarted->setMaintenance(pultID, fake.now() + std::chrono::hours(1));
+    restarted->save();
+    EXPECT_EQ(readFile(file()), "{kaputt");
 }
 
 // One damaged resolved problem is dropped; the settings and the other problems are kept.

@@ -1,10 +1,14 @@
 // The patch document as far as the power plan relies on it: distributors, settings, fixtures.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include "Quorvantis/patch/PatchStore.h"
 #include "PowerPlanFixtures.h"
+#include "platform/AtomicFile.h"
+#include "support/BlockedAside.h"
 
 using qv::Distro;
 using qv::PatchSettings;
@@ -48,6 +52,53 @@ TEST(PatchStore, DocumentKeepsWhatItDoesNotModelAndDropsOnlyBadItems) {
     EXPECT_EQ(again.fixtures(), store.fixtures());
     EXPECT_EQ(again.distros(), store.distros());
     EXPECT_FALSE(again.loadDocument(R"({"settings":{}})"));
+}
+
+// A patch file that does not read is kept aside with its bytes and the store keeps what it has;
+// a missing file is a first start and changes nothing either.
+TEST(PatchStore, AnUnreadableFileIsSetAsideAndTheListsStay) {
+    const auto folder = std::filesystem::temp_directory_path() / ("qv-patch-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const auto file = folder / "patch.json";
+    const auto aside = folder / "patch.json.defekt";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"garbage", "\x89PNG kein JSON"},
+        {"empty", ""},
+        {"truncated", R"({"fixtures":[{"id":"6F1C2A3B-4D5E-4F60-8172-8394A5B6C7D8","name":"Sp)"},
+        {"an array", R"([{"fixtures":[]}])"},
+        {"fixtures of the wrong type", R"({"fixtures":{"a":1},"settings":{}})"},
+        {"no fixtures", R"({"settings":{"voltage":230}})"},
+    };
+    const auto kept = qvtest::distro("UV 1", 1);
+    for (const auto& c : cases) {
+        std::filesystem::remove(aside);
+        qv::writeFileAtomically(file, c.text);
+        PatchStore store({}, {kept});
+        store.loadFile(file);
+        EXPECT_FALSE(std::filesystem::exists(file)) << c.what;
+        EXPECT_EQ(qv::readFile(aside), c.text) << c.what;
+        ASSERT_EQ(store.distros().size(), 1u) << c.what;
+        EXPECT_EQ(store.distros()[0].name, "UV 1") << c.what;
+    }
+    PatchStore first({}, {kept});
+    first.loadFile(folder / "fehlt.json");
+    EXPECT_EQ(first.distros().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(folder / "fehlt.json.defekt"));
+    std::filesystem::remove_all(folder);
+}
+
+// The store of the process never writes over a patch file it could neither read nor set aside.
+TEST(PatchStore, TheSharedStoreLeavesAnUnreadableFileItCannotSetAside) {
+    qv::writeFileAtomically(PatchStore::file(), "{kaputt");
+    qvtest::blockDamagedAside(PatchStore::file());
+    auto& store = PatchStore::shared();
+    EXPECT_TRUE(store.fixtures().empty());
+    store.setDistros({qvtest::distro("UV 1", 1)});
+    EXPECT_EQ(qv::readFile(PatchStore::file()), "{kaputt");
 }
 
 TEST(PatchSettings, NonPositiveOrInvalidRatingsKeepTheirDefaults) {

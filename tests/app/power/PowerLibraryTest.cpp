@@ -7,6 +7,7 @@
 
 #include "Quorvantis/patch/PatchFixture.h"
 #include "Quorvantis/power/PowerLibrary.h"
+#include "platform/AtomicFile.h"
 
 using qv::PatchFixture;
 using qv::PowerLibrary;
@@ -123,18 +124,28 @@ TEST(PowerLibrary, EntryTextsAndStats) {
     EXPECT_DOUBLE_EQ(PowerLibrary({}).stats().datasheetShare, 0);
 }
 
-TEST_F(LibraryFolder, OneFaultyEntryLeavesTheLibraryEmpty) {
+// A file that does not read, down to one faulty entry, leaves the library empty and is kept aside
+// with its bytes; a missing file is no fault.
+TEST_F(LibraryFolder, OneFaultyEntryLeavesTheLibraryEmptyAndTheFileIsSetAside) {
+    const auto file = folder_ / PowerLibrary::fileName;
+    const auto aside = folder_ / (std::string(PowerLibrary::fileName) + ".defekt");
     EXPECT_TRUE(PowerLibrary::load(std::nullopt).entries().empty());
     EXPECT_TRUE(PowerLibrary::load(folder_).entries().empty());  // no file
+    EXPECT_FALSE(std::filesystem::exists(aside));
     write(R"([{"manufacturer":"GLP","model":"X","maxW":300,"extra":1,"aliases":["Y"]}])");
     const auto loaded = PowerLibrary::load(folder_);
     ASSERT_EQ(loaded.entries().size(), 1u);
     EXPECT_FALSE(Entry::toJSON(loaded.entries()[0]).contains("extra"));
+    EXPECT_TRUE(std::filesystem::exists(file));
     for (const char* bad : {R"([{"manufacturer":"GLP","model":"X","maxW":300},{"manufacturer":"GLP","model":"Y"}])",
                             R"([{"manufacturer":"GLP","model":"X","maxW":"300"}])", R"({"manufacturer":"GLP"})",
-                            R"([{"manufacturer":"GLP","model":"X","maxW":300,"connector":16}])"}) {
+                            R"([{"manufacturer":"GLP","model":"X","maxW":300,"connector":16}])",
+                            R"([{"manufacturer":"GLP","model":"X","maxW":3)", "", "\xff\xfe Müll"}) {
+        std::filesystem::remove(aside);
         write(bad);
         EXPECT_TRUE(PowerLibrary::load(folder_).entries().empty()) << bad;
+        EXPECT_FALSE(std::filesystem::exists(file)) << bad;
+        EXPECT_EQ(qv::readFile(aside), bad) << bad;
     }
 }
 
