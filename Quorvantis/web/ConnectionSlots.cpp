@@ -53,13 +53,12 @@ ConnectionSlots::Admission ConnectionSlots::take(const std::string& peer) {
 }
 
 std::optional<ConnectionSlots::Ticket> ConnectionSlots::oldestUnfinished(const std::string& peer, Scope scope) const {
-    if (scope == Scope::none) return std::nullopt;
+    if (scope == Scope::none || scope == Scope::peer) return std::nullopt;
     const std::string network = scope == Scope::network ? networkOf(peer) : std::string{};
     std::lock_guard guard(lock_);
     std::optional<Ticket> sendingBody;
     for (const auto& [ticket, slot] : slots_) {  // oldest first
         if (slot.stage != Stage::reading) continue;
-        if (scope == Scope::peer && slot.peer != peer) continue;
         if (scope == Scope::network && slot.network != network) continue;
         if (!slot.headComplete) return ticket;
         if (!sendingBody) sendingBody = ticket;

@@ -11,8 +11,9 @@
 //   - at most 16 unproven connections from one address and 32 from one network (an IPv4 /24, an
 //     IPv6 /64); a proven request no longer counts there.
 //
-// When a new connection finds its address, its network or the whole server full, the oldest
-// connection in that scope that has not yet sent its whole request head is closed to make room,
+// An address at its share is refused: it cannot push out anything, not even its own connections.
+// When a new connection finds its network or the whole server full, the oldest connection in that
+// scope that has not yet sent its whole request head is closed to make room,
 // or, when every head there is in, the oldest one still sending its body (the caller reads that
 // one first: a request already waiting in its socket is not cut off). A slow request cannot
 // hold a slot against newer callers; a connection whose request is in is never closed for room.
@@ -51,8 +52,8 @@ public:
     // A slot for a new connection from `peer` (an address in text), or the scope that is full.
     Admission take(const std::string& peer);
     // The connection to close for room in the scope of `peer`: the oldest without its whole head,
-    // else the oldest still reading its body; none when every request there is in (then the new
-    // connection is refused).
+    // else the oldest still reading its body; none when every request there is in, or when the
+    // scope is the peer's own share (then the new connection is refused).
     std::optional<Ticket> oldestUnfinished(const std::string& peer, Scope scope) const;
     // The connection's request head is complete: it gives way only after those without one.
     void headComplete(Ticket ticket);

@@ -241,11 +241,20 @@ TEST_P(WebServerWire, EightyIdleSocketsDoNotStopALaterRequest) {
     EXPECT_EQ(httpExchange(running.port, "GET / HTTP/1.1\r\n\r\n").status(), 200);
 }
 
-TEST_P(WebServerWire, APeerAtItsShareMakesRoomWithItsOwnOldestIdleConnection) {
+TEST_P(WebServerWire, APeerAtItsShareIsRefusedWhileItsNetworkMakesRoom) {
     for (int i = 0; i < ConnectionSlots::maxPerPeer; ++i) clients.push_back(connectFrom("127.0.0.1", running.port));
     ASSERT_TRUE(eventually([&] { return running.open() == ConnectionSlots::maxPerPeer; }, 5));
-    // A request of the same address is answered: the oldest idle connection gives way, unanswered.
-    EXPECT_EQ(httpExchange(running.port, "GET / HTTP/1.1\r\n\r\n").status(), 200);
+    const int refused = connectFrom("127.0.0.1", running.port);
+    const auto result = readUntilClosed(refused, 5);
+    ::close(refused);
+    EXPECT_TRUE(result.closed);
+    EXPECT_EQ(result.bytes, "");
+    // Another address of the same network fills the network's share; then a third one is
+    // answered: the network's oldest idle connection gives way, unanswered.
+    for (int i = 0; i < ConnectionSlots::maxPerNetwork - ConnectionSlots::maxPerPeer; ++i)
+        clients.push_back(connectFrom("127.0.0.2", running.port));
+    ASSERT_TRUE(eventually([&] { return running.open() == ConnectionSlots::maxPerNetwork; }, 5));
+    EXPECT_EQ(httpExchange(running.port, "GET / HTTP/1.1\r\n\r\n", "127.0.0.3").status(), 200);
     const auto oldest = readUntilClosed(clients.front(), GetParam().readLimit + 5);
     EXPECT_TRUE(oldest.closed);
     EXPECT_EQ(oldest.bytes, "");
