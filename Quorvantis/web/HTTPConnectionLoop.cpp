@@ -136,6 +136,11 @@ void HTTPConnectionLoop::admit(int fd) {
     const std::string remote = ListeningSocket::peerText(fd);
     {
         std::lock_guard guard(lock_);
+        // A loop that is that far behind could not seat more anyway: no queue grows without bound.
+        if (incoming_.size() >= static_cast<std::size_t>(ConnectionSlots::maxOpen)) {
+            ::close(fd);
+            return;
+        }
         incoming_.emplace_back(fd, remote);
     }
     wake();
