@@ -53,6 +53,8 @@ nlohmann::ordered_json info(const HTTPRequest& request) {
         {"overview", true},
         {"simulators", true},
         {"server", infoRunsAsServer()},
+        // What the settings page lists under the web server: a port that could not be bound, Tailscale hints.
+        {"errors", web.errors()},
         {"user", user},
         {"time", unixTime(clock().now())},
         {"version", "dev"},

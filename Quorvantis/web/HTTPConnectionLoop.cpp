@@ -30,11 +30,12 @@ constexpr double acceptPause = 0.1;  // after running out of descriptors
 
 struct HTTPConnectionLoop::Shared {
     HTTPHandler handler;
+    HTTPProofCheck proven;
     TCPWire::Limits limits;
     ConnectionSlots slots;
 
     // Every answer leaves through the finisher; the slot is freed once the socket is closed.
-    void reply(int fd, const std::string& peer, const HTTPResponse& response, const std::shared_ptr<Shared>& self) {
+    void reply(int fd, ConnectionSlots::Ticket ticket, const HTTPResponse& response, const std::shared_ptr<Shared>& self) {
         auto bytes = response.serialized();
         const int file = response.bodyFile ? response.bodyFile->fd : -1;
         const double size = static_cast<double>(bytes.size()) + (response.bodyFile ? response.bodyFile->size : 0);
@@ -43,8 +44,8 @@ struct HTTPConnectionLoop::Shared {
         // The slot is free once the whole answer is out and the write side shut: a peer that
         // then keeps its side open holds a draining socket of the finisher, not a slot.
         auto released = std::make_shared<std::atomic<bool>>(false);
-        auto release = [self, peer, released] {
-            if (!released->exchange(true)) self->slots.release(peer);
+        auto release = [self, ticket, released] {
+            if (!released->exchange(true)) self->slots.release(ticket);
         };
         TCPWire::finisher().finish(fd, std::move(bytes), file, limits, release, release);
     }
@@ -52,6 +53,8 @@ struct HTTPConnectionLoop::Shared {
 
 struct HTTPConnectionLoop::Connection {
     int fd = -1;
+    ConnectionSlots::Ticket ticket = 0;
+    bool headSeen = false;  // told to the slots
     std::string remote;
     std::string local;
     double accepted = 0;
@@ -67,9 +70,10 @@ struct HTTPConnectionLoop::Connection {
 };
 
 HTTPConnectionLoop::HTTPConnectionLoop(std::string threadName, HTTPHandler handler, HTTPReadTimes times,
-                                       TCPWire::Limits limits)
+                                       TCPWire::Limits limits, HTTPProofCheck proven)
     : shared_(std::make_shared<Shared>()), times_(times), threadName_(std::move(threadName)) {
     shared_->handler = std::move(handler);
+    shared_->proven = std::move(proven);
     shared_->limits = limits;
     epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
     wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -90,13 +94,10 @@ HTTPConnectionLoop::~HTTPConnectionLoop() {
     wake();
     if (thread_.joinable()) thread_.join();
     closeListeners();
-    for (const auto& [fd, remote] : incoming_) {
-        ::close(fd);
-        shared_->slots.release(remote);
-    }
+    for (const auto& [fd, remote] : incoming_) ::close(fd);
     for (auto& c : connections_) {
         ::close(c->fd);
-        shared_->slots.release(c->remote);
+        shared_->slots.release(c->ticket);
     }
     if (wake_ >= 0) ::close(wake_);
     if (epoll_ >= 0) ::close(epoll_);
@@ -131,23 +132,52 @@ void HTTPConnectionLoop::closeListeners() {
 }
 
 void HTTPConnectionLoop::admit(int fd) {
+    // The slot is taken by the loop, which alone may close a connection to make room.
     const std::string remote = ListeningSocket::peerText(fd);
-    if (!shared_->slots.take(remote)) {
-        ::close(fd);
-        return;
-    }
     {
         std::lock_guard guard(lock_);
+        // A loop that is that far behind could not seat more anyway: no queue grows without bound.
+        if (incoming_.size() >= static_cast<std::size_t>(ConnectionSlots::maxOpen)) {
+            ::close(fd);
+            return;
+        }
         incoming_.emplace_back(fd, remote);
     }
     wake();
 }
 
+std::optional<ConnectionSlots::Ticket> HTTPConnectionLoop::seat(const std::string& peer) {
+    // Each round seats the connection, refuses it, removes one connection of the scope that is
+    // full, or finds that one's head complete, so the rounds are bounded by twice the slots.
+    for (int round = 0; round <= 2 * ConnectionSlots::maxOpen; ++round) {
+        const auto admission = shared_->slots.take(peer);
+        if (admission.ticket) return admission.ticket;
+        const auto victim = shared_->slots.oldestUnfinished(peer, admission.full);
+        if (!victim) return std::nullopt;
+        const auto byTicket = [ticket = *victim](const auto& c) { return c->ticket == ticket; };
+        auto it = std::find_if(connections_.begin(), connections_.end(), byTicket);
+        if (it == connections_.end()) return std::nullopt;  // not read here: nothing to make room with
+        // What already waits in the socket is taken in first: a request that is complete now goes
+        // on, and a head that is complete now gives way only after the other heads.
+        const bool hadHead = (*it)->buffer.headComplete();
+        readFrom(**it);
+        it = std::find_if(connections_.begin(), connections_.end(), byTicket);
+        if (it != connections_.end() && (*it)->buffer.headComplete() == hadHead) dropConnection((*it)->fd, true);
+    }
+    return std::nullopt;
+}
+
 void HTTPConnectionLoop::adoptNow(int fd, std::string remote, std::string local, double now) {
+    const auto ticket = seat(remote);
+    if (!ticket) {
+        ::close(fd);
+        return;
+    }
     const int flags = ::fcntl(fd, F_GETFL, 0);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     auto c = std::make_unique<Connection>();
     c->fd = fd;
+    c->ticket = *ticket;
     c->remote = std::move(remote);
     c->local = std::move(local);
     c->accepted = now;
@@ -156,7 +186,7 @@ void HTTPConnectionLoop::adoptNow(int fd, std::string remote, std::string local,
     event.data.u64 = static_cast<std::uint32_t>(fd);
     if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) != 0) {
         ::close(fd);
-        shared_->slots.release(c->remote);
+        shared_->slots.release(c->ticket);
         return;
     }
     connections_.push_back(std::move(c));
@@ -180,12 +210,7 @@ void HTTPConnectionLoop::acceptOn(int listener) {
             }
             return;
         }
-        std::string remote = ListeningSocket::peerText(fd);
-        if (!shared_->slots.take(remote)) {
-            ::close(fd);
-            continue;
-        }
-        adoptNow(fd, std::move(remote), ListeningSocket::localText(fd), TCPWire::monotonic());
+        adoptNow(fd, ListeningSocket::peerText(fd), ListeningSocket::localText(fd), TCPWire::monotonic());
     }
 }
 
@@ -195,7 +220,7 @@ void HTTPConnectionLoop::dropConnection(int fd, bool releaseSlot) {
     ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
     if (releaseSlot) {
         ::close(fd);
-        shared_->slots.release((*it)->remote);
+        shared_->slots.release((*it)->ticket);
     }
     connections_.erase(it);
 }
@@ -210,26 +235,36 @@ void HTTPConnectionLoop::readFrom(Connection& c) {
         return;
     }
     const auto state = c.buffer.append({chunk, static_cast<std::size_t>(n)});
+    if (!c.headSeen && c.buffer.headComplete()) {
+        c.headSeen = true;
+        shared_->slots.headComplete(c.ticket);
+    }
     if (state == HTTPRequestBuffer::State::incomplete) return;
     const int fd = c.fd;
-    const std::string remote = c.remote;
+    const auto ticket = c.ticket;
     if (state != HTTPRequestBuffer::State::complete) {
         const auto answer = state == HTTPRequestBuffer::State::tooLarge      ? HTTPResponse::error(413, "zu groß")
                             : state == HTTPRequestBuffer::State::unsupported ? HTTPResponse::error(501, "nicht unterstützt")
                                                                              : HTTPResponse::error(400, "ungültige Anfrage");
         dropConnection(fd, false);
-        shared_->reply(fd, remote, answer, shared_);
+        shared_->slots.settle(ticket, false);  // answered whatever the share: the answer is short
+        shared_->reply(fd, ticket, answer, shared_);
         return;
     }
     auto request = std::make_shared<HTTPRequest>(c.buffer.request(c.remote, c.local));
     dropConnection(fd, false);
-    globalQueue().async([shared = shared_, fd, remote, request] {
+    globalQueue().async([shared = shared_, fd, ticket, request] {
         try {
-            shared->reply(fd, remote, shared->handler(*request), shared);
+            const bool proven = shared->proven && shared->proven(*request);
+            if (!shared->slots.settle(ticket, proven)) {
+                shared->reply(fd, ticket, HTTPResponse::error(503, "ausgelastet"), shared);
+                return;
+            }
+            shared->reply(fd, ticket, shared->handler(*request), shared);
         } catch (...) {
             // A handler must not fail; if one does, the connection ends without an answer.
             ::close(fd);
-            shared->slots.release(remote);
+            shared->slots.release(ticket);
         }
     });
 }

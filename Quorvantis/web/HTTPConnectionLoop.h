@@ -4,7 +4,10 @@
 // goes to the handler on the global worker pool, and every answer (also the server's own 400, 413
 // and 501) goes to the response finisher, which half-closes and drains before it closes. Listening
 // sockets may sit in the same epoll set (the listener server accepts there), or connections come
-// in from outside (the socket server's accept threads).
+// in from outside (the socket server's accept threads). Every connection holds a slot of
+// ConnectionSlots: the loop takes it (closing an older connection without a complete head when
+// that makes room) and the worker settles it with the answer to whether the request proves a login
+// or a pairing.
 #include "Quorvantis/web/ConnectionSlots.h"
 #include "core/http/HTTPRequest.h"
 #include "core/http/HTTPResponse.h"
@@ -14,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -22,6 +26,9 @@
 namespace qv {
 
 using HTTPHandler = std::function<HTTPResponse(const HTTPRequest&)>;
+// Whether a request that has been read completely proves a login or a pairing, so that it may use
+// the slots kept for such requests. Called on a worker; it may wait for the main queue.
+using HTTPProofCheck = std::function<bool(const HTTPRequest&)>;
 
 // How long reading one request may take, counted from its acceptance.
 struct HTTPReadTimes {
@@ -33,7 +40,8 @@ struct HTTPReadTimes {
 
 class HTTPConnectionLoop {
 public:
-    HTTPConnectionLoop(std::string threadName, HTTPHandler handler, HTTPReadTimes times, TCPWire::Limits limits);
+    HTTPConnectionLoop(std::string threadName, HTTPHandler handler, HTTPReadTimes times, TCPWire::Limits limits,
+                       HTTPProofCheck proven = {});
     // Ends the thread and closes the connections still being read; answers already handed to
     // the finisher carry on.
     ~HTTPConnectionLoop();
@@ -44,7 +52,7 @@ public:
     void addListener(int fd);
     // Takes every listening socket out of the loop and closes it.
     void closeListeners();
-    // A connection accepted elsewhere: takes a slot for its peer (else closes it) and reads it.
+    // A connection accepted elsewhere: the loop takes a slot for its peer (else closes it) and reads it.
     void admit(int fd);
     int open() const;
 
@@ -55,6 +63,7 @@ private:
     void run();
     void acceptOn(int listener);
     void adoptNow(int fd, std::string remote, std::string local, double now);
+    std::optional<ConnectionSlots::Ticket> seat(const std::string& peer);
     void readFrom(Connection& c);
     void dropConnection(int fd, bool releaseSlot);
     void wake();

@@ -8,8 +8,9 @@ namespace {
 constexpr HTTPReadTimes readTimes{10, 10, false};
 }  // namespace
 
-HTTPServer::HTTPServer(HTTPHandler handler)
-    : loop_(std::make_unique<HTTPConnectionLoop>("quorvantis.http", std::move(handler), readTimes, TCPWire::Limits{})) {}
+HTTPServer::HTTPServer(HTTPHandler handler, HTTPProofCheck proven)
+    : loop_(std::make_unique<HTTPConnectionLoop>("quorvantis.http", std::move(handler), readTimes, TCPWire::Limits{},
+                                                 std::move(proven))) {}
 
 HTTPServer::~HTTPServer() { stop(); }
 

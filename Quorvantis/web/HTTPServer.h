@@ -6,10 +6,12 @@
 //   HTTPServer server([](const HTTPRequest& r) { return HTTPResponse::json({{"ok", true}}); });
 //   server.start(8470, std::vector<std::string>{"127.0.0.1"}, [](const std::string& e) { log(e); });
 //
-// Limits: 64 open connections (48 from one peer), 10 s to read a request from its acceptance
+// Limits: the slots of ConnectionSlots (64 open connections, a reserve for requests that prove a
+// login or pairing, shares per address and network), 10 s to read a request from its acceptance
 // (an answer that is being sent is bounded by the finisher's limits, which grow with its size),
 // a head of 16,384 bytes, 2,000,000 bytes of head and body; 400 "ungültige Anfrage", 413
-// "zu groß" and 501 "nicht unterstützt" (a Transfer-Encoding) as JSON errors.
+// "zu groß", 501 "nicht unterstützt" (a Transfer-Encoding) and 503 "ausgelastet" (unproven requests
+// fill their share) as JSON errors.
 #include "Quorvantis/web/HTTPConnectionLoop.h"
 
 #include <cstdint>
@@ -23,7 +25,8 @@ namespace qv {
 
 class HTTPServer {
 public:
-    explicit HTTPServer(HTTPHandler handler);
+    // `proven` tells requests with a login or pairing apart (none: no request has one).
+    explicit HTTPServer(HTTPHandler handler, HTTPProofCheck proven = {});
     // Also closes the connections still being read; answers being finished carry on.
     ~HTTPServer();
     HTTPServer(const HTTPServer&) = delete;

@@ -7,8 +7,8 @@
 //   POSIXHTTPServer server(handler, 15, 60, TCPWire::Limits{});
 //   server.start(18471, std::vector<std::string>{"127.0.0.1"}, onError);
 //
-// Fixed: 64 open connections (48 from one peer), 2,000,000 bytes per request (413 above), the
-// same 400, 413 and 501 answers as the listener server.
+// Fixed: the slots of ConnectionSlots (no request counts as proven here), 2,000,000 bytes per
+// request (413 above), the same 400, 413, 501 and 503 answers as the listener server.
 #include "Quorvantis/web/HTTPConnectionLoop.h"
 
 #include <atomic>

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
@@ -179,13 +181,16 @@ void WebServer::restart() {
         return;
     }
     refreshTailscale();
-    server_ = std::make_unique<HTTPServer>([](const HTTPRequest& request) { return WebServer::handle(request); });
+    server_ = std::make_unique<HTTPServer>([](const HTTPRequest& request) { return WebServer::handle(request); },
+                                           [](const HTTPRequest& request) { return WebServer::provesAccess(request); });
     std::optional<std::vector<std::string>> hosts = std::vector<std::string>{"127.0.0.1"};
     boundTailscaleIP_ = TailscaleInfo::currentIP();
     if (boundTailscaleIP_) hosts->push_back(*boundTailscaleIP_);
     if (config_.allowLAN) hosts.reset();
     if (loopbackOnly()) hosts = std::vector<std::string>{"127.0.0.1"};
     server_->start(config_.boundPort(), hosts, [this](const std::string& text) {
+        // Also in the log: a headless server has no settings page that would show it.
+        std::fprintf(stderr, "%s\n", text.c_str());
         mainQueue().post([this, text] {
             errors_.push_back(text);
             announce();
@@ -271,6 +276,27 @@ bool WebServer::isAuthed(const HTTPRequest& request) {
     const auto cookies = WebAccess::cookies(request);
     const auto it = cookies.find("qv_session");
     return it != cookies.end() && registers_.sessionValid(it->second);
+}
+
+bool WebServer::provesAccess(const HTTPRequest& request) {
+    // Only what the check needs goes to the main queue (a copy: the wait there is bounded).
+    HTTPRequest probe;
+    probe.remoteIP = request.remoteIP;
+    if (const auto header = request.headers.find("authorization");
+        header != request.headers.end() && header->second.rfind("Bearer ", 0) == 0)
+        probe.headers["authorization"] = header->second;
+    std::optional<std::string> session;
+    if (const auto cookies = WebAccess::cookies(request); cookies.contains("qv_session"))
+        session = cookies.at("qv_session");
+    if (probe.headers.empty() && !session) return false;
+    return onMainQueue(
+               [probe, session] {
+                   auto& web = shared();
+                   if (probe.headers.contains("authorization") && RemoteServer::authorize(probe)) return true;
+                   return session && !web.config_.pin.empty() && web.registers_.sessionValid(*session);
+               },
+               std::chrono::seconds(10))
+        .value_or(false);
 }
 
 void WebServer::saveSessions() const { UserDefaults::standard().set(sessionsKey, registers_.sessionsJSON()); }

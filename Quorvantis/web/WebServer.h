@@ -72,6 +72,10 @@ public:
 
     // The request entry; any thread (the listener calls it from its workers).
     static HTTPResponse handle(const HTTPRequest& request);
+    // Any thread, before `handle`: whether the request carries a valid session cookie or a paired
+    // client's token, so that the listener keeps a slot for it when anonymous callers fill theirs.
+    // Counts no refusal (the entry does that once).
+    static bool provesAccess(const HTTPRequest& request);
     // Who answers "/api/" once the Host check and the admin routes have passed; any thread calls
     // it. Until one is installed such a request is answered 503 "nicht bereit".
     using APIHandler = std::function<HTTPResponse(const HTTPRequest&)>;

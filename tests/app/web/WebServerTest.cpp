@@ -7,6 +7,7 @@
 #include "Quorvantis/web/WebRemote.h"
 #include "Quorvantis/web/WebServer.h"
 #include "Quorvantis/remote/RemoteConfig.h"
+#include "Quorvantis/remote/RemoteServer.h"
 #include "core/http/HTTPRequest.h"
 #include "core/http/HTTPResponse.h"
 #include "platform/Base64.h"
@@ -16,7 +17,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <arpa/inet.h>
 #include <functional>
+#include <map>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <future>
 #include <thread>
 
@@ -188,6 +195,87 @@ TEST_F(WebServerHere, LoginSetsTheCookieAndLogoutEndsTheSessionOnTheServer) {
     withCookie.headers["content-type"] = "application/json";  // every POST of the API must be JSON
     EXPECT_EQ(handled(withCookie).headers.at("Set-Cookie"), "qv_session=; Path=/; Max-Age=0");
     EXPECT_FALSE(web.isAuthed(withCookie));
+}
+
+TEST_F(WebServerHere, OnlyAValidSessionOrAPairedTokenProvesAccess) {
+    setPin("2468");
+    HTTPRequest login;
+    login.method = "POST";
+    login.path = login.target = "/api/login";
+    login.remoteIP = "127.0.0.9";
+    login.headers["content-type"] = "application/json";
+    const std::string body = R"({"pin": "2468"})";
+    login.body.assign(body.begin(), body.end());
+    const auto answer = handled(login);
+    ASSERT_EQ(answer.status, 200);
+    const std::string session = answer.headers.at("Set-Cookie").substr(0, 11 + 64);
+    const std::string token(64, 'a');
+    RemoteServer::save({{RemoteServer::hash(token), {"Pult", 10, 20, std::nullopt}}});
+
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> headers;
+        bool proven;
+    };
+    const Case cases[] = {
+        {"nothing", {}, false},
+        {"a valid session", {{"cookie", session}}, true},
+        {"a valid session among other cookies", {{"cookie", "theme=dunkel; " + session}}, true},
+        {"an unknown session", {{"cookie", "qv_session=" + std::string(64, '0')}}, false},
+        {"a paired token", {{"authorization", "Bearer " + token}}, true},
+        {"an unknown token", {{"authorization", "Bearer " + std::string(64, 'b')}}, false},
+        {"a token that is no bearer", {{"authorization", "Basic " + token}}, false},
+        {"a signature without a token", {{"x-qv-sig", "abc"}, {"x-qv-time", "1"}}, false},
+    };
+    for (const auto& c : cases) {
+        HTTPRequest request;
+        request.method = "GET";
+        request.path = request.target = "/api/info";
+        request.remoteIP = "127.0.0.8";
+        request.headers = c.headers;
+        EXPECT_EQ(WebServer::provesAccess(request), c.proven) << c.name;
+    }
+    // Refused tokens are not counted against the caller here: its valid token still proves it.
+    HTTPRequest paired;
+    paired.remoteIP = "127.0.0.8";
+    paired.headers["authorization"] = "Bearer " + token;
+    EXPECT_TRUE(web.isAuthed(paired));
+    RemoteServer::save({});
+}
+
+TEST_F(WebServerHere, APortThatIsTakenIsListedInTheInfoAnswer) {
+    const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(holder, 4), 0);
+    ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int port = ntohs(address.sin_port);
+
+    WebConfig c = web.config();
+    c.port = port;
+    web.setConfig(c);
+    const std::string expected = "127.0.0.1:" + std::to_string(port) + " – Port bereits belegt";
+    const auto listed = [&] {
+        const auto& errors = web.errors();
+        return std::find(errors.begin(), errors.end(), expected) != errors.end();
+    };
+    EXPECT_TRUE(loop.runUntil(listed, 10s));
+
+    HTTPRequest request;
+    request.method = "GET";
+    request.path = request.target = "/api/info";
+    request.remoteIP = "127.0.0.1";
+    request.headers["host"] = "localhost";
+    const auto answer = handled(request);
+    ::close(holder);
+    ASSERT_EQ(answer.status, 200);
+    const auto info = nlohmann::json::parse(answer.body);
+    ASSERT_TRUE(info.contains("errors")) << info;
+    const auto errors = info["errors"].get<std::vector<std::string>>();
+    EXPECT_NE(std::find(errors.begin(), errors.end(), expected), errors.end()) << info;
 }
 
 TEST_F(WebServerHere, MirrorNeverCarriesThePin) {

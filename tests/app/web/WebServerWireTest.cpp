@@ -241,7 +241,7 @@ TEST_P(WebServerWire, EightyIdleSocketsDoNotStopALaterRequest) {
     EXPECT_EQ(httpExchange(running.port, "GET / HTTP/1.1\r\n\r\n").status(), 200);
 }
 
-TEST_P(WebServerWire, OnePeerCannotTakeEverySlot) {
+TEST_P(WebServerWire, APeerAtItsShareIsRefusedWhileItsNetworkMakesRoom) {
     for (int i = 0; i < ConnectionSlots::maxPerPeer; ++i) clients.push_back(connectFrom("127.0.0.1", running.port));
     ASSERT_TRUE(eventually([&] { return running.open() == ConnectionSlots::maxPerPeer; }, 5));
     const int refused = connectFrom("127.0.0.1", running.port);
@@ -249,8 +249,43 @@ TEST_P(WebServerWire, OnePeerCannotTakeEverySlot) {
     ::close(refused);
     EXPECT_TRUE(result.closed);
     EXPECT_EQ(result.bytes, "");
-    // Another peer is still served while the first one holds its whole share.
-    EXPECT_EQ(httpExchange(running.port, "GET / HTTP/1.1\r\n\r\n", "127.0.0.2").status(), 200);
+    // Another address of the same network fills the network's share; then a third one is
+    // answered: the network's oldest idle connection gives way, unanswered.
+    for (int i = 0; i < ConnectionSlots::maxPerNetwork - ConnectionSlots::maxPerPeer; ++i)
+        clients.push_back(connectFrom("127.0.0.2", running.port));
+    ASSERT_TRUE(eventually([&] { return running.open() == ConnectionSlots::maxPerNetwork; }, 5));
+    EXPECT_EQ(httpExchange(running.port, "GET / HTTP/1.1\r\n\r\n", "127.0.0.3").status(), 200);
+    const auto oldest = readUntilClosed(clients.front(), GetParam().readLimit + 5);
+    EXPECT_TRUE(oldest.closed);
+    EXPECT_EQ(oldest.bytes, "");
+    if (GetParam().readLimit >= 10) {
+        // Well before their deadline, the younger ones still hold their slots.
+        pollfd next{clients[1], POLLIN, 0};
+        EXPECT_EQ(::poll(&next, 1, 0), 0);
+    }
+    // A peer of another network is served beside them.
+    EXPECT_EQ(httpExchange(running.port, "GET / HTTP/1.1\r\n\r\n", "127.1.0.2").status(), 200);
+}
+
+TEST_P(WebServerWire, AWaitingRequestIsTakenInRatherThanCutOff) {
+    // The whole server full of idle connections from several networks; then a burst of complete
+    // requests, each making room. None of them is closed for a younger one.
+    for (int i = 0; i < ConnectionSlots::maxReading; ++i)
+        clients.push_back(connectFrom(("127." + std::to_string(10 + i % 4) + ".0." + std::to_string(1 + i % 8)).c_str(),
+                                      running.port));
+    ASSERT_TRUE(eventually([&] { return running.open() == ConnectionSlots::maxReading; }, 5));
+    std::vector<int> burst;
+    for (int i = 0; i < 24; ++i) {
+        const int fd = connectFrom(("127.20.0." + std::to_string(1 + i % 8)).c_str(), running.port);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(sendText(fd, "GET /burst HTTP/1.1\r\n\r\n"));
+        burst.push_back(fd);
+    }
+    for (const int fd : burst) {
+        const auto answer = readUntilClosed(fd, 15);
+        ::close(fd);
+        EXPECT_EQ(answer.status(), 200);
+    }
 }
 
 TEST_P(WebServerWire, AcceptingSurvivesRunningOutOfDescriptors) {
