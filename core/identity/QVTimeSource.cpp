@@ -127,6 +127,13 @@ std::pair<Clock::WallTime, Clock::WallTime> QVTimeSource::clientRange() const {
 std::optional<QVTimeSource::Change> QVTimeSource::fromClient(Clock::WallTime time, const std::string& detail) {
     const auto current = now();
     if (std::fabs(timeSourceSecondsBetween(time, current)) <= threshold) return std::nullopt;
+    const auto refusal =
+        clientSetRefusal ? clientSetRefusal() : std::optional<std::string>("Stellen der Uhr durch Clients nicht freigegeben");
+    if (refusal) {
+        log("Uhr nicht gestellt (" + Source::client().display + (detail.empty() ? "" : ", " + detail) + "): " +
+            isoText(time) + " – " + *refusal);
+        return std::nullopt;
+    }
     const auto [lower, upper] = clientRange();
     if (time >= lower && time <= upper) return set(time, current, Source::client(), detail);
     log("Uhr nicht gestellt (" + Source::client().display + (detail.empty() ? "" : ", " + detail) + "): " + isoText(time) +

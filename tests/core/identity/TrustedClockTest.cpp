@@ -36,6 +36,7 @@ protected:
         source->now = [this] { return systemNow; };
         source->log = [this](const std::string& line) { lines.push_back(line); };
         source->onChange = [this](double seconds) { changes.push_back(seconds); };
+        source->clientSetRefusal = [this] { return refusal; };
         return source;
     }
     void writeAnchor(double hardUnix, double runtime) {
@@ -48,6 +49,7 @@ protected:
     double uptime = 100;
     bool synchronized = false;
     bool permitted = true;
+    std::optional<std::string> refusal;  // the gate for clients: open unless a test closes it
     std::vector<Clock::WallTime> applied;
     std::vector<std::string> lines;
     std::vector<double> changes;
@@ -122,6 +124,37 @@ TEST_F(TimeSourceFixture, SynchronizedOrForbiddenClocksStayAsTheyAre) {
                          "Uhr nicht gestellt (gekoppelter Client): keine Berechtigung (CAP_SYS_TIME fehlt?) – 2026-01-01T01:00:00Z bleibt"});
     EXPECT_EQ(source->last(), std::nullopt);
     EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(TimeSourceFixture, ClosedGateKeepsTheClockAndSaysWhy) {
+    refusal = "aus";
+    auto source = make(anchor());
+    EXPECT_EQ(source->fromClient(floor + 2 * day, "Pult, 10.0.0.5"), std::nullopt);
+    EXPECT_TRUE(applied.empty()) << "the clock is never touched";
+    EXPECT_EQ(lines, std::vector<std::string>{"Uhr nicht gestellt (gekoppelter Client, Pult, 10.0.0.5): 2026-01-03T00:00:00Z – aus"});
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(source->last(), std::nullopt);
+    EXPECT_FALSE(fs::exists(anchor()));
+
+    refusal.reset();  // the owner allows it: the same time is taken
+    ASSERT_TRUE(source->fromClient(floor + 2 * day, "Pult, 10.0.0.5"));
+    EXPECT_EQ(applied, std::vector<Clock::WallTime>{floor + 2 * day});
+
+    // Without a gate of its own a time source refuses: a test or tool never sets the machine's clock.
+    auto bare = std::make_unique<QVTimeSource>(floor, std::nullopt, [this] { return uptime; });
+    bare->isSynchronized = [] { return false; };
+    bare->apply = [this](Clock::WallTime t) {
+        applied.push_back(t);
+        return true;
+    };
+    bare->now = [this] { return systemNow; };
+    bare->log = [this](const std::string& line) { lines.push_back(line); };
+    applied.clear();
+    lines.clear();
+    EXPECT_EQ(bare->fromClient(floor + 2 * day, ""), std::nullopt);
+    EXPECT_TRUE(applied.empty());
+    EXPECT_EQ(lines, std::vector<std::string>{
+                         "Uhr nicht gestellt (gekoppelter Client): 2026-01-03T00:00:00Z – Stellen der Uhr durch Clients nicht freigegeben"});
 }
 
 TEST_F(TimeSourceFixture, AnchorCarriesTheHardFloorAcrossRestarts) {
