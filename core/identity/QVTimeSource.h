@@ -15,6 +15,7 @@
 // while `clientSetRefusal` gives no reason against it; out of the box it always has one, and only
 // the owner of a real server opens it (see TrustServices). Every change and every refusal of a
 // client's time is logged.
+// An anchor file that cannot be read is kept aside as "<file>.defekt" (with a line on stderr).
 // Run time counts from CLOCK_BOOTTIME. Log lines go to standard output. Any thread.
 #include "platform/Clock.h"
 

@@ -165,8 +165,37 @@ TEST_F(TimeSourceFixture, AnchorCarriesTheHardFloorAcrossRestarts) {
     EXPECT_EQ(source->hardFloor(), floor + day);
     uptime += 30;
     EXPECT_EQ(source->hardFloor(), floor + day + 30s);
-    std::ofstream(anchor()) << "{kaputt";
-    EXPECT_EQ(make(anchor())->hardFloor(), floor);
+}
+
+TEST_F(TimeSourceFixture, UnreadableAnchorIsKeptAsideAndTheFloorStartsAgain) {
+    const std::pair<const char*, std::string> damaged[] = {
+        {"no JSON", "{kaputt"},
+        {"no object", "[1,2]"},
+        {"no runtime", R"({"hard": 1800000000})"},
+        {"hard not a number", R"({"hard": "gestern", "runtime": 5})"},
+        {"hard out of range", R"({"hard": 1e300, "runtime": 5})"},
+        {"binary", std::string("\0\xff\x01", 3)},
+    };
+    for (const auto& [name, content] : damaged) {
+        SCOPED_TRACE(name);
+        fs::remove(folder / "anker.json.defekt");
+        std::ofstream(anchor(), std::ios::binary) << content;
+        auto source = make(anchor());
+        EXPECT_EQ(source->hardFloor(), floor);
+        EXPECT_FALSE(fs::exists(anchor()));
+        EXPECT_EQ(readFile(folder / "anker.json.defekt"), content) << "kept as it was";
+        EXPECT_EQ(fs::status(folder / "anker.json.defekt").permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+        synchronized = true;
+        systemNow = floor + day;
+        source->tick();
+        EXPECT_TRUE(fs::exists(anchor())) << "a fresh anchor takes its place";
+        EXPECT_EQ(readFile(folder / "anker.json.defekt"), content);
+        synchronized = false;
+        fs::remove(anchor());
+    }
+    make(anchor());
+    EXPECT_FALSE(fs::exists(folder / "anker.json.defekt-2")) << "a missing anchor is no damage";
 }
 
 TEST_F(TimeSourceFixture, TickTakesASynchronizedClockAndResetForgetsIt) {
