@@ -13,7 +13,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-std::string content(const fs::path& path) {
+std::string eventLogBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -32,11 +32,11 @@ TEST(DamagedEventLogProgram, UnreadableLinesAreKeptAsideAndTheReadableOnesStay) 
     const std::string said = "Netzwerk-Protokoll „" + log.string() + "“ nicht lesbar – beiseitegelegt als „" + log.string() +
                              ".defekt“";
     ASSERT_TRUE(qvtest::waitFor([&] { return program.output().find(said) != std::string::npos; }, 20s)) << program.output();
-    EXPECT_TRUE(qvtest::waitFor([&] { return content(log).find("Switch Bühne weg") != std::string::npos; }, 20s))
-        << "the readable event is written back: " << content(log);
+    EXPECT_TRUE(qvtest::waitFor([&] { return eventLogBytes(log).find("Switch Bühne weg") != std::string::npos; }, 20s))
+        << "the readable event is written back: " << eventLogBytes(log);
     EXPECT_EQ(program.terminate(SIGTERM, 10s), std::optional<int>(0)) << program.output();
-    EXPECT_EQ(content(fs::path(log.string() + ".defekt")), damaged) << "the damaged original, byte for byte";
-    const auto kept = content(log);
+    EXPECT_EQ(eventLogBytes(fs::path(log.string() + ".defekt")), damaged) << "the damaged original, byte for byte";
+    const auto kept = eventLogBytes(log);
     EXPECT_EQ(kept.find("kaputt"), std::string::npos);
     EXPECT_NE(kept.find("\"text\":\"Switch Bühne weg\""), std::string::npos) << kept;
 }
