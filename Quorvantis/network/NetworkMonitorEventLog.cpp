@@ -1,5 +1,7 @@
 // The network event log: the newest 500 events in memory and one JSON line per event in
-// "Netzwerk-Protokoll.jsonl" in the data folder; and the clearing of the collected data.
+// "Netzwerk-Protokoll.jsonl" in the data folder; and the clearing of the collected data. A file
+// with lines that cannot be read is kept aside as "….defekt" before its readable events are
+// written back.
 #include "Quorvantis/base/EventNoteSink.h"
 #include "Quorvantis/base/RemoteActionSender.h"
 #include "Quorvantis/base/UUIDText.h"
@@ -9,6 +11,7 @@
 #include "Quorvantis/netextras/ExtrasAccumulator.h"
 #include "Quorvantis/network/UIThrottle.h"
 #include "platform/AtomicFile.h"
+#include "platform/DamagedFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -95,6 +98,7 @@ void NetworkMonitor::appendEventLog(const NetEvent& event) {
 void NetworkMonitor::enableEventLog(const std::filesystem::path& location) {
     if (eventLog_ || client_) return;
     std::vector<NetEvent> loaded;
+    bool unreadable = false;
     if (auto content = readFile(location)) {
         std::size_t start = 0;
         while (start < content->size()) {
@@ -105,10 +109,15 @@ void NetworkMonitor::enableEventLog(const std::filesystem::path& location) {
                                                         content->begin() + static_cast<std::ptrdiff_t>(end), nullptr,
                                                         false);
                 if (auto event = NetEvent::fromJSON(json)) loaded.push_back(std::move(*event));
+                else unreadable = true;
             }
             start = end + 1;
         }
     }
+    // The readable events are taken over and written back below; the file with the lines that could
+    // not be read is kept aside first. If it cannot be moved, it is not written over: the events of
+    // this run then stay in memory only.
+    const bool keepFile = !unreadable || setDamagedFileAside(location, "Netzwerk-Protokoll").movedAside;
     std::set<std::string> known;
     for (const auto& event : events_) known.insert(event.id);
     std::vector<NetEvent> merged = events_;
@@ -117,8 +126,9 @@ void NetworkMonitor::enableEventLog(const std::filesystem::path& location) {
     std::stable_sort(merged.begin(), merged.end(), [](const NetEvent& a, const NetEvent& b) { return a.date > b.date; });
     if (merged.size() > maxEvents) merged.resize(maxEvents);
     events_ = std::move(merged);
-    eventLog_ = location;
     announceChange();
+    if (!keepFile) return;
+    eventLog_ = location;
     rewriteEventLog();
 }
 

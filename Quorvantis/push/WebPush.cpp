@@ -69,16 +69,27 @@ void WebPush::resetForTests() {
     started_ = false;
     subscriptions_.clear();
     vapidKey_.reset();
+    keyLoaded_ = false;
+    keyTrouble_.reset();
     macClients_.clear();
     deliver_ = nullptr;
 }
 
 void WebPush::loadKey() {
+    if (keyLoaded_) return;
+    keyLoaded_ = true;
     if (const auto raw = Keychain::get(keychainService, vapidItem))
         if (auto key = P256Key::fromPrivateScalar(*raw)) {
             vapidKey_ = std::move(*key);
             return;
         }
+    if (Keychain::contains(keychainService, vapidItem)) {
+        // A new key would silently cut off every browser subscribed with the stored one.
+        keyTrouble_ = std::string("VAPID-Schlüssel im Schlüsselbund nicht lesbar – Eintrag „") + vapidItem +
+                      "“ bleibt unverändert, Web-Push sendet nicht";
+        std::fprintf(stderr, "Web-Push: %s\n", keyTrouble_->c_str());
+        return;
+    }
     vapidKey_ = P256Key::generate();
     if (!Keychain::set(keychainService, vapidItem, vapidKey_->privateScalar()))
         std::fprintf(stderr, "Web-Push: VAPID-Schlüssel nicht gespeichert\n");
@@ -139,12 +150,15 @@ void WebPush::noteMacClient(const std::string& ip, Clock::WallTime now) {
     macClients_[ip] = now;
 }
 
-const P256Key& WebPush::vapidKey() {
-    if (!vapidKey_) loadKey();
-    return *vapidKey_;
+const P256Key* WebPush::vapidKey() {
+    loadKey();
+    return vapidKey_ ? &*vapidKey_ : nullptr;
 }
 
-std::string WebPush::vapidPublicKey() { return WebPushCrypto::base64url(vapidKey().publicUncompressed()); }
+std::string WebPush::vapidPublicKey() {
+    const auto* key = vapidKey();
+    return key ? WebPushCrypto::base64url(key->publicUncompressed()) : std::string();
+}
 
 std::string WebPush::subject() const {
     const auto& web = WebServer::shared();
@@ -188,7 +202,17 @@ void WebPush::broadcastPush(const std::string& title, const std::string& body, s
         }
         chosen.push_back(s);
     }
-    const P256Key key = vapidKey();
+    const P256Key* stored = vapidKey();
+    if (!stored) {
+        auto& results = PushService::shared();
+        for (const auto& subscription : chosen) {
+            const std::string name = pushChannelName(subscription);
+            results.recordChannelResult(name, {false, name + ": " + keyTrouble_.value_or("kein VAPID-Schlüssel"), now});
+        }
+        if (!chosen.empty()) announce();
+        return;
+    }
+    const P256Key key = *stored;
     for (const auto& subscription : chosen) {
         Deliver deliver = deliver_ ? deliver_ : Deliver(WebPushSender::send);
         globalQueue().async([deliver, payload, subscription, key, vapidSubject] {

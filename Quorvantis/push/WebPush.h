@@ -7,6 +7,12 @@
 // The key and the subscriptions (whose "auth" secrets let anyone write to that browser) are kept in
 // the keychain, readable by the user only, never in the settings file.
 //
+// A new key is made only when none was ever stored. Every subscription is bound to the key it was
+// made with, so a stored key that cannot be read is never replaced: its item stays as it is, the
+// start reports it, nothing is sent and every delivery reports the same error as its channel result.
+// Removing the item (the reset of the web settings does) lets the next start make a new key; the
+// browsers then subscribe again.
+//
 //   auto& push = WebPush::shared();
 //   push.start(&network);                                   // start-up, not in client mode
 //   push.broadcastPush("Quorvantis", "Akku schwach", std::nullopt, std::nullopt);
@@ -35,7 +41,7 @@ public:
 
     static WebPush& shared();
 
-    // Reads the key (a new one is made and kept when there is none) and the list.
+    // Reads the key (a new one is made and kept when none was stored) and the list.
     void start(NetworkMonitor* network);
     void setNetworkMonitor(NetworkMonitor* network) { network_ = network; }
 
@@ -50,8 +56,11 @@ public:
     void sendTestPush();
     void noteMacClient(const std::string& ip, Clock::WallTime now);
 
-    const P256Key& vapidKey();
-    std::string vapidPublicKey();  // base64url of the uncompressed point, for the info answer
+    // The signing key; null when a stored key cannot be read (see keyTrouble()).
+    const P256Key* vapidKey();
+    std::string vapidPublicKey();  // base64url of the uncompressed point, for the info answer ("" without a key)
+    // Why there is no key: the German error of start and deliveries.
+    const std::optional<std::string>& keyTrouble() const { return keyTrouble_; }
     // The VAPID subject: the configured one, the HTTPS address, the Tailscale name, or a placeholder.
     std::string subject() const;
 
@@ -75,6 +84,8 @@ private:
     bool started_ = false;
     std::vector<WebPushSubscription> subscriptions_;
     std::optional<P256Key> vapidKey_;
+    bool keyLoaded_ = false;
+    std::optional<std::string> keyTrouble_;
     std::map<std::string, Clock::WallTime> macClients_;
     NetworkMonitor* network_ = nullptr;
     Deliver deliver_;

@@ -21,7 +21,11 @@ void TrustModule::start() {
         DeviceKey::privateKey();
         if (auto trouble = DeviceKey::trouble()) std::cout << *trouble << std::endl;
     }
-    if (setup_.isServer()) services_ = std::make_unique<TrustServices>();
+    // A test server shares the machine with others: its clients never set the machine's clock.
+    if (setup_.isServer())
+        services_ = std::make_unique<TrustServices>(setup_.kind == ProcessKind::testServer
+                                                        ? TrustServices::ClockSetting::never
+                                                        : TrustServices::ClockSetting::whenAllowed);
     if (services_) RemoteServer::attach(services_.get());
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/foundation/AppFolders.h"
 #include "core/identity/DeviceKey.h"
+#include "platform/UserDefaults.h"
 
 #include <sys/utsname.h>
 
@@ -18,11 +19,19 @@ std::string TrustServices::architecture() {
     return machine;
 }
 
-TrustServices::TrustServices()
+std::optional<std::string> TrustServices::clockRefusal(ClockSetting clockSetting) {
+    if (clockSetting == ClockSetting::never) return std::string("Testserver und Tests stellen die Uhr nie");
+    if (!UserDefaults::standard().boolValue(clockFromClientsKey))
+        return std::string("Übernahme der Uhr von Clients ist ausgeschaltet (Einstellung „") + clockFromClientsKey + "“)";
+    return std::nullopt;
+}
+
+TrustServices::TrustServices(ClockSetting clockSetting)
     : guard_(maxNonces, AppFolders::data() / "Anfrage-Nonces.txt"),
       timeSource_(clockFloor(), AppFolders::data() / "Uhr-Anker.json"),
       upload_(AppFolders::data() / "Update", platform, architecture(), maxUploadSize) {
     timeSource_.onChange = [this](double seconds) { guard_.clockChanged(seconds); };
+    timeSource_.clientSetRefusal = [clockSetting] { return clockRefusal(clockSetting); };
     timeSource_.tick();
     clockTick_ = RepeatingTimer(std::chrono::seconds(60), [this] { timeSource_.tick(); });
 }

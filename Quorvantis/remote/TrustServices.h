@@ -11,6 +11,12 @@
 //
 // The clock's changes reach the guard by themselves; the clock is ticked once a minute on the
 // main queue. Main queue for construction; the services themselves may be used from any thread.
+//
+// A paired client may set the system clock of this machine only where that can be allowed at all
+// (`ClockSetting::whenAllowed`: a real server, never a test server or a test) and only while the
+// setting "clock.fromClients" is on. It is off unless the owner switches it on: setting the clock
+// needs CAP_SYS_TIME, which a server is not given by itself either, and a wrong clock misdates
+// every record of the machine.
 #include "core/identity/QVIdentity.h"
 #include "core/identity/QVRequestGuard.h"
 #include "core/identity/QVTimeChallenges.h"
@@ -18,11 +24,20 @@
 #include "core/identity/QVUpdateUpload.h"
 #include "platform/RepeatingTimer.h"
 
+#include <optional>
+#include <string>
+
 namespace qv {
 
 class TrustServices {
 public:
-    TrustServices();
+    enum class ClockSetting { never, whenAllowed };
+
+    explicit TrustServices(ClockSetting clockSetting = ClockSetting::never);
+
+    // Whether a paired client may set the clock now: the reason against it, or no value.
+    static std::optional<std::string> clockRefusal(ClockSetting clockSetting);
+    static constexpr const char* clockFromClientsKey = "clock.fromClients";
 
     // The earliest time this build can run at: no client may set the clock before it.
     static Clock::WallTime clockFloor();

@@ -33,21 +33,32 @@ constexpr double nonceStoreLargestExpiry = 9.2e18;
 
 }  // namespace
 
-std::optional<std::vector<NonceStoreFile::Entry>> NonceStoreFile::read(double nowSeconds) const {
+std::optional<NonceStoreFile::Loaded> NonceStoreFile::read(double nowSeconds) const {
     auto content = readFile(path_);
-    if (!content) return std::nullopt;
-    std::vector<Entry> entries;
+    if (!content) {
+        std::error_code ec;
+        if (fs::symlink_status(path_, ec).type() == fs::file_type::not_found) return std::nullopt;
+        return Loaded{{}, true};  // there, but not readable
+    }
+    Loaded loaded;
     for (const auto& text : splitNonceStoreText(*content, '\n')) {
         const auto pieces = splitNonceStoreText(text, ' ');
-        if (pieces.size() != 3) continue;
         double expires = 0;
-        const auto& number = pieces[1];
-        auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), expires);
-        if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(expires)) continue;
-        if (expires <= nowSeconds || expires > nonceStoreLargestExpiry) continue;
-        entries.push_back({pieces[0], expires, pieces[2]});
+        const bool wellFormed = [&] {
+            if (pieces.size() != 3) return false;
+            const auto& number = pieces[1];
+            auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), expires);
+            return error == std::errc() && end == number.data() + number.size() && std::isfinite(expires) &&
+                   expires <= nonceStoreLargestExpiry;
+        }();
+        if (!wellFormed) {
+            loaded.damaged = true;
+            continue;
+        }
+        if (expires <= nowSeconds) continue;
+        loaded.entries.push_back({pieces[0], expires, pieces[2]});
     }
-    return entries;
+    return loaded;
 }
 
 std::string NonceStoreFile::line(const Entry& entry) {

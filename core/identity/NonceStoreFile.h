@@ -6,6 +6,8 @@
 #include "platform/Clock.h"
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace qv {
@@ -21,8 +23,12 @@ public:
     explicit NonceStoreFile(std::filesystem::path path) : path_(std::move(path)) {}
     const std::filesystem::path& path() const { return path_; }
 
-    // The well-formed lines expiring after `nowSeconds`; none when the file is missing or unreadable.
-    std::optional<std::vector<Entry>> read(double nowSeconds) const;
+    struct Loaded {
+        std::vector<Entry> entries;  // the well-formed lines expiring after the given time
+        bool damaged = false;        // the file exists but could not be read, or a line is not well-formed
+    };
+    // None when the file is missing. Empty lines and expired ones are no damage.
+    std::optional<Loaded> read(double nowSeconds) const;
     // Replaces the whole file. The reason for the warning when it fails.
     std::optional<std::string> rewrite(const std::vector<Entry>& entries) const;
     // Adds one line (creating the file when missing). The reason for the warning when it fails.

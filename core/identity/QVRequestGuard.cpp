@@ -3,10 +3,13 @@
 #include "core/identity/Ed25519.h"
 #include "core/identity/QVDevice.h"
 #include "platform/Base64.h"
+#include "platform/DamagedFile.h"
 
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <ctime>
+#include <fmt/format.h>
 #include <iostream>
 
 namespace qv {
@@ -38,6 +41,14 @@ std::optional<std::string> guardHeader(const QVSignedRequest::Headers& headers, 
 
 double guardUnixSeconds(Clock::WallTime time) {
     return std::chrono::duration<double>(time.time_since_epoch()).count();
+}
+
+std::string guardTimeText(double unixSeconds) {
+    const auto seconds = static_cast<std::time_t>(std::floor(unixSeconds));
+    std::tm parts{};
+    ::gmtime_r(&seconds, &parts);
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                       parts.tm_hour, parts.tm_min, parts.tm_sec);
 }
 
 }  // namespace
@@ -77,15 +88,30 @@ QVRequestGuard::QVRequestGuard(std::size_t maxNonces, std::optional<std::filesys
     store_.emplace(std::move(*store));
     const auto now = currentClock().now();
     const auto monotonic = currentClock().monotonicNow();
-    auto entries = store_->read(guardUnixSeconds(now));
-    if (!entries) return;  // missing or unreadable: start empty and leave the file alone
-    for (auto& entry : *entries) {
+    auto loaded = store_->read(guardUnixSeconds(now));
+    if (!loaded) return;  // missing: start empty, the first nonce makes the file
+    if (loaded->damaged) takeDamagedStore(guardUnixSeconds(now), monotonic);
+    for (auto& entry : loaded->entries) {
         const auto left = std::chrono::duration_cast<Clock::Duration>(
             std::chrono::duration<double>(entry.expires - guardUnixSeconds(now)));
         auto [place, added] = nonces_.insert_or_assign(entry.nonce, Remembered{monotonic + left, entry.device});
         ++perDevice_[place->second.device];
     }
     rewriteStore(now, monotonic);
+}
+
+void QVRequestGuard::takeDamagedStore(double nowSeconds, Clock::MonotonicTime monotonic) {
+    seenBoundary_ = nowSeconds + QVSignedRequest::maxSkew;
+    seenUntil_ = monotonic + std::chrono::seconds(QVSignedRequest::nonceLifetime);
+    const auto path = store_->path();
+    const auto aside = setDamagedFileAside(path, "Nonce-Speicher");
+    std::cerr << "Nonce-Speicher: signierte Anfragen mit Zeit bis " << guardTimeText(*seenBoundary_)
+              << " gelten als schon gesehen" << std::endl;
+    if (aside.movedAside) return;
+    // Not moved: it is not written over, so the nonces of this run are not kept for the next.
+    store_.reset();
+    std::cout << "Nonce-Speicher " << path.string() << ": nicht beiseitegelegt"
+              << " – Schutz gegen Wiederholung nach einem Neustart fehlt" << std::endl;
 }
 
 std::size_t QVRequestGuard::rememberedNonces() const {
@@ -105,13 +131,14 @@ std::optional<QVRequestGuard::Reason> QVRequestGuard::check(const Request& reque
         if (times.empty()) failures_.erase(found);
         else if (times.size() >= refusalsToBlock) return Reason::blocked;  // not counted again
     }
-    auto reason = evaluate(request, now, monotonic);
-    if (reason) rememberRefusal(request.limitKey, monotonic);
+    bool counts = true;
+    auto reason = evaluate(request, now, monotonic, counts);
+    if (reason && counts) rememberRefusal(request.limitKey, monotonic);
     return reason;
 }
 
 std::optional<QVRequestGuard::Reason> QVRequestGuard::evaluate(const Request& request, Clock::WallTime now,
-                                                               Clock::MonotonicTime monotonic) {
+                                                               Clock::MonotonicTime monotonic, bool& counts) {
     const auto time = guardHeader(request.headers, QVSignedRequest::timeHeader);
     const auto nonce = guardHeader(request.headers, QVSignedRequest::nonceHeader);
     const auto sig = guardHeader(request.headers, QVSignedRequest::sigHeader);
@@ -138,6 +165,12 @@ std::optional<QVRequestGuard::Reason> QVRequestGuard::evaluate(const Request& re
     if (!request.challenge &&
         std::fabs(static_cast<double>(*timeValue) - guardUnixSeconds(now)) > QVSignedRequest::maxSkew)
         return Reason::time;
+    // A challenge was issued by this run, so it cannot be one of the lost nonces.
+    if (!request.challenge && seenBoundary_ && monotonic < seenUntil_ &&
+        static_cast<double>(*timeValue) <= *seenBoundary_) {
+        counts = false;  // the caller did nothing wrong
+        return Reason::replay;
+    }
 
     prune(monotonic);
     if (auto seen = nonces_.find(*nonce); seen != nonces_.end() && seen->second.expires > monotonic) return Reason::replay;

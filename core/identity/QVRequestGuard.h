@@ -13,6 +13,13 @@
 // reported or not, neither forgets a nonce early nor blocks a caller for longer. The nonce store
 // file keeps wall-clock expiries (its format) and is synced before a request is accepted. Any
 // thread; one lock makes each check atomic.
+//
+// A store that cannot be read (wholly or in part) is kept aside as "<file>.defekt" and its readable
+// lines are taken over. The nonces it lost may belong to requests accepted shortly before this
+// start, and those stay inside the clock window for up to 2 × 120 s: so for the time the store
+// would have remembered them (600 s), every request signed no later than 120 s after the damage
+// was found counts as already seen. A client with a true clock waits about two minutes; such a
+// refusal does not count towards blocking the caller.
 #include "core/identity/NonceStoreFile.h"
 #include "core/identity/QVSignedRequest.h"
 
@@ -65,7 +72,9 @@ private:
     };
 
     const Clock& currentClock() const { return clock_ ? *clock_ : clock(); }
-    std::optional<Reason> evaluate(const Request& request, Clock::WallTime now, Clock::MonotonicTime monotonic);
+    std::optional<Reason> evaluate(const Request& request, Clock::WallTime now, Clock::MonotonicTime monotonic,
+                                   bool& counts);
+    void takeDamagedStore(double nowSeconds, Clock::MonotonicTime monotonic);
     void prune(Clock::MonotonicTime monotonic);
     void rememberRefusal(const std::string& key, Clock::MonotonicTime monotonic);
     void rewriteStore(Clock::WallTime now, Clock::MonotonicTime monotonic);
@@ -79,6 +88,11 @@ private:
     std::size_t maxNonces_;
     std::optional<NonceStoreFile> store_;
     bool storeWarned_ = false;
+    // After a damaged store: requests signed up to this time (seconds since 1970) count as seen
+    // until `seenUntil_`. The lost requests carry fixed times, so a later change of the clock does
+    // not move the boundary; the monotonic end keeps a clock set back from refusing for long.
+    std::optional<double> seenBoundary_;
+    Clock::MonotonicTime seenUntil_{};
     const Clock* clock_;
 };
 

@@ -3,6 +3,7 @@
 #include "core/identity/QVClock.h"
 #include "core/identity/PrivateFolder.h"
 #include "platform/AtomicFile.h"
+#include "platform/DamagedFile.h"
 
 #include <cmath>
 #include <ctime>
@@ -50,7 +51,10 @@ QVTimeSource::QVTimeSource(Clock::WallTime floorTime, std::optional<fs::path> an
       anchorFile_(std::move(anchorFile)) {
     Clock::WallTime storedHard = floor;
     double storedRuntime = 0;
-    if (anchorFile_)
+    if (anchorFile_) {
+        std::error_code ec;
+        const bool present = fs::symlink_status(*anchorFile_, ec).type() != fs::file_type::not_found;
+        bool taken = false;
         if (auto content = readFile(*anchorFile_)) {
             auto stored = nlohmann::json::parse(*content, nullptr, false);
             if (stored.is_object() && stored.contains("hard") && stored["hard"].is_number() && stored.contains("runtime") &&
@@ -58,8 +62,13 @@ QVTimeSource::QVTimeSource(Clock::WallTime floorTime, std::optional<fs::path> an
                 if (auto hard = fromUnixSeconds(stored["hard"].get<double>())) {
                     storedHard = *hard;
                     storedRuntime = stored["runtime"].get<double>();
+                    taken = true;
                 }
         }
+        // An anchor that cannot be read is kept for inspection, not written over: the floor starts
+        // from the build date again. When it cannot be moved, this run keeps no anchor.
+        if (present && !taken && !setDamagedFileAside(*anchorFile_, "Uhr-Anker").movedAside) anchorFile_.reset();
+    }
     hardTime_ = std::max(floor, storedHard);
     runtimeBase_ = savedRuntime_ = std::isfinite(storedRuntime) && storedRuntime > 0 ? storedRuntime : 0;
     uptimeBase_ = uptime();
@@ -127,6 +136,13 @@ std::pair<Clock::WallTime, Clock::WallTime> QVTimeSource::clientRange() const {
 std::optional<QVTimeSource::Change> QVTimeSource::fromClient(Clock::WallTime time, const std::string& detail) {
     const auto current = now();
     if (std::fabs(timeSourceSecondsBetween(time, current)) <= threshold) return std::nullopt;
+    const auto refusal =
+        clientSetRefusal ? clientSetRefusal() : std::optional<std::string>("Stellen der Uhr durch Clients nicht freigegeben");
+    if (refusal) {
+        log("Uhr nicht gestellt (" + Source::client().display + (detail.empty() ? "" : ", " + detail) + "): " +
+            isoText(time) + " – " + *refusal);
+        return std::nullopt;
+    }
     const auto [lower, upper] = clientRange();
     if (time >= lower && time <= upper) return set(time, current, Source::client(), detail);
     log("Uhr nicht gestellt (" + Source::client().display + (detail.empty() ? "" : ", " + detail) + "): " + isoText(time) +

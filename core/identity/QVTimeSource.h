@@ -11,6 +11,11 @@
 // A paired client may set any time from 120 s below the hard floor up to the plausible end
 // (floor + 20 years); a time more than a day past the hard floor is taken with a warning. (A
 // server that lay unused for longer than a day after its floor must still accept the true time.)
+// Setting the system clock reaches far beyond this program, so a client's time is taken only
+// while `clientSetRefusal` gives no reason against it; out of the box it always has one, and only
+// the owner of a real server opens it (see TrustServices). Every change and every refusal of a
+// client's time is logged.
+// An anchor file that cannot be read is kept aside as "<file>.defekt" (with a line on stderr).
 // Run time counts from CLOCK_BOOTTIME. Log lines go to standard output. Any thread.
 #include "platform/Clock.h"
 
@@ -18,6 +23,8 @@
 #include <functional>
 #include <mutex>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
 
 namespace qv {
 
@@ -57,6 +64,9 @@ public:
     std::function<double()> uptime;
     std::function<void(const std::string&)> log;
     std::function<void(double)> onChange;
+    // Why a paired client may not set the clock now (a German reason for the log), or no value when
+    // it may. Unset, it refuses.
+    std::function<std::optional<std::string>()> clientSetRefusal;
     Clock::WallTime floor;
 
     Clock::WallTime hardFloor() const;

@@ -43,7 +43,7 @@ class ShellWindows : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* key : {DeviceStore::defaultsKey, "power.hub", "power.unit", "sound.enabled",
-                                "discovery.onLaunch", "shell.test.net"})
+                                "discovery.onLaunch", "shell.test.net", "clock.fromClients"})
             UserDefaults::standard().remove(key);
     }
     RunLoopMainQueue loop;
@@ -141,6 +141,14 @@ TEST_F(ShellWindows, SettingsWindowOpensOnGeneralAndWritesItsSettings) {
     EXPECT_EQ(UserDefaults::standard().string("power.unit"), "kw");
     window.discoverySwitch()->setChecked(true);
     EXPECT_TRUE(UserDefaults::standard().boolValue("discovery.onLaunch"));
+
+    QCheckBox* clockFromClients = nullptr;
+    for (auto* box : window.tabs()->widget(8)->findChildren<QCheckBox*>())
+        if (box->text().toStdString() == "Uhr von gekoppelten Clients stellen lassen (nur ohne Zeitabgleich)") clockFromClients = box;
+    ASSERT_NE(clockFromClients, nullptr);
+    EXPECT_FALSE(clockFromClients->isChecked()) << "off unless the owner switches it on";
+    clockFromClients->setChecked(true);
+    EXPECT_TRUE(UserDefaults::standard().boolValue("clock.fromClients"));
 }
 
 TEST_F(ShellWindows, TrayMenuListsTheMetersThenOpenAndQuit) {

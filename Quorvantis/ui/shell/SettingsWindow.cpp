@@ -12,6 +12,7 @@
 #include "Quorvantis/power/PowerReading.h"
 #include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/SettingsStore.h"
+#include "Quorvantis/remote/TrustServices.h"
 #include "Quorvantis/ui/limits/LimitsSettingsView.h"
 #include "Quorvantis/ui/pairing/NearbyDevicesSection.h"
 #include "Quorvantis/ui/shell/NotBuiltPage.h"
@@ -82,6 +83,15 @@ QWidget* SettingsWindow::generalPane() {
 QWidget* SettingsWindow::serverPane() {
     auto* pane = new QWidget;
     auto* column = new QVBoxLayout(pane);
+    auto* clockFromClients = new QCheckBox(QStringLiteral("Uhr von gekoppelten Clients stellen lassen (nur ohne Zeitabgleich)"));
+    clockFromClients->setChecked(UserDefaults::standard().boolValue(TrustServices::clockFromClientsKey, false));
+    clockFromClients->setToolTip(QStringLiteral(
+        "Für einen Server ohne Akku-Uhr und ohne Internet: ein gekoppelter Client darf die Systemuhr stellen "
+        "(braucht CAP_SYS_TIME). Jede Änderung wird protokolliert."));
+    // Through the settings store: as a client this is the server's setting.
+    connect(clockFromClients, &QCheckBox::toggled, this,
+            [](bool on) { SettingsStore::set(nlohmann::json(on), TrustServices::clockFromClientsKey); });
+    column->addWidget(clockFromClients);
     column->addWidget(new NearbyDevicesSection);
     column->addStretch(1);
     return pane;

@@ -1,4 +1,5 @@
 #include "NetworkTestSupport.h"
+#include "platform/AtomicFile.h"
 
 #include <fstream>
 #include <sstream>
@@ -53,7 +54,7 @@ TEST_F(NetworkEventLogTest, FileIsCutBackAfter2000Lines) {
     EXPECT_EQ(nlohmann::json::parse(written.back())["text"], "E2000");
 }
 
-TEST_F(NetworkEventLogTest, EnablingMergesTheFileAndDropsBrokenLines) {
+TEST_F(NetworkEventLogTest, EnablingMergesTheFileAndKeepsTheOneWithBrokenLinesAside) {
     {
         std::ofstream out(file());
         for (int i = 0; i < 800; ++i) {
@@ -64,10 +65,12 @@ TEST_F(NetworkEventLogTest, EnablingMergesTheFileAndDropsBrokenLines) {
         }
         out << "\n";
     }
+    const auto original = readFile(file());
     NetworkMonitor monitor(key, freePorts());
     monitor.log(NetEvent::Level::info, "neu 1", "Netzwerk");
     monitor.log(NetEvent::Level::info, "neu 2", "Netzwerk");
     monitor.enableEventLog(file());
+    EXPECT_EQ(readFile(data / "Netzwerk-Protokoll.jsonl.defekt"), original) << "the damaged file as it was";
     ASSERT_EQ(monitor.events().size(), 500u);
     EXPECT_EQ(monitor.events()[0].text, "neu 2");
     EXPECT_EQ(monitor.events()[2].text, "alt 799");
@@ -79,6 +82,46 @@ TEST_F(NetworkEventLogTest, EnablingMergesTheFileAndDropsBrokenLines) {
     monitor.enableEventLog(data / "anders.jsonl");  // a second enabling changes nothing
     EXPECT_EQ(monitor.eventLog(), file());
     EXPECT_FALSE(std::filesystem::exists(data / "anders.jsonl"));
+}
+
+TEST_F(NetworkEventLogTest, UnreadableContentIsKeptAsideBeforeTheReadableEventsAreWrittenBack) {
+    const NetEvent kept{UUIDText::random(), fake.now() - std::chrono::minutes(5), NetEvent::Level::warning, "bleibt",
+                        "Netzwerk", std::nullopt};
+    const std::string good = kept.toJSON().dump() + "\n";
+    const struct {
+        const char* name;
+        std::string content;
+        bool damaged;
+        std::size_t readable;
+    } cases[] = {
+        {"readable lines and an empty one", good + "\n", false, 1},
+        {"garbage only", std::string("\x89PNG\r\n\x1a\n\0\0\0", 11), true, 0},
+        {"a torn last line", good + good.substr(0, 20), true, 1},
+        {"JSON that is no event", good + "[1,2,3]\n", true, 1},
+        {"not UTF-8", good + "{\"text\":\"\xff\"}\n", true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+        {
+            std::ofstream(file(), std::ios::binary) << c.content;
+        }
+        NetworkMonitor monitor(key, freePorts());
+        monitor.enableEventLog(file());
+        const auto aside = data / "Netzwerk-Protokoll.jsonl.defekt";
+        EXPECT_EQ(std::filesystem::exists(aside), c.damaged);
+        if (c.damaged) {
+            EXPECT_EQ(readFile(aside), c.content);
+            EXPECT_EQ(std::filesystem::status(aside).permissions() & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        }
+        ASSERT_EQ(monitor.events().size(), c.readable);
+        EXPECT_EQ(lines(file()).size(), c.readable) << "the readable events are in the log again";
+        if (c.readable) EXPECT_EQ(monitor.events()[0].text, "bleibt");
+        monitor.log(NetEvent::Level::info, "danach", "Netzwerk");
+        EXPECT_EQ(lines(file()).size(), c.readable + 1);
+    }
 }
 
 TEST_F(NetworkEventLogTest, DeletedFileIsRecreatedButAnUnopenableOneIsNeverReplaced) {

@@ -13,6 +13,9 @@
 #include "support/WebPushDecrypt.h"
 
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 namespace qvtest {
@@ -232,6 +235,59 @@ TEST_F(WebPushBroadcast, SecretsLiveInTheKeychainAndBadEntriesGoAlone) {
     EXPECT_EQ(push.pushSubscriptions()[0].endpoint, "https://a.example/1");
     EXPECT_EQ(push.vapidPublicKey(), vapid);  // the key survives a restart
     EXPECT_EQ(nlohmann::json::parse(*Keychain::getText(WebPush::keychainService, WebPush::subscriptionsItem)).size(), 1u);
+}
+
+TEST_F(WebPushBroadcast, AStoredKeyThatCannotBeReadIsNeverReplaced) {
+    const PushBrowser browser;
+    const auto item = Keychain::root() / WebPush::keychainService / WebPush::vapidItem;
+    const std::string trouble =
+        "VAPID-Schlüssel im Schlüsselbund nicht lesbar – Eintrag „web.vapid“ bleibt unverändert, Web-Push sendet nicht";
+    const std::pair<const char*, std::function<void()>> damages[] = {
+        {"too short", [] { Keychain::set(WebPush::keychainService, WebPush::vapidItem, Keychain::Bytes(31, 7)); }},
+        {"no valid scalar", [] { Keychain::set(WebPush::keychainService, WebPush::vapidItem, Keychain::Bytes(32, 0)); }},
+        {"not a file", [&] {
+             std::filesystem::create_directories(item);
+             std::ofstream(item / "inhalt") << "wichtig";
+         }},
+    };
+    for (const auto& [name, damage] : damages) {
+        SCOPED_TRACE(name);
+        push.resetForTests();
+        Keychain::removeAll(WebPush::keychainService);
+        damage();
+        const auto before = std::filesystem::is_regular_file(item) ? Keychain::get(WebPush::keychainService, WebPush::vapidItem)
+                                                                   : std::nullopt;
+        ::testing::internal::CaptureStderr();
+        push.start(nullptr);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("Web-Push: " + trouble + "\n"), std::string::npos) << said;
+        EXPECT_EQ(push.keyTrouble(), trouble);
+        EXPECT_EQ(push.vapidKey(), nullptr);
+        EXPECT_EQ(push.vapidPublicKey(), "");
+        if (before) EXPECT_EQ(Keychain::get(WebPush::keychainService, WebPush::vapidItem), before) << "left as it was";
+        else EXPECT_TRUE(std::filesystem::exists(item / "inhalt"));
+
+        push.setDeliverForTests([this](const std::string& payload, const WebPushSubscription& s, const P256Key&,
+                                       const std::string&) {
+            std::lock_guard<std::mutex> hold(mutex);
+            sent.emplace_back(s.endpoint, nlohmann::json::parse(payload));
+            return answer;
+        });
+        push.addSubscription(browser.subscribe("https://a.example/1", "iPhone"));
+        push.sendTestPush();
+        loop.runFor(50ms);
+        EXPECT_EQ(sentCount(), 0u) << "nothing leaves without the key";
+        EXPECT_EQ(PushService::shared().channelResults().at("Web-Push iPhone").text, "Web-Push iPhone: " + trouble);
+        EXPECT_FALSE(PushService::shared().channelResults().at("Web-Push iPhone").ok);
+    }
+
+    // Only a key that was never stored (or was removed on purpose) is made anew.
+    push.resetForTests();
+    Keychain::removeAll(WebPush::keychainService);
+    push.start(nullptr);
+    EXPECT_EQ(push.keyTrouble(), std::nullopt);
+    ASSERT_NE(push.vapidKey(), nullptr);
+    EXPECT_EQ(Keychain::get(WebPush::keychainService, WebPush::vapidItem), push.vapidKey()->privateScalar());
 }
 
 TEST_F(WebPushBroadcast, ClientMacsTestAndRemoveByDeviceID) {

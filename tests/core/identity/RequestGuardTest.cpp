@@ -2,6 +2,7 @@
 #include "core/identity/IdentityTestKeys.h"
 #include "core/identity/QVDevice.h"
 #include "core/identity/QVRequestGuard.h"
+#include "platform/AtomicFile.h"
 #include "platform/Base64.h"
 
 #include <gtest/gtest.h>
@@ -188,24 +189,80 @@ TEST_F(GuardFixture, NoncesSurviveARestartAndClockJumpsEitherWay) {
     EXPECT_EQ(check(restarted, first, "k", std::nullopt, true), std::nullopt);
 }
 
-TEST_F(GuardFixture, MalformedAndExpiredStoreLinesAreDroppedAndRewritten) {
+TEST_F(GuardFixture, ExpiredAndEmptyStoreLinesAreNoDamage) {
     const auto store = folder / "nonces";
     const long long now = std::chrono::duration_cast<std::chrono::seconds>(fake.now().time_since_epoch()).count();
     const std::string device = testkeys::rfcDeviceID;
     const std::string good = std::string(32, 'a') + " " + std::to_string(now + 300) + " " + device + "\n";
     fs::create_directories(folder);
-    std::ofstream(store) << good << std::string(32, 'b') << " " << now + 300 << "\n"                   // two fields
-                         << std::string(32, 'c') << " " << now + 300 << " " << device << " x\n"        // four fields
-                         << std::string(32, 'd') << " " << now - 1 << " " << device << "\n"            // expired
-                         << std::string(32, 'e') << " abc " << device << "\n"                          // no number
+    std::ofstream(store) << good << std::string(32, 'd') << " " << now - 1 << " " << device << "\n"    // expired
                          << "\n" << std::string(32, 'f') << "   " << std::to_string(now + 10) << ".5  " << device << "\n";  // spaces, fraction
     QVRequestGuard guard(1000, store, &fake);
     EXPECT_EQ(guard.rememberedNonces(), 2u);
-    std::ifstream in(store);
-    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(fs::exists(folder / "nonces.defekt"));
+    const auto content = readFile(store).value_or("");
     EXPECT_NE(content.find(good), std::string::npos) << content;
     EXPECT_NE(content.find(std::string(32, 'f') + " " + std::to_string(now + 10) + " " + device + "\n"), std::string::npos) << content;
     EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 2);
+    EXPECT_EQ(check(guard, sign()), std::nullopt) << "an intact store opens no waiting time";
+}
+
+TEST_F(GuardFixture, DamagedStoreIsKeptAsideAndItsReadableLinesTakenOver) {
+    const long long now = std::chrono::duration_cast<std::chrono::seconds>(fake.now().time_since_epoch()).count();
+    const std::string device = testkeys::rfcDeviceID;
+    const std::string good = std::string(32, 'a') + " " + std::to_string(now + 300) + " " + device + "\n";
+    const std::pair<const char*, std::string> damaged[] = {
+        {"two fields", good + std::string(32, 'b') + " " + std::to_string(now + 300) + "\n"},
+        {"four fields", good + std::string(32, 'c') + " " + std::to_string(now + 300) + " " + device + " x\n"},
+        {"no number", good + std::string(32, 'e') + " abc " + device + "\n"},
+        {"beyond the format", good + std::string(32, 'e') + " 1e300 " + device + "\n"},
+        {"torn last line", good + std::string(17, '9')},
+        {"garbage only", std::string("\x7f\x45\x4c\x46\0\0 kaputt", 13)},
+    };
+    for (const auto& [name, content] : damaged) {
+        SCOPED_TRACE(name);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const auto store = folder / "nonces";
+        std::ofstream(store, std::ios::binary) << content;
+        QVRequestGuard guard(1000, store, &fake);
+        EXPECT_EQ(readFile(folder / "nonces.defekt"), content) << "the damaged original is kept";
+        EXPECT_EQ(fs::status(folder / "nonces.defekt").permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+        const bool hadGood = content.rfind(good, 0) == 0;
+        EXPECT_EQ(guard.rememberedNonces(), hadGood ? 1u : 0u);
+        EXPECT_EQ(readFile(store), hadGood ? good : std::string()) << "the readable lines in a fresh store";
+    }
+}
+
+TEST_F(GuardFixture, AfterADamagedStoreRequestsSignedBeforeItWasFoundCountAsSeen) {
+    fs::create_directories(folder);
+    const auto store = folder / "nonces";
+    std::ofstream(store) << "kaputt\n";
+    QVRequestGuard guard(1000, store, &fake);
+    // Within the clock window, every request signed up to 120 s after the start could be a lost one;
+    // such refusals do not block the caller.
+    for (const auto offset : {-120s, -1s, 0s, 60s, 120s})
+        EXPECT_EQ(check(guard, sign(offset)), Reason::replay) << offset.count();
+    EXPECT_EQ(check(guard, sign(-86400s), "k", std::nullopt, true), std::nullopt) << "a challenge of this run is new";
+    fake.advance(1s);
+    EXPECT_EQ(check(guard, sign(120s)), std::nullopt) << "signed after the boundary, from the same caller";
+    fake.advance(121s);
+    EXPECT_EQ(check(guard, sign(-1s)), std::nullopt) << "true clocks are through after about two minutes";
+    EXPECT_EQ(check(guard, sign(-121s)), Reason::time);
+
+    // A clock set back does not keep the refusal beyond the time a store would have remembered.
+    std::ofstream(store) << "kaputt\n";
+    QVRequestGuard again(1000, store, &fake);
+    const auto start = fake.now();
+    fake.setNow(start - 1h);
+    again.clockChanged(-3600);
+    EXPECT_EQ(check(again, sign(), "a"), Reason::replay);
+    fake.advance(599s);
+    EXPECT_EQ(check(again, sign(), "a"), Reason::replay);
+    fake.advance(1s);
+    EXPECT_EQ(check(again, sign(), "a"), std::nullopt);
+    EXPECT_TRUE(fs::exists(folder / "nonces.defekt-2")) << "an earlier broken copy is never replaced";
 }
 
 TEST(RequestGuardReasonTest, RawValuesReadBack) {

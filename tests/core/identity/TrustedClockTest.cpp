@@ -36,6 +36,7 @@ protected:
         source->now = [this] { return systemNow; };
         source->log = [this](const std::string& line) { lines.push_back(line); };
         source->onChange = [this](double seconds) { changes.push_back(seconds); };
+        source->clientSetRefusal = [this] { return refusal; };
         return source;
     }
     void writeAnchor(double hardUnix, double runtime) {
@@ -48,6 +49,7 @@ protected:
     double uptime = 100;
     bool synchronized = false;
     bool permitted = true;
+    std::optional<std::string> refusal;  // the gate for clients: open unless a test closes it
     std::vector<Clock::WallTime> applied;
     std::vector<std::string> lines;
     std::vector<double> changes;
@@ -124,6 +126,37 @@ TEST_F(TimeSourceFixture, SynchronizedOrForbiddenClocksStayAsTheyAre) {
     EXPECT_TRUE(changes.empty());
 }
 
+TEST_F(TimeSourceFixture, ClosedGateKeepsTheClockAndSaysWhy) {
+    refusal = "aus";
+    auto source = make(anchor());
+    EXPECT_EQ(source->fromClient(floor + 2 * day, "Pult, 10.0.0.5"), std::nullopt);
+    EXPECT_TRUE(applied.empty()) << "the clock is never touched";
+    EXPECT_EQ(lines, std::vector<std::string>{"Uhr nicht gestellt (gekoppelter Client, Pult, 10.0.0.5): 2026-01-03T00:00:00Z – aus"});
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(source->last(), std::nullopt);
+    EXPECT_FALSE(fs::exists(anchor()));
+
+    refusal.reset();  // the owner allows it: the same time is taken
+    ASSERT_TRUE(source->fromClient(floor + 2 * day, "Pult, 10.0.0.5"));
+    EXPECT_EQ(applied, std::vector<Clock::WallTime>{floor + 2 * day});
+
+    // Without a gate of its own a time source refuses: a test or tool never sets the machine's clock.
+    auto bare = std::make_unique<QVTimeSource>(floor, std::nullopt, [this] { return uptime; });
+    bare->isSynchronized = [] { return false; };
+    bare->apply = [this](Clock::WallTime t) {
+        applied.push_back(t);
+        return true;
+    };
+    bare->now = [this] { return systemNow; };
+    bare->log = [this](const std::string& line) { lines.push_back(line); };
+    applied.clear();
+    lines.clear();
+    EXPECT_EQ(bare->fromClient(floor + 2 * day, ""), std::nullopt);
+    EXPECT_TRUE(applied.empty());
+    EXPECT_EQ(lines, std::vector<std::string>{
+                         "Uhr nicht gestellt (gekoppelter Client): 2026-01-03T00:00:00Z – Stellen der Uhr durch Clients nicht freigegeben"});
+}
+
 TEST_F(TimeSourceFixture, AnchorCarriesTheHardFloorAcrossRestarts) {
     writeAnchor(toUnixSeconds(floor - day), 50);  // older than the floor: the floor wins, the run time counts
     EXPECT_EQ(make(anchor())->hardFloor(), floor + 50s);
@@ -132,8 +165,37 @@ TEST_F(TimeSourceFixture, AnchorCarriesTheHardFloorAcrossRestarts) {
     EXPECT_EQ(source->hardFloor(), floor + day);
     uptime += 30;
     EXPECT_EQ(source->hardFloor(), floor + day + 30s);
-    std::ofstream(anchor()) << "{kaputt";
-    EXPECT_EQ(make(anchor())->hardFloor(), floor);
+}
+
+TEST_F(TimeSourceFixture, UnreadableAnchorIsKeptAsideAndTheFloorStartsAgain) {
+    const std::pair<const char*, std::string> damaged[] = {
+        {"no JSON", "{kaputt"},
+        {"no object", "[1,2]"},
+        {"no runtime", R"({"hard": 1800000000})"},
+        {"hard not a number", R"({"hard": "gestern", "runtime": 5})"},
+        {"hard out of range", R"({"hard": 1e300, "runtime": 5})"},
+        {"binary", std::string("\0\xff\x01", 3)},
+    };
+    for (const auto& [name, content] : damaged) {
+        SCOPED_TRACE(name);
+        fs::remove(folder / "anker.json.defekt");
+        std::ofstream(anchor(), std::ios::binary) << content;
+        auto source = make(anchor());
+        EXPECT_EQ(source->hardFloor(), floor);
+        EXPECT_FALSE(fs::exists(anchor()));
+        EXPECT_EQ(readFile(folder / "anker.json.defekt"), content) << "kept as it was";
+        EXPECT_EQ(fs::status(folder / "anker.json.defekt").permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+        synchronized = true;
+        systemNow = floor + day;
+        source->tick();
+        EXPECT_TRUE(fs::exists(anchor())) << "a fresh anchor takes its place";
+        EXPECT_EQ(readFile(folder / "anker.json.defekt"), content);
+        synchronized = false;
+        fs::remove(anchor());
+    }
+    make(anchor());
+    EXPECT_FALSE(fs::exists(folder / "anker.json.defekt-2")) << "a missing anchor is no damage";
 }
 
 TEST_F(TimeSourceFixture, TickTakesASynchronizedClockAndResetForgetsIt) {
