@@ -25,7 +25,8 @@ bool RemoteConfig::applied(const std::string& key) {
 
 bool RemoteConfig::writable(const std::string& key) {
     if (!ConfigTransfer::include(key)) return false;
-    for (const char* prefix : {"web.vapid", "web.sessions", "web.push", "client.", "server.address"}) {
+    for (const char* prefix : {"web.vapid", "web.sessions", "web.push", "client.", "server.address",
+                             "clock.fromClients"}) {
         if (key.rfind(prefix, 0) == 0) return false;
     }
     return key.size() < 200;

@@ -88,7 +88,11 @@ QWidget* SettingsWindow::serverPane() {
     clockFromClients->setToolTip(QStringLiteral(
         "Für einen Server ohne Akku-Uhr und ohne Internet: ein gekoppelter Client darf die Systemuhr stellen "
         "(braucht CAP_SYS_TIME). Jede Änderung wird protokolliert."));
-    // Through the settings store: as a client this is the server's setting.
+    // A paired client must not open the gate it would walk through: only the server itself sets this.
+    if (ClientMode::active()) {
+        clockFromClients->setEnabled(false);
+        clockFromClients->setToolTip(QStringLiteral("Nur am Server selbst einstellbar."));
+    }
     connect(clockFromClients, &QCheckBox::toggled, this,
             [](bool on) { SettingsStore::set(nlohmann::json(on), TrustServices::clockFromClientsKey); });
     column->addWidget(clockFromClients);

@@ -26,6 +26,7 @@ TEST(RemoteConfigWritable, ProtectedAndForeignKeysAreRefused) {
         {"web.push.channels", false},
         {"client.tokens", false},
         {"server.address", false},
+        {"clock.fromClients", false},  // the owner's gate for setting the clock from a client
         {"NSWindow Frame main", false},  // left out by the configuration transfer
         {"sound.enabled", false},
         {"legacy.migrated", false},

@@ -68,6 +68,9 @@ TEST(ClientClockProgram, TestServerNeverTakesAClientsTimeEvenWithTheSettingOn) {
     ASSERT_TRUE(server.started()) << server.output();
     qvtest::SmallClient client(server);
     ASSERT_TRUE(client.pair(qvtest::waitForCode(server))) << server.output();
+    // The client cannot open the gate itself: the setting belongs to the server's owner.
+    const auto opened = client.send("PUT", "/api/v2/config/clock.fromClients", "{\"value\":true}", "application/json");
+    EXPECT_EQ(opened.status, 403) << opened.body;
 
     const auto challenge = nlohmann::json::parse(server.get("/api/v2/time").body, nullptr, false);
     ASSERT_TRUE(challenge.contains("challenge")) << challenge;
