@@ -79,6 +79,11 @@ void Keychain::removeAll(const std::string& service) {
     std::filesystem::remove_all(serviceFolder(service), ec);
 }
 
+DamagedFileAside Keychain::setAside(const std::string& service, const std::string& account, std::string_view what) {
+    std::lock_guard lock(keychainMutex());
+    return setDamagedFileAside(itemPath(service, account), what);
+}
+
 bool Keychain::setText(const std::string& service, const std::string& account, const std::string& secret) {
     return set(service, account, Bytes(secret.begin(), secret.end()));
 }

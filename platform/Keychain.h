@@ -12,6 +12,8 @@
 //
 // Calls may come from any thread; within the process they take turns. Nothing here ever writes a
 // secret to a log or an error text.
+#include "platform/DamagedFile.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -38,6 +40,11 @@ public:
     // Texts as UTF-8 bytes, for token-like secrets.
     static bool setText(const std::string& service, const std::string& account, const std::string& secret);
     static std::optional<std::string> getText(const std::string& service, const std::string& account);
+
+    // Moves an item that cannot be used aside as "<item>.defekt" ("-2", ... when taken) beside it,
+    // so that the next set() starts afresh without destroying what the user had. When it cannot be
+    // moved, the item stays and the caller must not replace it.
+    static DamagedFileAside setAside(const std::string& service, const std::string& account, std::string_view what);
 
     static std::filesystem::path root();
 };

@@ -71,6 +71,7 @@ void WebPush::resetForTests() {
     vapidKey_.reset();
     keyLoaded_ = false;
     keyTrouble_.reset();
+    subscriptionsLocked_ = false;
     macClients_.clear();
     deliver_ = nullptr;
 }
@@ -102,6 +103,8 @@ void WebPush::loadSubscriptions() {
     auto list = WebPushSubscription::decodeList(*text, &dropped);
     if (!list) {
         std::fprintf(stderr, "Web-Push: gespeicherte Abos nicht lesbar\n");
+        // Kept for inspection; a list that cannot even be moved is never written over in this run.
+        subscriptionsLocked_ = !Keychain::setAside(keychainService, subscriptionsItem, "Web-Push-Abos").movedAside;
         return;
     }
     // A subscription whose keys can never encrypt a message is useless: it goes, the rest stays.
@@ -111,11 +114,14 @@ void WebPush::loadSubscriptions() {
     subscriptions_ = std::move(*list);
     if (dropped + unusable > 0) {
         std::fprintf(stderr, "Web-Push: %d beschädigte Abos verworfen\n", dropped + unusable);
+        // The stored list as it was stays aside; the cleaned one replaces it.
+        subscriptionsLocked_ = !Keychain::setAside(keychainService, subscriptionsItem, "Web-Push-Abos").movedAside;
         savePush();
     }
 }
 
 void WebPush::savePush() const {
+    if (subscriptionsLocked_) return;
     Keychain::setText(keychainService, subscriptionsItem, WebPushSubscription::encodeList(subscriptions_));
 }
 

@@ -86,6 +86,8 @@ private:
     std::optional<P256Key> vapidKey_;
     bool keyLoaded_ = false;
     std::optional<std::string> keyTrouble_;
+    // The stored list could not be read nor moved aside: this run keeps its changes in memory.
+    bool subscriptionsLocked_ = false;
     std::map<std::string, Clock::WallTime> macClients_;
     NetworkMonitor* network_ = nullptr;
     Deliver deliver_;

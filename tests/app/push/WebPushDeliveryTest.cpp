@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 namespace qvtest {
@@ -234,6 +235,30 @@ TEST_F(WebPushBroadcast, SecretsLiveInTheKeychainAndBadEntriesGoAlone) {
     ASSERT_EQ(push.pushSubscriptions().size(), 1u);
     EXPECT_EQ(push.pushSubscriptions()[0].endpoint, "https://a.example/1");
     EXPECT_EQ(push.vapidPublicKey(), vapid);  // the key survives a restart
+    EXPECT_EQ(nlohmann::json::parse(*Keychain::getText(WebPush::keychainService, WebPush::subscriptionsItem)).size(), 1u);
+    // The list as it was stored stays aside beside the cleaned one.
+    const auto aside = Keychain::root() / WebPush::keychainService / (std::string(WebPush::subscriptionsItem) + ".defekt");
+    std::ifstream keptFile(aside);
+    const std::string kept((std::istreambuf_iterator<char>(keptFile)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, list.dump());
+}
+
+TEST_F(WebPushBroadcast, AnUnreadableListIsKeptAsideAndNeverWrittenOver) {
+    const PushBrowser browser;
+    const std::string damaged = "{kein Abo";
+    const auto aside = Keychain::root() / WebPush::keychainService / (std::string(WebPush::subscriptionsItem) + ".defekt");
+    Keychain::setText(WebPush::keychainService, WebPush::subscriptionsItem, damaged);
+    push.resetForTests();
+    ::testing::internal::CaptureStderr();
+    push.start(nullptr);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Web-Push-Abos „"), std::string::npos) << said;
+    EXPECT_TRUE(push.pushSubscriptions().empty());
+
+    push.addSubscription(browser.subscribe("https://a.example/1"));
+    std::ifstream keptFile(aside);
+    const std::string kept((std::istreambuf_iterator<char>(keptFile)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, damaged) << "the unreadable list stays for inspection";
     EXPECT_EQ(nlohmann::json::parse(*Keychain::getText(WebPush::keychainService, WebPush::subscriptionsItem)).size(), 1u);
 }
 
