@@ -47,6 +47,9 @@ struct EnergySeriesRequest {
     // Requires "from", "to" (seconds since 1970) and "step". Throws RemoteDecodingError when the
     // record does not read, EnergySeriesError(badRange) for dates outside any real clock.
     static EnergySeriesRequest fromJSON(const nlohmann::json& json);
+    // The optional "keys" of a request object: none when missing or null; throws
+    // RemoteDecodingError when it is no list of texts.
+    static std::optional<std::vector<std::string>> keysFrom(const nlohmann::json& json);
 };
 
 struct EnergyBucket {
