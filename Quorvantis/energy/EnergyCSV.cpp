@@ -203,11 +203,11 @@ void EnergyCSV::registerRemote(bool client) {
             // the export covers the keys (or all devices), as for an unknown deployment.
             compute(keys, request.from, request.to, std::nullopt,
                     [answer](std::optional<std::string> data, std::exception_ptr error) {
-                        if (error || !data) return answer(std::nullopt, error);
+                        if (error || !data) return answer(std::nullopt, EnergySeriesError::asActionError(error));
                         answer(RemoteStateJSON::encode({{"data", base64Encode(std::string_view(*data))}}), nullptr);
                     });
         } catch (...) {
-            answer(std::nullopt, std::current_exception());
+            answer(std::nullopt, EnergySeriesError::asActionError(std::current_exception()));
         }
     };
 }

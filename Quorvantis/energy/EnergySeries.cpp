@@ -29,6 +29,17 @@ const char* EnergySeriesError::text(Kind kind) {
     return "";
 }
 
+std::exception_ptr EnergySeriesError::asActionError(std::exception_ptr error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const EnergySeriesError& failure) {
+        if (failure.kind() == Kind::badRange || failure.kind() == Kind::tooLarge)
+            return std::make_exception_ptr(RemoteDecodingError(failure.what()));
+    } catch (...) {
+    }
+    return error;
+}
+
 namespace {
 
 nlohmann::json seriesValuesJSON(const std::map<std::int64_t, double>& v) {
@@ -361,11 +372,11 @@ void EnergySeries::registerRemote(bool client) {
         try {
             const auto request = EnergySeriesRequest::fromJSON(RemoteStateJSON::decode(payload));
             compute(request, [answer](Result result) {
-                if (result.error) answer(std::nullopt, result.error);
+                if (result.error) answer(std::nullopt, EnergySeriesError::asActionError(result.error));
                 else answer(RemoteStateJSON::encode(result.reply->toJSON()), nullptr);
             });
         } catch (...) {
-            answer(std::nullopt, std::current_exception());
+            answer(std::nullopt, EnergySeriesError::asActionError(std::current_exception()));
         }
     };
     RemoteActions::handlers()["energie.archiv"] = [](const std::string&, RemoteActions::Answer answer) {

@@ -31,6 +31,9 @@ public:
     explicit EnergySeriesError(Kind kind) : std::runtime_error(text(kind)), kind_(kind) {}
     Kind kind() const { return kind_; }
     static const char* text(Kind kind);
+    // The error as a server's action answers it: a range the request asks for that cannot be
+    // answered is the client's to change (RemoteDecodingError, same words); anything else unchanged.
+    static std::exception_ptr asActionError(std::exception_ptr error);
 
 private:
     Kind kind_;

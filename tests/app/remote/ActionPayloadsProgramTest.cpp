@@ -149,6 +149,8 @@ TEST_F(ActionPayloadsProgram, RefusalsNameWhatDoesNotRead) {
         {"energie.reihen", R"({"from":0,"to":3600,"step":900,"channels":["U"]})",
          "\"channels\" ist keine Liste von Kanalnummern"},
         {"energie.reihen", "nicht json", "Die Daten sind kein gültiges JSON."},
+        {"energie.reihen", R"({"from":0,"to":1e300,"step":900})", "Zeitraum ungültig"},
+        {"energie.csv", R"({"from":3600,"to":0})", "Zeitraum ungültig"},
         {"net.pair.remove", R"({"id":7})", "Ungültige Anfrage: „id“ fehlt oder ist kein Text"},
         {"web.push.remove", "{}", "Gerät ist auf dem Server nicht mehr angemeldet"},
         {"tailscale.serve", R"({"on":"ja"})", "Die Aktion „tailscale.serve“ braucht {\"on\": true/false}."},
