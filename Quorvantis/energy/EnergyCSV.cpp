@@ -193,22 +193,21 @@ void EnergyCSV::registerRemote(bool client) {
     RemoteActions::handlers()["energie.csv"] = [](const std::string& payload, RemoteActions::Answer answer) {
         try {
             const auto json = RemoteStateJSON::decode(payload);
-            const auto request = EnergySeriesRequest::fromJSON(
-                {{"from", json.at("from")}, {"to", json.at("to")}, {"step", 60}});
-            std::optional<std::vector<std::string>> keys;
-            if (const auto it = json.find("keys"); it != json.end() && !it->is_null())
-                keys = it->get<std::vector<std::string>>();
+            if (!json.is_object()) throw RemoteDecodingError("Anfrage ist kein Objekt");
+            nlohmann::json range = {{"step", 60}};
+            for (const char* name : {"from", "to"})
+                if (const auto it = json.find(name); it != json.end()) range[name] = *it;
+            const auto request = EnergySeriesRequest::fromJSON(range);
+            const auto keys = EnergySeriesRequest::keysFrom(json);
             // No recorded deployments can be fetched in this build: a named one is not found and
             // the export covers the keys (or all devices), as for an unknown deployment.
             compute(keys, request.from, request.to, std::nullopt,
                     [answer](std::optional<std::string> data, std::exception_ptr error) {
-                        if (error || !data) return answer(std::nullopt, error);
+                        if (error || !data) return answer(std::nullopt, EnergySeriesError::asActionError(error));
                         answer(RemoteStateJSON::encode({{"data", base64Encode(std::string_view(*data))}}), nullptr);
                     });
-        } catch (const nlohmann::json::exception& e) {
-            answer(std::nullopt, std::make_exception_ptr(RemoteDecodingError(e.what())));
         } catch (...) {
-            answer(std::nullopt, std::current_exception());
+            answer(std::nullopt, EnergySeriesError::asActionError(std::current_exception()));
         }
     };
 }

@@ -24,11 +24,12 @@ void EnergyCSV::load(const std::optional<std::vector<std::string>>& keys, Clock:
                            if (error) return done(std::nullopt, error);
                            try {
                                const auto json = RemoteStateJSON::decode(answer.value_or(""));
-                               const auto bytes = base64Decode(json.at("data").get<std::string>());
-                               if (!bytes) throw RemoteDecodingError("data");
+                               const auto data = json.is_object() ? json.find("data") : json.end();
+                               if (data == json.end() || !data->is_string())
+                                   throw RemoteDecodingError("Antwort ohne \"data\"");
+                               const auto bytes = base64Decode(data->get<std::string>());
+                               if (!bytes) throw RemoteDecodingError("\"data\" ist kein Base64");
                                done(std::string(bytes->begin(), bytes->end()), nullptr);
-                           } catch (const nlohmann::json::exception& e) {
-                               done(std::nullopt, std::make_exception_ptr(RemoteDecodingError(e.what())));
                            } catch (...) {
                                done(std::nullopt, std::current_exception());
                            }

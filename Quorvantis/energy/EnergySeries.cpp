@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -26,6 +27,17 @@ const char* EnergySeriesError::text(Kind kind) {
         case Kind::busy: return "Energie-Auswertung gerade ausgelastet – bitte gleich noch einmal";
     }
     return "";
+}
+
+std::exception_ptr EnergySeriesError::asActionError(std::exception_ptr error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const EnergySeriesError& failure) {
+        if (failure.kind() == Kind::badRange || failure.kind() == Kind::tooLarge)
+            return std::make_exception_ptr(RemoteDecodingError(failure.what()));
+    } catch (...) {
+    }
+    return error;
 }
 
 namespace {
@@ -87,15 +99,23 @@ EnergySeriesRequest EnergySeriesRequest::fromJSON(const nlohmann::json& json) {
     const auto step = json.find("step");
     if (step == json.end() || !step->is_number_integer()) throw RemoteDecodingError("\"step\" fehlt");
     request.step = step->get<std::int64_t>();
-    try {
-        if (const auto keys = json.find("keys"); keys != json.end() && !keys->is_null())
-            request.keys = keys->get<std::vector<std::string>>();
-        if (const auto channels = json.find("channels"); channels != json.end() && !channels->is_null())
-            request.channels = channels->get<std::vector<std::int64_t>>();
-    } catch (const nlohmann::json::exception& e) {
-        throw RemoteDecodingError(e.what());
+    request.keys = keysFrom(json);
+    if (const auto channels = json.find("channels"); channels != json.end() && !channels->is_null()) {
+        const bool numbers = channels->is_array() && std::all_of(channels->begin(), channels->end(), [](const auto& item) {
+            return item.is_number_integer() && (!item.is_number_unsigned() || item.template get<std::uint64_t>() <= INT64_MAX);
+        });
+        if (!numbers) throw RemoteDecodingError("\"channels\" ist keine Liste von Kanalnummern");
+        request.channels = channels->get<std::vector<std::int64_t>>();
     }
     return request;
+}
+
+std::optional<std::vector<std::string>> EnergySeriesRequest::keysFrom(const nlohmann::json& json) {
+    const auto keys = json.find("keys");
+    if (keys == json.end() || keys->is_null()) return std::nullopt;
+    if (!keys->is_array() || !std::all_of(keys->begin(), keys->end(), [](const auto& item) { return item.is_string(); }))
+        throw RemoteDecodingError("\"keys\" ist keine Liste von Texten");
+    return keys->get<std::vector<std::string>>();
 }
 
 std::vector<EnergyBucket> EnergyBucket::make(const std::vector<MinuteRow>& rows, std::int64_t step,
@@ -162,10 +182,11 @@ EnergySeriesReply EnergySeriesReply::fromJSON(const nlohmann::json& json) {
     if (!json.is_object() || !json.contains("names") || !json.contains("buckets") || !json["buckets"].is_object())
         throw RemoteDecodingError("Antwort ohne \"names\" oder \"buckets\"");
     EnergySeriesReply reply;
-    try {
-        reply.names = json["names"].get<std::map<std::string, std::string>>();
-    } catch (const nlohmann::json::exception& e) {
-        throw RemoteDecodingError(e.what());
+    const auto& names = json["names"];
+    if (!names.is_object()) throw RemoteDecodingError("\"names\" ungültig");
+    for (const auto& [key, name] : names.items()) {
+        if (!name.is_string()) throw RemoteDecodingError("\"names\" ungültig");
+        reply.names[key] = name.get<std::string>();
     }
     for (const auto& [key, items] : json["buckets"].items()) {
         if (!items.is_array()) throw RemoteDecodingError("\"buckets\" ungültig");
@@ -351,11 +372,11 @@ void EnergySeries::registerRemote(bool client) {
         try {
             const auto request = EnergySeriesRequest::fromJSON(RemoteStateJSON::decode(payload));
             compute(request, [answer](Result result) {
-                if (result.error) answer(std::nullopt, result.error);
+                if (result.error) answer(std::nullopt, EnergySeriesError::asActionError(result.error));
                 else answer(RemoteStateJSON::encode(result.reply->toJSON()), nullptr);
             });
         } catch (...) {
-            answer(std::nullopt, std::current_exception());
+            answer(std::nullopt, EnergySeriesError::asActionError(std::current_exception()));
         }
     };
     RemoteActions::handlers()["energie.archiv"] = [](const std::string&, RemoteActions::Answer answer) {

@@ -31,6 +31,9 @@ public:
     explicit EnergySeriesError(Kind kind) : std::runtime_error(text(kind)), kind_(kind) {}
     Kind kind() const { return kind_; }
     static const char* text(Kind kind);
+    // The error as a server's action answers it: a range the request asks for that cannot be
+    // answered is the client's to change (RemoteDecodingError, same words); anything else unchanged.
+    static std::exception_ptr asActionError(std::exception_ptr error);
 
 private:
     Kind kind_;
@@ -47,6 +50,9 @@ struct EnergySeriesRequest {
     // Requires "from", "to" (seconds since 1970) and "step". Throws RemoteDecodingError when the
     // record does not read, EnergySeriesError(badRange) for dates outside any real clock.
     static EnergySeriesRequest fromJSON(const nlohmann::json& json);
+    // The optional "keys" of a request object: none when missing or null; throws
+    // RemoteDecodingError when it is no list of texts.
+    static std::optional<std::vector<std::string>> keysFrom(const nlohmann::json& json);
 };
 
 struct EnergyBucket {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Quorvantis/base/RemoteActionSender.h"
+#include "Quorvantis/base/RemoteRecordReader.h"
 #include "Quorvantis/base/UUIDText.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/network/NetworkRemoteError.h"
@@ -44,6 +45,17 @@ bool healthConfigListsBounded(const HealthConfig& config) {
     for (const auto* list : {&config.ntpServers, &config.backupFolders, &config.ndiExpected, &config.ndiDiscoveryServers})
         if (list->size() > NetHealth::maxRemoteConfigList) return false;
     return true;
+}
+
+// The start of a refusal of a payload that does not read, before the field it names.
+const std::string healthRefusal = "Ungültige Anfrage";
+
+// Whether the body holds at least one member of a health configuration.
+bool healthConfigNamesAny(const nlohmann::json& body) {
+    const auto names = HealthConfig{}.toJSON();
+    for (const auto& [name, value] : names.items())
+        if (body.contains(name)) return true;
+    return false;
 }
 
 void healthAnswerOK(const RemoteActions::Answer& answer) { answer(std::string(R"({"ok":true})"), nullptr); }
@@ -159,7 +171,10 @@ void NetHealth::registerRemote(NetHealth& health, bool client) {
         };
     };
     actions["health.ack"] = withEngine([](NetHealth& h, const nlohmann::json& body, const RemoteActions::Answer& answer) {
-        h.acknowledge(body.value("id", std::string()), body.value("note", std::string()));
+        // The problem's key is needed; the note may be missing. Read before anything is marked.
+        const RemoteRecordReader request(body, healthRefusal);
+        const auto key = request.text("id");
+        h.acknowledge(key, request.optionalText("note").value_or(std::string()));
         healthAnswerOK(answer);
     });
     actions["health.maintenance"] = withEngine([](NetHealth& h, const nlohmann::json& body, const RemoteActions::Answer& answer) {
@@ -184,9 +199,12 @@ void NetHealth::registerRemote(NetHealth& health, bool client) {
         healthAnswerOK(answer);
     });
     actions["health.config"] = withEngine([](NetHealth& h, const nlohmann::json& body, const RemoteActions::Answer& answer) {
+        // Members read tolerantly fall back to their defaults: a body that holds none of them would
+        // put every threshold back to its default, which no client means to send.
+        if (!healthConfigNamesAny(body)) throw RemoteDecodingError(healthRefusal + ": keine Einstellung der Netzwerk-Gesundheit");
         const auto config = HealthConfig::fromJSON(body);
         if (!config) throw RemoteDecodingError("Die Anfrage passt nicht.");
-        if (!healthConfigListsBounded(*config)) throw std::runtime_error(NetHealth::configListsTooLong);
+        if (!healthConfigListsBounded(*config)) throw RemoteDecodingError(NetHealth::configListsTooLong);
         h.setConfig(*config);
         healthAnswerOK(answer);
     });

@@ -1,5 +1,6 @@
 #include "Quorvantis/push/WebPushRemote.h"
 
+#include "Quorvantis/base/RemoteStateJSON.h"
 #include "Quorvantis/notify/PushService.h"
 #include "Quorvantis/push/WebPush.h"
 #include "Quorvantis/remote/RemoteActions.h"
@@ -22,8 +23,9 @@ void registerActions() {
     };
     actions["web.push.remove"] = [](const std::string& bytes, RemoteActions::Answer answer) {
         const auto payload = nlohmann::json::parse(bytes, nullptr, false);
+        // A payload without the device's id is the client's mistake, refused with the same words.
         if (!payload.is_object() || !payload.contains("id") || !payload["id"].is_string())
-            return answer(std::nullopt, std::make_exception_ptr(std::runtime_error(goneText)));
+            return answer(std::nullopt, std::make_exception_ptr(RemoteDecodingError(goneText)));
         const std::string id = payload["id"];
         auto& push = WebPush::shared();
         const auto& list = push.pushSubscriptions();

@@ -1,7 +1,13 @@
 #include "Quorvantis/remote/RemoteActions.h"
 
+#include <functional>
 #include <memory>
+#include <new>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <system_error>
+#include <typeinfo>
+#include <variant>
 
 #include "Quorvantis/remote/RemoteClient.h"
 #include "Quorvantis/base/RemoteStateJSON.h"
@@ -24,6 +30,67 @@ void RemoteActions::handle(const std::string& name, const std::string& payload, 
         it->second(payload, answer);
     } catch (...) {
         answer(std::nullopt, std::current_exception());
+    }
+}
+
+namespace {
+
+const std::string kBadRequest = "Ungültige Anfrage: ";
+
+// The field a careless read looked up and did not find; the library names it in its own text,
+// "key 'name' not found". None when the text names no field.
+std::optional<std::string> missingField(const nlohmann::json::out_of_range& error) {
+    const std::string text = error.what();
+    const auto start = text.find("key '");
+    if (start == std::string::npos) return std::nullopt;
+    const auto end = text.find("' not found", start + 5);
+    if (end == std::string::npos || end == start + 5) return std::nullopt;
+    return text.substr(start + 5, end - start - 5);
+}
+
+std::string internalFault(const std::string& name) { return "Interner Fehler bei der Aktion „" + name + "“"; }
+
+}  // namespace
+
+RemoteActions::Refusal RemoteActions::refusal(const std::string& name, std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const UnknownAction&) {
+        return {404, "Aktion „" + name + "“ gibt es auf diesem Server nicht"};
+    } catch (const RemoteDecodingError& refused) {
+        return {400, refused.what()};
+    } catch (const nlohmann::json::parse_error&) {
+        return {400, kBadRequest + "kein gültiges JSON"};
+    } catch (const nlohmann::json::type_error& wrong) {
+        // Text that is no UTF-8 cannot come from a parsed payload: the server's answer held it.
+        if (wrong.id == 316) return {500, internalFault(name)};
+        return {400, kBadRequest + "ein Wert hat den falschen Typ"};
+    } catch (const nlohmann::json::out_of_range& outside) {
+        if (const auto field = missingField(outside)) return {400, kBadRequest + "„" + *field + "“ fehlt"};
+        return {400, kBadRequest + "ein Wert liegt außerhalb des erlaubten Bereichs"};
+    } catch (const nlohmann::json::exception&) {
+        return {400, kBadRequest + "die Daten passen nicht"};
+    } catch (const std::logic_error&) {
+        // The standard library's own failures say English: the client learns only that it failed.
+        return {500, internalFault(name)};
+    } catch (const std::system_error&) {
+        return {500, internalFault(name)};
+    } catch (const std::bad_alloc&) {
+        return {500, internalFault(name)};
+    } catch (const std::bad_cast&) {
+        return {500, internalFault(name)};
+    } catch (const std::bad_function_call&) {
+        return {500, internalFault(name)};
+    } catch (const std::bad_optional_access&) {
+        return {500, internalFault(name)};
+    } catch (const std::bad_variant_access&) {
+        return {500, internalFault(name)};
+    } catch (const std::bad_weak_ptr&) {
+        return {500, internalFault(name)};
+    } catch (const std::exception& failure) {
+        return {500, failure.what()};
+    } catch (...) {
+        return {500, "Unbekannter Fehler"};
     }
 }
 

@@ -115,15 +115,8 @@ HTTPResponse remoteActionAnswer(const std::string& name, std::optional<std::stri
         response.body.assign(body.begin(), body.end());
         return response;
     }
-    try {
-        std::rethrow_exception(error);
-    } catch (const RemoteActions::UnknownAction&) {
-        return HTTPResponse::error(404, "Aktion „" + name + "“ gibt es auf diesem Server nicht");
-    } catch (const std::exception& failure) {
-        return HTTPResponse::error(500, failure.what());
-    } catch (...) {
-        return HTTPResponse::error(500, "Unbekannter Fehler");
-    }
+    const auto refusal = RemoteActions::refusal(name, error);
+    return HTTPResponse::error(refusal.status, refusal.reason);
 }
 
 // Runs the handler on the main queue and waits, bounded, for its answer (it may come later).

@@ -127,8 +127,10 @@ void AdminWeb::start() {
     adminWebAction("net.pair.clients", [](const std::string&) { return pairedClients(); });
     adminWebAction("net.pair.code", [](const std::string&) { return pairCode("?", "Quorvantis-Client", std::nullopt); });
     adminWebAction("net.pair.remove", [](const std::string& payload) {
-        const auto body = adminWebBody(payload);
-        unpair(body.contains("id") && body["id"].is_string() ? body["id"].get<std::string>() : "", "Quorvantis-Client");
+        const auto body = nlohmann::json::parse(payload, nullptr, false);
+        if (!body.is_object() || !body.contains("id") || !body["id"].is_string())
+            throw RemoteDecodingError("Ungültige Anfrage: „id“ fehlt oder ist kein Text");
+        unpair(body["id"].get<std::string>(), "Quorvantis-Client");
         return nlohmann::json{{"ok", true}};
     });
     adminWebAction("net.tailscale.setup", [](const std::string&) {

@@ -1,6 +1,7 @@
 #include "Quorvantis/web/WebRemote.h"
 
 #include "Quorvantis/base/ClientMode.h"
+#include "Quorvantis/base/RemoteStateJSON.h"
 #include "Quorvantis/base/StoredJSON.h"
 #include "Quorvantis/remote/RemoteActions.h"
 #include "Quorvantis/remote/RemoteConfig.h"
@@ -117,7 +118,7 @@ void registerRemote() {
     actions["tailscale.serve"] = [&web, ok](const std::string& bytes, RemoteActions::Answer answer) {
         const auto payload = nlohmann::json::parse(bytes, nullptr, false);
         if (!payload.is_object() || !payload.contains("on") || !payload["on"].is_boolean())
-            return answer(std::nullopt, std::make_exception_ptr(std::runtime_error(
+            return answer(std::nullopt, std::make_exception_ptr(RemoteDecodingError(
                                             "Die Aktion „tailscale.serve“ braucht {\"on\": true/false}.")));
         web.runTailscaleServe(payload["on"].get<bool>(), [answer, ok] { ok(answer); });
     };

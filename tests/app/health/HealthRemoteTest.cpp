@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 
 #include "Quorvantis/health/RemoteHistoryCache.h"
 #include "Quorvantis/remote/RemoteActions.h"
@@ -198,6 +200,54 @@ TEST_F(HealthRemote, ServerHandlersRefuseUnknownDevicesAndOversizedConfiguration
     config.ntpServers.resize(NetHealth::maxRemoteConfigList);
     EXPECT_EQ(failure("health.config", RemoteStateJSON::encode(config.toJSON())), "kein Fehler");
     EXPECT_EQ(health->config().latencyMs, 77);
+}
+
+// Payloads that do not read are the client's mistake: refused with 400 and a German reason that
+// names the field where one is missing or mistyped, and nothing is acknowledged or reconfigured.
+TEST_F(HealthRemote, PayloadsThatDoNotReadAreRefusedWithNothingChanged) {
+    const auto pult = addDevice(1, "Pult", "10.0.0.1");
+    offline(pult, true);
+    NetHealth::registerRemote(*health, false);
+    auto config = health->config();
+    config.latencyMs = 77;
+    health->setConfig(config);
+    const auto refusal = [](const std::string& action, const std::string& payload) -> std::optional<RemoteActions::Refusal> {
+        std::optional<RemoteActions::Refusal> refused;
+        RemoteActions::handle(action, payload, [&](std::optional<std::string>, std::exception_ptr error) {
+            if (error) refused = RemoteActions::refusal(action, error);
+        });
+        return refused;
+    };
+    const std::string key = "off/" + pult.id;
+    struct Case {
+        const char* action;
+        std::string payload;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"health.ack", "", "Die Anfrage passt nicht."},
+        {"health.ack", "[]", "Die Anfrage passt nicht."},
+        {"health.ack", std::string("\xff\x00{", 3), "Die Anfrage passt nicht."},
+        {"health.ack", "{}", "Ungültige Anfrage: „id“ fehlt oder passt nicht"},
+        {"health.ack", R"({"id":5,"note":"Kabel"})", "Ungültige Anfrage: „id“ fehlt oder passt nicht"},
+        {"health.ack", R"({"id":")" + key + R"(","note":[1]})", "Ungültige Anfrage: „note“ fehlt oder passt nicht"},
+        {"health.config", "{}", "Ungültige Anfrage: keine Einstellung der Netzwerk-Gesundheit"},
+        {"health.config", R"({"id":[[1]]})", "Ungültige Anfrage: keine Einstellung der Netzwerk-Gesundheit"},
+        {"health.config", "42", "Die Anfrage passt nicht."},
+        {"health.maintenance", R"({"until":[[1]]})", "Die Anfrage passt nicht."},
+        {"health.series", "{}", "Die Anfrage passt nicht."},
+        {"health.series", R"({"key":{"x":1},"week":false})", "Die Anfrage passt nicht."},
+        {"health.resetTempBase", "null", "Die Anfrage passt nicht."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " " + c.payload);
+        const auto refused = refusal(c.action, c.payload);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(*refused, (RemoteActions::Refusal{400, c.reason}));
+    }
+    EXPECT_FALSE(health->problem(key)->acknowledged);
+    EXPECT_EQ(health->config().latencyMs, 77) << "no configuration read from a payload without one";
+    EXPECT_FALSE(health->maintenanceUntil());
 }
 
 TEST_F(HealthRemote, SeriesCacheAsksOncePerPeriodAndStaysBounded) {

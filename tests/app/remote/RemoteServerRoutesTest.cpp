@@ -3,6 +3,7 @@
 #include "app/remote/RemoteServerTestSupport.h"
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sys/stat.h>
 
@@ -141,6 +142,9 @@ TEST_F(RemoteServerRoutes, ActionAnswersAreTheHandlersBytesOrItsError) {
     handlers["liste"] = [](const std::string&, RemoteActions::Answer answer) { answer(std::string("[]"), nullptr); };
     handlers["wirft"] = [](const std::string&, RemoteActions::Answer) { throw std::runtime_error("Gerät antwortet nicht"); };
     handlers["still"] = [](const std::string&, RemoteActions::Answer) {};  // never answers
+    handlers["achtlos"] = [](const std::string& payload, RemoteActions::Answer answer) {
+        answer(nlohmann::json::parse(payload).at("name").get<std::string>(), nullptr);
+    };
     const auto post = [&](const std::string& name, const std::string& body) {
         return call(request("POST", "/api/v2/action/" + name, body, token, SignedAs{clientKey}));
     };
@@ -151,6 +155,11 @@ TEST_F(RemoteServerRoutes, ActionAnswersAreTheHandlersBytesOrItsError) {
     EXPECT_EQ(failed.status, 500);
     EXPECT_EQ(text(failed), R"({"error":"Gerät antwortet nicht"})");
     EXPECT_EQ(post("still", "{}").status, 500);
+    // A payload the handler cannot read is the client's mistake, said in German.
+    const auto careless = post("achtlos", "{}");
+    EXPECT_EQ(careless.status, 400);
+    EXPECT_EQ(text(careless), R"({"error":"Ungültige Anfrage: „name“ fehlt"})");
+    EXPECT_EQ(post("achtlos", "[1").status, 400);
 }
 
 TEST_F(RemoteServerRoutes, SettingsWriteStoresDeletesOnlyOnExplicitNullAndRefusesBadValues) {
