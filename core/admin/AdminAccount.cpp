@@ -5,6 +5,7 @@
 #include "core/identity/Ed25519.h"
 #include "core/identity/QVClock.h"
 #include "platform/Clock.h"
+#include "platform/DamagedFile.h"
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
 
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace qv {
@@ -91,15 +93,49 @@ std::optional<AdminAccount::Stored> AdminAccount::current() const {
     const std::string now = stamp();
     if (cache_ && cache_->first == now) return cache_->second;
     std::optional<Stored> record;
-    if (now != "fehlt")
-        if (const auto bytes = readNoFollow(url_, 16384)) record = decode(*bytes);
-    cache_ = std::make_pair(now, record);
+    if (now == "fehlt") {
+        // Set aside, but the locked record could not be written: still no start state.
+        if (damaged_) record = lockDamaged(false);
+    } else {
+        struct stat info {};
+        const bool regular = ::lstat(url_.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+        if (const auto bytes = regular ? readNoFollow(url_, 16384) : std::nullopt) record = decode(*bytes);
+        // A password record that cannot be checked is as damaged as one that cannot be read: falling
+        // back to the start password would open the device to whoever knows it.
+        if (!record || (record->hash && !accountUsable(record))) record = lockDamaged(regular);
+    }
+    cache_ = std::make_pair(stamp(), record);
+    return record;
+}
+
+AdminAccount::Stored AdminAccount::lockDamaged(bool regularFile) const {
+    Stored record;
+    record.nonce = damaged_ && cache_ && cache_->second ? cache_->second->nonce : QVClock::randomHex(16);
+    record.locked = true;
+    const bool first = !damaged_;
+    damaged_ = true;
+    // A link or a folder in the file's place is left where it is (moving it would touch what it
+    // points to); the account stays locked all the same.
+    if (regularFile && setDamagedFileAside(url_, "Geräte-Konto").movedAside) {
+        try {
+            writeFile(record);
+        } catch (const AdminError& error) {
+            std::fprintf(stderr, "%s\n", error.what());
+        }
+    } else if (first && !regularFile && std::filesystem::exists(std::filesystem::symlink_status(url_))) {
+        std::fprintf(stderr, "Geräte-Konto „%s“ ist keine Datei – nicht gelesen\n", url_.c_str());
+    }
     return record;
 }
 
 bool AdminAccount::isStart() const {
     const auto record = current();
-    return !record || !record->hash;
+    return !record || (!record->hash && !record->locked);
+}
+
+bool AdminAccount::locked() const {
+    const auto record = current();
+    return record && record->locked;
 }
 
 std::optional<std::string> AdminAccount::email() const {
@@ -116,6 +152,7 @@ AdminAccount::LoginResult AdminAccount::check(const std::string& login, const st
     using Kind = LoginResult::Kind;
     const std::string name = accountLowerASCII(accountTrimBlanks(login));
     const auto record = current();
+    if (record && record->locked) return {Kind::locked, false};
     if (const auto usable = accountUsable(record)) {
         const bool nameOK = name == user || (record->email && !record->email->empty() &&
                                              accountLowerASCII(*record->email) == name);
@@ -132,6 +169,7 @@ void AdminAccount::setPassword(const std::string& password, const std::optional<
     const std::string trimmed = accountTrimBlanks(email.value_or(""));
     if (const auto message = emailError(trimmed)) throw AdminError(*message);
     if (const auto message = policyError(password, hostname, trimmed)) throw AdminError(*message);
+    if (locked()) throw AdminError(lockedText);
     const auto salt = secureRandomBytes(16);
     const auto derived = PBKDF2::sha256(accountBytes(password), salt, iterations, 32);
     Stored record;
@@ -159,6 +197,8 @@ void AdminAccount::reset() {
     Stored record;
     record.nonce = QVClock::randomHex(16);
     write(record);
+    std::lock_guard<std::mutex> hold(lock_);
+    damaged_ = false;
 }
 
 std::optional<std::string> AdminAccount::policyError(const std::string& password, const std::string& hostname,
@@ -255,6 +295,9 @@ std::optional<AdminAccount::Stored> AdminAccount::decode(std::span<const std::ui
     if (const auto it = json.find("changed"); it != json.end() && !it->is_null()) {
         if (it->is_number()) record.changed = it->get<double>(); else fits = false;
     }
+    if (const auto it = json.find("locked"); it != json.end() && !it->is_null()) {
+        if (it->is_boolean()) record.locked = it->get<bool>(); else fits = false;
+    }
     if (!fits) return std::nullopt;
     return record;
 }
@@ -267,10 +310,11 @@ std::string AdminAccount::encode(const Stored& stored) {
     if (stored.hash) json["hash"] = *stored.hash;
     if (stored.email) json["email"] = *stored.email;
     if (stored.changed) json["changed"] = *stored.changed;
+    if (stored.locked) json["locked"] = true;
     return json.dump();
 }
 
-void AdminAccount::write(const Stored& stored) {
+void AdminAccount::writeFile(const Stored& stored) const {
     const std::string bytes = encode(stored);
     const auto folder = url_.parent_path();
     std::error_code ignored;
@@ -300,6 +344,10 @@ void AdminAccount::write(const Stored& stored) {
         throw AdminError("Kontodatei nicht geschrieben");
     }
     accountSyncFolder(folder.empty() ? std::filesystem::path(".") : folder);
+}
+
+void AdminAccount::write(const Stored& stored) {
+    writeFile(stored);
     std::lock_guard<std::mutex> hold(lock_);
     cache_.reset();
 }
