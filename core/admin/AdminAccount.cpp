@@ -58,6 +58,11 @@ std::optional<AccountUsable> accountUsable(const std::optional<AdminAccount::Sto
     return AccountUsable{*salt, *hash, static_cast<int>(*stored->iterations)};
 }
 
+// Errors of the moment (no file handle, no memory, an interrupted call) rather than of the file.
+bool accountTransientError(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOMEM || error == EAGAIN || error == EINTR;
+}
+
 // The rename is only durable once the folder's entry is on disk as well.
 void accountSyncFolder(const std::filesystem::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -93,18 +98,32 @@ std::optional<AdminAccount::Stored> AdminAccount::current() const {
     const std::string now = stamp();
     if (cache_ && cache_->first == now) return cache_->second;
     std::optional<Stored> record;
+    std::string key = now;
     if (now == "fehlt") {
         // Set aside, but the locked record could not be written: still no start state.
         if (damaged_) record = lockDamaged(false);
     } else {
         struct stat info {};
         const bool regular = ::lstat(url_.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-        if (const auto bytes = regular ? readNoFollow(url_, 16384) : std::nullopt) record = decode(*bytes);
+        const auto bytes = regular ? readNoFollow(url_, 16384) : std::nullopt;
+        if (regular && !bytes && accountTransientError(errno)) {
+            // Out of file handles or memory for a moment says nothing about the file: keep what was
+            // read before, and without that refuse for now, but set nothing aside.
+            if (cache_) return cache_->second;
+            Stored refuse;
+            refuse.nonce = "gesperrt";
+            refuse.locked = true;
+            return refuse;
+        }
+        if (bytes) record = decode(*bytes);
         // A password record that cannot be checked is as damaged as one that cannot be read: falling
         // back to the start password would open the device to whoever knows it.
-        if (!record || (record->hash && !accountUsable(record))) record = lockDamaged(regular);
+        if (!record || (record->hash && !accountUsable(record))) {
+            record = lockDamaged(regular);
+            key = stamp();  // the locked record may have taken the file's place
+        }
     }
-    cache_ = std::make_pair(stamp(), record);
+    cache_ = std::make_pair(key, record);
     return record;
 }
 
@@ -219,21 +238,28 @@ std::optional<std::string> AdminAccount::emailError(const std::string& email) {
 std::optional<std::vector<std::uint8_t>> AdminAccount::readNoFollow(const std::filesystem::path& path, std::size_t max) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::size_t>(info.st_size) > max) {
+    // On failure errno tells why (EFBIG: larger than `max`), for callers that tell a passing error
+    // from a bad file.
+    const auto fail = [fd](int error) -> std::optional<std::vector<std::uint8_t>> {
         ::close(fd);
+        errno = error;
         return std::nullopt;
-    }
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return fail(errno);
+    if (!S_ISREG(info.st_mode)) return fail(EINVAL);
+    if (static_cast<std::size_t>(info.st_size) > max) return fail(EFBIG);
     std::vector<std::uint8_t> out;
     std::uint8_t chunk[8192];
     while (out.size() <= max) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
+        if (got < 0) return fail(errno);
+        if (got == 0) break;
         out.insert(out.end(), chunk, chunk + got);
     }
+    if (out.size() > max) return fail(EFBIG);
     ::close(fd);
-    if (out.size() > max) return std::nullopt;
     return out;
 }
 

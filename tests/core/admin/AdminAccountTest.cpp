@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 using namespace qv;
 using Kind = AdminAccount::LoginResult::Kind;
@@ -194,4 +198,31 @@ TEST_F(AdminAccountFile, ALinkOrFolderInPlaceOfTheFileLocks) {
     fs::create_directories(file);
     EXPECT_EQ(account.check("admin", "qzmvk", true).kind, Kind::locked);
     EXPECT_TRUE(fs::is_directory(file));
+}
+
+// No file handle left for a moment is no damage: nothing is set aside, an account read before
+// keeps its state, one never read refuses until the file can be read again.
+TEST_F(AdminAccountFile, RunningOutOfFileHandlesSetsNothingAside) {
+    writeRaw(R"({"version":1,"nonce":"n"})");
+    AdminAccount readBefore(file, "qzmvk");
+    ASSERT_EQ(readBefore.check("admin", "qzmvk", true), kOkStart);
+    AdminAccount neverRead(file, "qzmvk");
+
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit narrow = saved;
+    narrow.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &narrow), 0);
+    std::vector<int> taken;
+    for (int fd = ::dup(0); fd >= 0 && taken.size() < 64; fd = ::dup(0)) taken.push_back(fd);
+    ::utime(file.c_str(), nullptr);  // a new stamp, so both read the file again
+    const auto cached = readBefore.check("admin", "qzmvk", true);
+    const auto unread = neverRead.check("admin", "qzmvk", true);
+    for (const int fd : taken) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    EXPECT_EQ(cached, kOkStart);
+    EXPECT_EQ(unread.kind, Kind::locked);
+    EXPECT_FALSE(fs::exists(file.string() + ".defekt"));
+    EXPECT_EQ(neverRead.check("admin", "qzmvk", true), kOkStart);
 }
