@@ -32,7 +32,8 @@ constexpr std::size_t kFailedPerCaller = 4;   // more than this: 429
 constexpr std::size_t kWrongCodesOverall = 29;
 constexpr std::size_t kRememberedCallers = 1024;
 
-// Failures count in monotonic time: a client's clock adopted at pairing must not wipe them.
+// Failures count in monotonic time: setting the wall clock (by hand or from a client) neither lifts
+// nor stretches them.
 // The ceiling of wrong codes overall only stops callers that have failed themselves: a caller
 // without a failure can always pair with the right code, so nobody can lock pairing shut from
 // other addresses; each new address gets one try while the ceiling holds.

@@ -52,6 +52,7 @@ public:
     // one that has not failed, so the right PIN still logs in from a new address.
     static constexpr std::size_t failuresOfEveryone = 30;
 
+    // The caller would be refused now.
     bool tooManyAttempts(const std::string& ip) const;
     // Seconds until `ip` may try again; none when it may now.
     std::optional<double> retryAfter(const std::string& ip) const;
