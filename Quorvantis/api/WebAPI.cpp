@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <future>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -50,17 +51,29 @@ bool cameOverHTTPS(const HTTPRequest& request) {
     return (proto != request.headers.end() && proto->second == "https") || request.headers.contains("tailscale-user-login");
 }
 
+// How long a locked-out caller waits, as the refusal says it: "eine Minute" up to a minute, then
+// whole minutes, from two hours on whole hours (always rounded up).
+std::string loginWaitText(double seconds) {
+    if (seconds <= 60) return "eine Minute";
+    const auto minutes = static_cast<long long>(std::ceil(seconds / 60));
+    if (minutes < 120) return std::to_string(minutes) + " Minuten";
+    return std::to_string(static_cast<long long>(std::ceil(seconds / 3600))) + " Stunden";
+}
+
 HTTPResponse loginRoute(const HTTPRequest& request) {
     struct Start {
         std::optional<WebAccessRegisters::LoginAttempt> attempt;
+        std::optional<double> wait;
         std::string storedPin;
     };
-    const auto start = onMainQueue([&request] {
+    const std::string caller = WebAccess::clientIP(request);
+    const auto start = onMainQueue([&caller] {
         auto& web = WebServer::shared();
-        return Start{web.registers().beginLogin(request.remoteIP), web.config().pin};
+        auto attempt = web.registers().beginLogin(caller);
+        return Start{attempt, attempt ? std::nullopt : web.registers().retryAfter(caller), web.config().pin};
     });
     if (!start) return HTTPResponse::error(503, "nicht bereit");
-    if (!start->attempt) return HTTPResponse::error(429, "Zu viele Versuche – eine Minute warten");
+    if (!start->attempt) return HTTPResponse::error(429, "Zu viele Versuche – " + loginWaitText(start->wait.value_or(60)) + " warten");
     // Off the main queue: 600,000 rounds of the derivation.
     const bool matched = !start->storedPin.empty() && WebPin::matches(loginBodyPin(request), start->storedPin);
     const auto token = onMainQueue([attempt = *start->attempt, matched, pin = start->storedPin] {

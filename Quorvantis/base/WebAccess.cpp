@@ -2,6 +2,9 @@
 
 #include "core/http/HTTPRequest.h"
 #include "core/identity/TrustText.h"
+#include "platform/UserDefaults.h"
+
+#include <nlohmann/json.hpp>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -9,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdint>
 #include <span>
@@ -117,16 +121,41 @@ std::map<std::string, std::string> cookies(const HTTPRequest& request) {
     return table;
 }
 
+namespace {
+
+std::atomic<bool>& localProxyServing() {
+    static std::atomic<bool> serving{false};
+    return serving;
+}
+
+}  // namespace
+
+void setLocalProxyServing(bool serving) { localProxyServing().store(serving); }
+
+std::vector<std::string> trustedProxies() {
+    const auto configured = UserDefaults::standard().get(trustedProxiesKey);
+    if (!configured) {
+        if (localProxyServing().load()) return {"127.0.0.1", "::1"};
+        return {};
+    }
+    std::vector<std::string> list;
+    if (configured->is_array())
+        for (const auto& entry : *configured)
+            if (entry.is_string() && !trimmedWebText(entry.get<std::string>()).empty())
+                list.push_back(lowerWebText(trimmedWebText(entry.get<std::string>())));
+    return list;
+}
+
 std::string clientIP(const HTTPRequest& request) {
-    if (request.remoteIP == "127.0.0.1" || request.remoteIP == "::1") {
-        const auto it = request.headers.find("x-forwarded-for");
-        if (it != request.headers.end()) {
-            const auto pieces = webSplitDroppingEmpty(it->second, ',');
-            if (!pieces.empty()) {
-                const std::string last = trimmedWebText(pieces.back());
-                if (!last.empty()) return last;
-            }
-        }
+    const auto it = request.headers.find("x-forwarded-for");
+    if (it == request.headers.end()) return request.remoteIP;
+    const auto trusted = trustedProxies();
+    if (std::find(trusted.begin(), trusted.end(), lowerWebText(request.remoteIP)) == trusted.end()) return request.remoteIP;
+    // A proxy appends the address it saw last; what comes before is the caller's own claim.
+    const auto pieces = webSplitDroppingEmpty(it->second, ',');
+    if (!pieces.empty()) {
+        const std::string last = trimmedWebText(pieces.back());
+        if (!last.empty()) return last;
     }
     return request.remoteIP;
 }

@@ -94,7 +94,7 @@ public:
     static HTTPResponse timeRoute(const HTTPRequest& request);
     static bool adoptClientTime(const HTTPRequest& request, const std::string& name);
 
-    // The caller's address: the peer, or a loopback proxy's last "x-forwarded-for" entry.
+    // The caller's address: the peer, or a trusted proxy's last "x-forwarded-for" entry (WebAccess::clientIP).
     static std::string callerAddress(const HTTPRequest& request);
     // Forgets the pairing attempts counted so far (tests).
     static void resetAttemptsForTests();

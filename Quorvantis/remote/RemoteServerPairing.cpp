@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <map>
+#include <string>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -19,6 +21,7 @@
 #include "core/identity/QVDevice.h"
 #include "core/identity/QVSignedRequest.h"
 #include "platform/AtomicFile.h"
+#include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 
 namespace qv {
@@ -27,10 +30,16 @@ namespace {
 constexpr double kPairingAttemptWindow = 300;
 constexpr std::size_t kFailedPerCaller = 4;   // more than this: 429
 constexpr std::size_t kWrongCodesOverall = 29;
+constexpr std::size_t kRememberedCallers = 1024;
 
+// Failures count in monotonic time: setting the wall clock (by hand or from a client) neither lifts
+// nor stretches them.
+// The ceiling of wrong codes overall only stops callers that have failed themselves: a caller
+// without a failure can always pair with the right code, so nobody can lock pairing shut from
+// other addresses; each new address gets one try while the ceiling holds.
 struct PairingAttempts {
-    std::map<std::string, std::deque<Clock::WallTime>> failed;  // caller -> times
-    std::deque<Clock::WallTime> wrongCodes;
+    std::map<std::string, std::deque<Clock::MonotonicTime>> failed;  // caller -> times
+    std::deque<Clock::MonotonicTime> wrongCodes;                     // the latest, at most the ceiling's worth
 };
 
 PairingAttempts& pairingAttempts() {
@@ -38,12 +47,34 @@ PairingAttempts& pairingAttempts() {
     return attempts;
 }
 
-void forgetOldPairingAttempts(Clock::WallTime now) {
+void forgetOldPairingAttempts(Clock::MonotonicTime now) {
     auto& attempts = pairingAttempts();
-    const auto old = [now](Clock::WallTime t) { return now - t >= fromSeconds(kPairingAttemptWindow); };
+    const auto old = [now](Clock::MonotonicTime t) { return now - t >= fromSeconds(kPairingAttemptWindow); };
     for (auto& [caller, times] : attempts.failed) std::erase_if(times, old);
     std::erase_if(attempts.failed, [](const auto& entry) { return entry.second.empty(); });
     std::erase_if(attempts.wrongCodes, old);
+}
+
+bool pairingCallerRefused(const std::string& caller) {
+    const auto& attempts = pairingAttempts();
+    const auto failed = attempts.failed.find(caller);
+    if (failed == attempts.failed.end()) return false;
+    return failed->second.size() > kFailedPerCaller || attempts.wrongCodes.size() > kWrongCodesOverall;
+}
+
+// A failure of the caller; the memory of callers stays bounded (the one failing longest ago goes).
+void notePairingFailure(const std::string& caller, Clock::MonotonicTime now, bool wrongCode) {
+    auto& attempts = pairingAttempts();
+    if (!attempts.failed.contains(caller) && attempts.failed.size() >= kRememberedCallers)
+        attempts.failed.erase(std::min_element(attempts.failed.begin(), attempts.failed.end(), [](const auto& a, const auto& b) {
+            return a.second.back() < b.second.back();
+        }));
+    auto& times = attempts.failed[caller];
+    times.push_back(now);
+    if (times.size() > kFailedPerCaller + 1) times.pop_front();
+    if (!wrongCode) return;
+    attempts.wrongCodes.push_back(now);
+    if (attempts.wrongCodes.size() > kWrongCodesOverall + 1) attempts.wrongCodes.pop_front();
 }
 
 std::string trimmedPairingText(const std::string& text) {
@@ -165,13 +196,10 @@ HTTPResponse RemoteServer::pair(const HTTPRequest& request) {
     auto* trust = RemoteServerState::trust();
     if (!trust) return HTTPResponse::error(503, "nicht bereit");
     const auto now = clock().now();
+    const auto moment = clock().monotonicNow();
     const std::string caller = callerAddress(request);
-    forgetOldPairingAttempts(now);
-    auto& attempts = pairingAttempts();
-    const auto failed = attempts.failed.find(caller);
-    if ((failed != attempts.failed.end() && failed->second.size() > kFailedPerCaller) ||
-        attempts.wrongCodes.size() > kWrongCodesOverall)
-        return HTTPResponse::error(429, "Zu viele Versuche – fünf Minuten warten");
+    forgetOldPairingAttempts(moment);
+    if (pairingCallerRefused(caller)) return HTTPResponse::error(429, "Zu viele Versuche – fünf Minuten warten");
 
     const auto nonce = request.headers.find(QVSignedRequest::nonceHeader);
     const std::string nonceText = nonce == request.headers.end() ? std::string{} : nonce->second;
@@ -182,7 +210,7 @@ HTTPResponse RemoteServer::pair(const HTTPRequest& request) {
     if (const auto reason = trust->guard().check(signedRequest)) {
         std::printf("Kopplung abgelehnt (%s) – %s\n", std::string(QVRequestGuard::rawValue(*reason)).c_str(),
                     caller.c_str());
-        attempts.failed[caller].push_back(now);
+        notePairingFailure(caller, moment, false);
         return denied(*reason);
     }
     const auto deviceHeader = request.headers.find(QVSignedRequest::deviceHeader);
@@ -210,8 +238,7 @@ HTTPResponse RemoteServer::pair(const HTTPRequest& request) {
     });
 
     if (!pairingCodeMatches(code, now)) {
-        attempts.failed[caller].push_back(now);
-        attempts.wrongCodes.push_back(now);
+        notePairingFailure(caller, moment, true);
         return HTTPResponse::error(401, "Code falsch oder abgelaufen");
     }
     std::error_code ignored;

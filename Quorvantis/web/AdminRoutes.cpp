@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 
 namespace qv::AdminRoutes {
@@ -57,6 +58,11 @@ void mountOnServer() {
     std::lock_guard<std::mutex> hold(adminRoutesLock());
     if (adminRoutesPortal()) return;
     auto account = std::make_shared<AdminAccount>(AppFolders::data() / AdminAccount::fileName);
+    // Read once now, so that a damaged file is set aside and the lock announced as the server starts.
+    if (account->locked()) {
+        std::fprintf(stderr, "%s\n", AdminAccount::lockedText);
+        std::fflush(stderr);
+    }
     auto mounted = std::make_shared<AdminPortal>(account);
     // The portal answers under "/api/admin/" of the web server, so its texts name that port.
     mounted->servedPort = [] { return static_cast<int>(WebServer::configuredPort()); };

@@ -8,6 +8,8 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstddef>
 
 namespace qv {
 namespace {
@@ -18,50 +20,99 @@ double sessionSecondsSince(WebAccessRegisters::Time then, WebAccessRegisters::Ti
     return std::chrono::duration<double>(now - then).count();
 }
 
-std::size_t countYoungerAttempts(const std::vector<WebAccessRegisters::Time>& times, WebAccessRegisters::Time now) {
-    return static_cast<std::size_t>(
-        std::count_if(times.begin(), times.end(), [now](auto t) { return now - t < kAttemptWindow; }));
+double momentSeconds(Clock::MonotonicTime then, Clock::MonotonicTime now) {
+    return std::chrono::duration<double>(now - then).count();
+}
+
+std::size_t countYoungerMoments(const std::vector<Clock::MonotonicTime>& times, Clock::MonotonicTime now) {
+    return static_cast<std::size_t>(std::count_if(times.begin(), times.end(), [now](auto t) {
+        return momentSeconds(t, now) < WebAccessRegisters::failureWindow;
+    }));
 }
 
 }  // namespace
 
-bool WebAccessRegisters::tooManyAttempts(const std::string& ip) const {
-    const auto now = clock().now();
-    if (const auto it = loginAttempts_.find(ip); it != loginAttempts_.end() && countYoungerAttempts(it->second, now) > 4)
-        return true;
-    return countYoungerAttempts(allAttempts_, now) >= 30;
+bool WebAccessRegisters::tooManyAttempts(const std::string& ip) const { return retryAfter(ip).has_value(); }
+
+bool WebAccessRegisters::everyoneThrottled(Moment now) const {
+    return countYoungerMoments(allFailures_, now) >= failuresOfEveryone;
 }
 
-void WebAccessRegisters::pruneAttempts(Time now) {
-    const auto old = [now](Time t) { return now - t >= kAttemptWindow; };
-    for (auto it = loginAttempts_.begin(); it != loginAttempts_.end();) {
-        std::erase_if(it->second, old);
-        it = it->second.empty() ? loginAttempts_.erase(it) : std::next(it);
+std::optional<double> WebAccessRegisters::retryAfter(const std::string& ip) const {
+    const auto now = clock().monotonicNow();
+    const auto it = callers_.find(ip);
+    // A caller without a failure on record is never refused: not even a flood of failures from
+    // elsewhere keeps the right PIN out.
+    if (it == callers_.end()) return std::nullopt;
+    double wait = 0;
+    if (it->second.lockedUntil > now) wait = momentSeconds(now, it->second.lockedUntil);
+    if (everyoneThrottled(now)) {
+        const auto oldest = allFailures_.end() - static_cast<std::ptrdiff_t>(failuresOfEveryone);
+        wait = std::max(wait, failureWindow - momentSeconds(*oldest, now));
     }
-    std::erase_if(allAttempts_, old);
+    if (wait <= 0) return std::nullopt;
+    return wait;
+}
+
+void WebAccessRegisters::forgetOld(Moment now) {
+    for (auto it = callers_.begin(); it != callers_.end();) {
+        auto& caller = it->second;
+        std::erase_if(caller.recent, [&](Moment t) { return momentSeconds(t, now) >= failureWindow; });
+        const bool forgotten = caller.lockedUntil <= now &&
+                               momentSeconds(std::max(caller.lastFailure, caller.lockedUntil), now) >= forgetAfter;
+        it = forgotten ? callers_.erase(it) : std::next(it);
+    }
+    std::erase_if(allFailures_, [&](Moment t) { return momentSeconds(t, now) >= failureWindow; });
+}
+
+void WebAccessRegisters::makeRoomForOneMore(Moment now) {
+    if (callers_.size() < maxCallers) return;
+    // The caller failing least recently goes first; a locked one only when all are locked, and
+    // then the one whose lock ends first.
+    auto victim = callers_.end();
+    for (auto it = callers_.begin(); it != callers_.end(); ++it) {
+        if (victim == callers_.end()) {
+            victim = it;
+            continue;
+        }
+        const bool locked = it->second.lockedUntil > now, victimLocked = victim->second.lockedUntil > now;
+        if (locked != victimLocked) {
+            if (!locked) victim = it;
+        } else if (locked ? it->second.lockedUntil < victim->second.lockedUntil
+                          : it->second.lastFailure < victim->second.lastFailure) {
+            victim = it;
+        }
+    }
+    callers_.erase(victim);
 }
 
 std::optional<WebAccessRegisters::LoginAttempt> WebAccessRegisters::beginLogin(const std::string& ip) {
-    const auto now = clock().now();
-    pruneAttempts(now);
-    if (const auto it = loginAttempts_.find(ip); it != loginAttempts_.end() && it->second.size() > 4)
-        return std::nullopt;
-    if (allAttempts_.size() >= 30) return std::nullopt;
-    loginAttempts_[ip].push_back(now);
-    allAttempts_.push_back(now);
+    const auto now = clock().monotonicNow();
+    forgetOld(now);
+    if (retryAfter(ip)) return std::nullopt;
+    if (!callers_.contains(ip)) makeRoomForOneMore(now);
+    auto& caller = callers_[ip];
+    caller.recent.push_back(now);
+    caller.lastFailure = now;
+    allFailures_.push_back(now);
+    if (allFailures_.size() > failuresOfEveryone) allFailures_.erase(allFailures_.begin());
+    // Once locked out, a caller gets no fresh allowance: each failure locks it again, twice as long.
+    if (caller.lockouts > 0 || caller.recent.size() >= failuresBeforeLock) {
+        double lock = firstLock;
+        for (int i = 0; i < caller.lockouts && lock < longestLock; ++i) lock *= 2;
+        caller.lockedUntil = now + fromSeconds(std::min(lock, longestLock));
+        ++caller.lockouts;
+        caller.recent.clear();
+    }
     return LoginAttempt{ip, now};
 }
 
 std::optional<std::string> WebAccessRegisters::finishLogin(const LoginAttempt& attempt, bool matched) {
     if (!matched) return std::nullopt;
-    // The attempt succeeded: it was never a failure.
-    if (auto it = loginAttempts_.find(attempt.ip); it != loginAttempts_.end()) {
-        if (auto t = std::find(it->second.begin(), it->second.end(), attempt.at); t != it->second.end())
-            it->second.erase(t);
-        if (it->second.empty()) loginAttempts_.erase(it);
-    }
-    if (auto t = std::find(allAttempts_.begin(), allAttempts_.end(), attempt.at); t != allAttempts_.end())
-        allAttempts_.erase(t);
+    // The caller knows the PIN: its failures, this attempt counted in advance among them, are forgotten.
+    callers_.erase(attempt.ip);
+    if (auto t = std::find(allFailures_.begin(), allFailures_.end(), attempt.at); t != allFailures_.end())
+        allFailures_.erase(t);
 
     unsigned char bytes[32];
     if (RAND_bytes(bytes, sizeof bytes) != 1) return std::nullopt;

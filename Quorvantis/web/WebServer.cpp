@@ -316,6 +316,7 @@ void WebServer::refreshTailscale() {
     runInBackground([port, candidates = tailscaleCandidates_] { return TailscaleInfo::detect(port, candidates); },
                     [this](TailscaleInfo info) {
                         tailscale_ = std::move(info);
+                        WebAccess::setLocalProxyServing(tailscale_.serveHTTPS);
                         if (tailscale_.online == std::optional<bool>(true) || tailscale_.serveHTTPS)
                             dropErrorsStartingWith(errors_, {"tailscale serve", "Tailscale"});
                         announce();
@@ -353,6 +354,7 @@ void WebServer::runTailscaleServe(bool on, std::function<void()> done) {
         },
         [this, on, finish](Outcome outcome) {
             tailscale_ = std::move(outcome.info);
+            WebAccess::setLocalProxyServing(tailscale_.serveHTTPS);
             busy_ = false;
             if (on && !tailscale_.serveHTTPS) errors_.push_back(serveError(outcome.output));
             announce();

@@ -5,6 +5,7 @@
 #include "core/identity/Ed25519.h"
 #include "core/identity/QVClock.h"
 #include "platform/Clock.h"
+#include "platform/DamagedFile.h"
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
 
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace qv {
@@ -56,6 +58,11 @@ std::optional<AccountUsable> accountUsable(const std::optional<AdminAccount::Sto
     return AccountUsable{*salt, *hash, static_cast<int>(*stored->iterations)};
 }
 
+// Errors of the moment (no file handle, no memory, an interrupted call) rather than of the file.
+bool accountTransientError(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOMEM || error == EAGAIN || error == EINTR;
+}
+
 // The rename is only durable once the folder's entry is on disk as well.
 void accountSyncFolder(const std::filesystem::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -91,15 +98,63 @@ std::optional<AdminAccount::Stored> AdminAccount::current() const {
     const std::string now = stamp();
     if (cache_ && cache_->first == now) return cache_->second;
     std::optional<Stored> record;
-    if (now != "fehlt")
-        if (const auto bytes = readNoFollow(url_, 16384)) record = decode(*bytes);
-    cache_ = std::make_pair(now, record);
+    std::string key = now;
+    if (now == "fehlt") {
+        // Set aside, but the locked record could not be written: still no start state.
+        if (damaged_) record = lockDamaged(false);
+    } else {
+        struct stat info {};
+        const bool regular = ::lstat(url_.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+        const auto bytes = regular ? readNoFollow(url_, 16384) : std::nullopt;
+        if (regular && !bytes && accountTransientError(errno)) {
+            // Out of file handles or memory for a moment says nothing about the file: keep what was
+            // read before, and without that refuse for now, but set nothing aside.
+            if (cache_) return cache_->second;
+            Stored refuse;
+            refuse.nonce = "gesperrt";
+            refuse.locked = true;
+            return refuse;
+        }
+        if (bytes) record = decode(*bytes);
+        // A password record that cannot be checked is as damaged as one that cannot be read: falling
+        // back to the start password would open the device to whoever knows it.
+        if (!record || (record->hash && !accountUsable(record))) {
+            record = lockDamaged(regular);
+            key = stamp();  // the locked record may have taken the file's place
+        }
+    }
+    cache_ = std::make_pair(key, record);
+    return record;
+}
+
+AdminAccount::Stored AdminAccount::lockDamaged(bool regularFile) const {
+    Stored record;
+    record.nonce = damaged_ && cache_ && cache_->second ? cache_->second->nonce : QVClock::randomHex(16);
+    record.locked = true;
+    const bool first = !damaged_;
+    damaged_ = true;
+    // A link or a folder in the file's place is left where it is (moving it would touch what it
+    // points to); the account stays locked all the same.
+    if (regularFile && setDamagedFileAside(url_, "Geräte-Konto").movedAside) {
+        try {
+            writeFile(record);
+        } catch (const AdminError& error) {
+            std::fprintf(stderr, "%s\n", error.what());
+        }
+    } else if (first && !regularFile && std::filesystem::exists(std::filesystem::symlink_status(url_))) {
+        std::fprintf(stderr, "Geräte-Konto „%s“ ist keine Datei – nicht gelesen\n", url_.c_str());
+    }
     return record;
 }
 
 bool AdminAccount::isStart() const {
     const auto record = current();
-    return !record || !record->hash;
+    return !record || (!record->hash && !record->locked);
+}
+
+bool AdminAccount::locked() const {
+    const auto record = current();
+    return record && record->locked;
 }
 
 std::optional<std::string> AdminAccount::email() const {
@@ -116,6 +171,7 @@ AdminAccount::LoginResult AdminAccount::check(const std::string& login, const st
     using Kind = LoginResult::Kind;
     const std::string name = accountLowerASCII(accountTrimBlanks(login));
     const auto record = current();
+    if (record && record->locked) return {Kind::locked, false};
     if (const auto usable = accountUsable(record)) {
         const bool nameOK = name == user || (record->email && !record->email->empty() &&
                                              accountLowerASCII(*record->email) == name);
@@ -132,6 +188,7 @@ void AdminAccount::setPassword(const std::string& password, const std::optional<
     const std::string trimmed = accountTrimBlanks(email.value_or(""));
     if (const auto message = emailError(trimmed)) throw AdminError(*message);
     if (const auto message = policyError(password, hostname, trimmed)) throw AdminError(*message);
+    if (locked()) throw AdminError(lockedText);
     const auto salt = secureRandomBytes(16);
     const auto derived = PBKDF2::sha256(accountBytes(password), salt, iterations, 32);
     Stored record;
@@ -159,6 +216,8 @@ void AdminAccount::reset() {
     Stored record;
     record.nonce = QVClock::randomHex(16);
     write(record);
+    std::lock_guard<std::mutex> hold(lock_);
+    damaged_ = false;
 }
 
 std::optional<std::string> AdminAccount::policyError(const std::string& password, const std::string& hostname,
@@ -179,21 +238,28 @@ std::optional<std::string> AdminAccount::emailError(const std::string& email) {
 std::optional<std::vector<std::uint8_t>> AdminAccount::readNoFollow(const std::filesystem::path& path, std::size_t max) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::size_t>(info.st_size) > max) {
+    // On failure errno tells why (EFBIG: larger than `max`), for callers that tell a passing error
+    // from a bad file.
+    const auto fail = [fd](int error) -> std::optional<std::vector<std::uint8_t>> {
         ::close(fd);
+        errno = error;
         return std::nullopt;
-    }
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return fail(errno);
+    if (!S_ISREG(info.st_mode)) return fail(EINVAL);
+    if (static_cast<std::size_t>(info.st_size) > max) return fail(EFBIG);
     std::vector<std::uint8_t> out;
     std::uint8_t chunk[8192];
     while (out.size() <= max) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
+        if (got < 0) return fail(errno);
+        if (got == 0) break;
         out.insert(out.end(), chunk, chunk + got);
     }
+    if (out.size() > max) return fail(EFBIG);
     ::close(fd);
-    if (out.size() > max) return std::nullopt;
     return out;
 }
 
@@ -255,6 +321,9 @@ std::optional<AdminAccount::Stored> AdminAccount::decode(std::span<const std::ui
     if (const auto it = json.find("changed"); it != json.end() && !it->is_null()) {
         if (it->is_number()) record.changed = it->get<double>(); else fits = false;
     }
+    if (const auto it = json.find("locked"); it != json.end() && !it->is_null()) {
+        if (it->is_boolean()) record.locked = it->get<bool>(); else fits = false;
+    }
     if (!fits) return std::nullopt;
     return record;
 }
@@ -267,10 +336,11 @@ std::string AdminAccount::encode(const Stored& stored) {
     if (stored.hash) json["hash"] = *stored.hash;
     if (stored.email) json["email"] = *stored.email;
     if (stored.changed) json["changed"] = *stored.changed;
+    if (stored.locked) json["locked"] = true;
     return json.dump();
 }
 
-void AdminAccount::write(const Stored& stored) {
+void AdminAccount::writeFile(const Stored& stored) const {
     const std::string bytes = encode(stored);
     const auto folder = url_.parent_path();
     std::error_code ignored;
@@ -300,6 +370,10 @@ void AdminAccount::write(const Stored& stored) {
         throw AdminError("Kontodatei nicht geschrieben");
     }
     accountSyncFolder(folder.empty() ? std::filesystem::path(".") : folder);
+}
+
+void AdminAccount::write(const Stored& stored) {
+    writeFile(stored);
     std::lock_guard<std::mutex> hold(lock_);
     cache_.reset();
 }

@@ -13,6 +13,11 @@
 //   auto result = account.check("admin", typed, AdminLocalPath::trusted(kind));
 //   account.setPassword(newPassword, email, hostname);          // throws AdminError
 //
+// A file that is there but cannot be read as an account (garbage, cut short, wrong types, over
+// 16 KB, a password record this program cannot check) never means the start state: it is set aside
+// as "admin-konto.json.defekt", the account is locked (a record with "locked": true takes its place)
+// and every login is refused until "--admin-reset" writes a fresh start state.
+//
 // Any thread; the record read is cached under the file's stamp (inode, size, modification time).
 #include <cstdint>
 #include <filesystem>
@@ -36,6 +41,10 @@ public:
     static constexpr const char* user = "admin";
     static constexpr int iterations = 600000;
     static constexpr const char* fileName = "admin-konto.json";
+    // The refusal of every login while the account is locked, and the line a server prints at start.
+    static constexpr const char* lockedText =
+        "Geräte-Konto gesperrt: die Kontodatei war beschädigt und wurde beiseitegelegt – Admin-Anmeldung erst "
+        "wieder nach „quorvantis --admin-reset“ am Gerät";
 
     struct Stored {
         std::int64_t version = 1;
@@ -46,11 +55,12 @@ public:
         std::optional<std::string> email;
         std::optional<double> changed;
         std::string nonce;
+        bool locked = false;  // the file was damaged: no login until a reset
         bool operator==(const Stored&) const = default;
     };
 
     struct LoginResult {
-        enum class Kind { ok, wrong, startOnlyLocal } kind = Kind::wrong;
+        enum class Kind { ok, wrong, startOnlyLocal, locked } kind = Kind::wrong;
         bool mustChange = false;
         bool operator==(const LoginResult&) const = default;
     };
@@ -74,6 +84,8 @@ public:
 
     std::optional<Stored> current() const;
     bool isStart() const;
+    // The account file was found damaged: no login counts until reset().
+    bool locked() const;
     std::optional<std::string> email() const;
     std::string generation() const;
 
@@ -96,11 +108,17 @@ public:
 private:
     std::string stamp() const;
     void write(const Stored& stored);
+    // Under `lock_`: sets a damaged file aside and puts the locked record in its place.
+    Stored lockDamaged(bool regularFile) const;
+    void writeFile(const Stored& stored) const;
 
     std::filesystem::path url_;
     std::optional<std::string> givenStartPassword_;
     mutable std::mutex lock_;
     mutable std::optional<std::pair<std::string, std::optional<Stored>>> cache_;
+    // Damage was found in this process: holds the lock even when the locked record could not be
+    // written and the file is missing now.
+    mutable bool damaged_ = false;
 };
 
 }  // namespace qv

@@ -141,6 +141,11 @@ AdminPortal::Reply AdminPortal::login(const Request& request) {
     const std::string name = portalString(request.body, "login").value_or("");
     const std::string password = portalString(request.body, "password").value_or("");
     if (name.size() > 254 || password.size() > 512) return portalError(400, "Eingabe zu lang");
+    // A damaged account file opens nothing, not even with the start password, until "--admin-reset".
+    if (account_->locked()) {
+        log("Anmeldung von " + request.remoteIP + " abgelehnt – Geräte-Konto gesperrt", true);
+        return portalError(403, AdminAccount::lockedText);
+    }
     const auto kind = request.local();
     const bool trusted = kind && AdminLocalPath::trusted(*kind);
     const auto pool = AdminLoginGuard::pool(kind);
@@ -149,6 +154,10 @@ AdminPortal::Reply AdminPortal::login(const Request& request) {
         if (auto refusal = beginHash(request.remoteIP, pool)) return *refusal;
     }
     const auto result = account_->check(name, password, trusted);
+    if (result.kind == AdminAccount::LoginResult::Kind::locked) {
+        endHash();
+        return portalError(403, AdminAccount::lockedText);
+    }
     endHash();
 
     using Kind = AdminAccount::LoginResult::Kind;

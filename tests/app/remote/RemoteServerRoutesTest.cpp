@@ -7,12 +7,14 @@
 #include <optional>
 #include <sys/stat.h>
 
+#include "Quorvantis/base/WebAccess.h"
 #include "Quorvantis/remote/PropertyListJSON.h"
 #include "Quorvantis/remote/RemoteFrames.h"
 #include "core/foundation/AppFolders.h"
 #include "core/identity/DeviceKey.h"
 #include "core/identity/QVDevice.h"
 #include "platform/AtomicFile.h"
+#include "platform/UserDefaults.h"
 #include "core/identity/TrustText.h"
 
 namespace qv {
@@ -276,21 +278,34 @@ TEST_F(RemoteServerRoutes, PairingCodeIsUsedOnceExpiresAndIsKeptPrivate) {
 }
 
 TEST_F(RemoteServerRoutes, WrongCodesAreLimitedPerCallerAndOverall) {
-    RemoteServer::newPairingCode();
-    const auto attempt = [&](const std::string& peer, const std::vector<std::string>& headers = {}) {
-        return call(request("POST", "/api/v2/pair", R"({"code":"12345"})", std::nullopt, SignedAs{clientKey}, headers, peer))
+    const std::string code = RemoteServer::newPairingCode();
+    const auto attempt = [&](const std::string& peer, const std::vector<std::string>& headers = {},
+                             const std::string& tried = "12345") {
+        return call(request("POST", "/api/v2/pair", JSON{{"code", tried}}.dump(), std::nullopt, SignedAs{clientKey},
+                            headers, peer))
             .status;
     };
-    // A proxy header from a peer that is not loopback is not believed: all five count against it.
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(attempt("10.0.0.7", {"X-Forwarded-For: 10.1.0." + std::to_string(i)}), 401) << i;
-    EXPECT_EQ(attempt("10.0.0.7", {"X-Forwarded-For: 10.1.0.99"}), 429);
-    // A loopback proxy names the caller.
-    EXPECT_EQ(attempt("127.0.0.1", {"X-Forwarded-For: 10.0.0.7"}), 429);
-    EXPECT_EQ(attempt("127.0.0.1", {"X-Forwarded-For: 10.0.0.8"}), 401);
-    for (int i = 0; i < 24; ++i) attempt("10.0.1." + std::to_string(i));
+    // A proxy header from a peer that is no trusted proxy is not believed: all five count against it,
+    // the loopback address included unless it is configured as a proxy.
+    for (const char* peer : {"10.0.0.7", "127.0.0.1"}) {
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(attempt(peer, {"X-Forwarded-For: 10.1.0." + std::to_string(i)}), 401) << peer << " " << i;
+        EXPECT_EQ(attempt(peer, {"X-Forwarded-For: 10.1.0.99"}), 429) << peer;
+    }
+    // A configured proxy names the caller.
+    auto& defaults = UserDefaults::standard();
+    defaults.set(WebAccess::trustedProxiesKey, JSON::array({"127.0.0.2"}));
+    EXPECT_EQ(attempt("127.0.0.2", {"X-Forwarded-For: 10.0.0.7"}), 429);
+    EXPECT_EQ(attempt("127.0.0.2", {"X-Forwarded-For: 10.0.0.8"}), 401);
+    defaults.remove(WebAccess::trustedProxiesKey);
+
+    for (int i = 0; i < 20; ++i) attempt("10.0.1." + std::to_string(i));
     EXPECT_EQ(RemoteServer::tokens().size(), 0u);
-    EXPECT_EQ(attempt("10.0.2.1"), 429) << "thirty wrong codes overall close pairing for everyone";
+    // Thirty wrong codes overall stop every caller that has failed, even with the right code ...
+    EXPECT_EQ(attempt("10.0.1.3", {}, code), 429);
+    // ... but a caller that has not failed still pairs with it.
+    EXPECT_EQ(attempt("10.0.2.1", {}, code), 200);
+    EXPECT_EQ(RemoteServer::tokens().size(), 1u);
 }
 
 TEST_F(RemoteServerRoutes, ClientsRemoveOnlyTheirOwnTokenUnlessAdministrator) {

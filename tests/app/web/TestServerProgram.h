@@ -99,6 +99,8 @@ public:
     std::uint16_t port() const { return port_; }
     std::uint16_t meterPort() const { return meterPort_; }
     const std::string& dataFolder() const { return dataFolder_; }
+    // Its home: settings, keychain ("keychain" below the root) and the log of its output.
+    const ProgramHome& home() const { return home_; }
     std::string output() const { return process_->output(); }
     std::filesystem::path settingsFile() const {
         return home_.configFolder() / (std::filesystem::path(copy_).filename().string() + ".json");

@@ -27,26 +27,75 @@ protected:
     WebAccessRegisters registers;
 };
 
-TEST_F(WebRegisters, FiveFailuresOfOneCallerBlockItForAMinuteEvenWithTheRightPin) {
+TEST_F(WebRegisters, FiveFailuresLockTheCallerOutAndEachFurtherFailureDoublesTheLock) {
     for (int i = 0; i < 5; ++i) {
         EXPECT_FALSE(registers.tooManyAttempts("10.0.0.5"));
         EXPECT_FALSE(login("10.0.0.5", false));
         fake.advance(1s);
     }
-    EXPECT_TRUE(registers.tooManyAttempts("10.0.0.5"));
-    EXPECT_FALSE(registers.beginLogin("10.0.0.5"));  // refused without counting
+    EXPECT_FALSE(registers.beginLogin("10.0.0.5"));  // refused without counting, even the right PIN
     EXPECT_FALSE(registers.tooManyAttempts("10.0.0.6"));
-    fake.advance(55s);  // the first failure is now 60 s old
+    // The lock runs from the fifth failure; setting the system clock forward does not lift it.
+    EXPECT_EQ(registers.retryAfter("10.0.0.5"), 59.0);
+    fake.setNow(fake.now() + 1h);
+    EXPECT_TRUE(registers.tooManyAttempts("10.0.0.5"));
+    fake.advance(59s);
     EXPECT_FALSE(registers.tooManyAttempts("10.0.0.5"));
+
+    // After a lock-out every failure locks again, twice as long as the last time, up to a day.
+    const struct {
+        double lock;
+    } escalation[] = {{120}, {240}, {480}, {960}, {1920}, {3840}, {7680}, {15360}, {30720}, {61440}, {86400}, {86400}};
+    for (const auto& step : escalation) {
+        SCOPED_TRACE(step.lock);
+        EXPECT_FALSE(login("10.0.0.5", false));
+        EXPECT_EQ(registers.retryAfter("10.0.0.5"), step.lock);
+        fake.advance(fromSeconds(step.lock - 1));
+        EXPECT_FALSE(registers.beginLogin("10.0.0.5"));
+        fake.advance(1s);
+        EXPECT_FALSE(registers.tooManyAttempts("10.0.0.5"));
+    }
     EXPECT_TRUE(login("10.0.0.5", true));
+    // The right PIN forgets the failures: five more before the next lock-out.
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(login("10.0.0.5", false));
+    EXPECT_FALSE(registers.tooManyAttempts("10.0.0.5"));
 }
 
-TEST_F(WebRegisters, ThirtyFailuresOfEveryoneBlockEveryCaller) {
-    for (int i = 0; i < 30; ++i) EXPECT_FALSE(login("10.0.1." + std::to_string(i), false));
-    EXPECT_TRUE(registers.tooManyAttempts("10.9.9.9"));
-    EXPECT_FALSE(registers.beginLogin("10.9.9.9"));
+TEST_F(WebRegisters, ALockedOutCallerIsForgottenADayAfterItsLastLock) {
+    for (int i = 0; i < 5; ++i) login("10.0.0.5", false);
     fake.advance(60s);
+    EXPECT_FALSE(login("10.0.0.5", false));
+    EXPECT_EQ(registers.retryAfter("10.0.0.5"), 120.0);
+    fake.advance(120s + 24h - 1s);
+    EXPECT_FALSE(login("10.0.0.5", false));  // still remembered: locks again, for four minutes
+    EXPECT_EQ(registers.retryAfter("10.0.0.5"), 240.0);
+    fake.advance(240s + 24h);
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(login("10.0.0.5", false));
+    EXPECT_FALSE(registers.tooManyAttempts("10.0.0.5"));  // a fresh allowance of five
+}
+
+TEST_F(WebRegisters, FailuresOfEveryoneNeverLockOutACallerThatHasNotFailed) {
+    for (int i = 0; i < 30; ++i) EXPECT_FALSE(login("10.0.1." + std::to_string(i), false));
+    // Who has failed waits until the flood is a minute old ...
+    EXPECT_TRUE(registers.tooManyAttempts("10.0.1.3"));
+    EXPECT_EQ(registers.retryAfter("10.0.1.3"), 60.0);
+    EXPECT_FALSE(registers.beginLogin("10.0.1.3"));
+    // ... a new address still logs in with the right PIN, and gets one wrong try.
+    EXPECT_FALSE(registers.tooManyAttempts("10.9.9.9"));
     EXPECT_TRUE(login("10.9.9.9", true));
+    EXPECT_FALSE(login("10.9.9.8", false));
+    EXPECT_TRUE(registers.tooManyAttempts("10.9.9.8"));
+    fake.advance(60s);
+    EXPECT_FALSE(registers.tooManyAttempts("10.0.1.3"));
+    EXPECT_TRUE(login("10.0.1.3", true));
+}
+
+TEST_F(WebRegisters, RememberedCallersStayFewAndLockedOnesAreKeptLongest) {
+    for (int i = 0; i < 5; ++i) login("10.0.0.5", false);
+    for (int i = 0; i < 3000; ++i) login("10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250), false);
+    EXPECT_EQ(registers.rememberedCallers(), WebAccessRegisters::maxCallers);
+    EXPECT_TRUE(registers.tooManyAttempts("10.0.0.5"));
+    EXPECT_EQ(registers.retryAfter("10.0.0.5"), 60.0);
 }
 
 TEST_F(WebRegisters, AnAttemptUnderWayCountsAsAFailureUntilItMatched) {

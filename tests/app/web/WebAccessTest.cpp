@@ -1,8 +1,10 @@
-// The Host check, the token hash, cookies and the caller's address behind a local proxy.
+// The Host check, the token hash, cookies and the caller's address behind a trusted proxy.
 #include "Quorvantis/base/WebAccess.h"
+#include "platform/UserDefaults.h"
 #include "core/http/HTTPRequest.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace qv {
 namespace {
@@ -104,25 +106,44 @@ TEST(WebAccess, Cookies) {
     EXPECT_EQ(table, expected);
 }
 
-TEST(WebAccess, ClientAddressLooksThroughALocalProxyOnly) {
+// "x-forwarded-for" counts only from a trusted proxy: those of the setting, or without it the
+// loopback addresses while Tailscale's local HTTPS proxy serves the web app, else none.
+TEST(WebAccess, ClientAddressLooksThroughATrustedProxyOnly) {
+    const nlohmann::json absent;  // null: no setting
     struct Case {
+        nlohmann::json setting;
+        bool tailscaleServing;
         const char* peer;
         const char* forwarded;
         const char* caller;
     };
     const Case cases[] = {
-        {"127.0.0.1", "10.0.0.7, 192.168.1.9", "192.168.1.9"},
-        {"::1", "10.0.0.7", "10.0.0.7"},
-        {"127.0.0.1", "10.0.0.7,   ", "127.0.0.1"},  // a last piece of blanks
-        {"192.168.1.50", "10.0.0.7", "192.168.1.50"},
-        {"127.0.0.1", nullptr, "127.0.0.1"},
+        {absent, false, "127.0.0.1", "10.0.0.7", "127.0.0.1"},
+        {absent, false, "::1", "10.0.0.7", "::1"},
+        {absent, true, "127.0.0.1", "10.0.0.7, 192.168.1.9", "192.168.1.9"},
+        {absent, true, "::1", "10.0.0.7", "10.0.0.7"},
+        {absent, true, "127.0.0.1", "10.0.0.7,   ", "127.0.0.1"},  // a last piece of blanks
+        {absent, true, "192.168.1.50", "10.0.0.7", "192.168.1.50"},
+        {absent, true, "127.0.0.1", nullptr, "127.0.0.1"},
+        {nlohmann::json::array({"192.168.1.50"}), false, "192.168.1.50", "10.0.0.7", "10.0.0.7"},
+        {nlohmann::json::array({"192.168.1.50"}), true, "127.0.0.1", "10.0.0.7", "127.0.0.1"},
+        {nlohmann::json::array({" FE80::1 "}), false, "fe80::1", "10.0.0.7", "10.0.0.7"},
+        {nlohmann::json::array(), true, "127.0.0.1", "10.0.0.7", "127.0.0.1"},
+        {"127.0.0.1", false, "127.0.0.1", "10.0.0.7", "127.0.0.1"},  // not a list: none
     };
+    auto& defaults = UserDefaults::standard();
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting.dump() + (c.tailscaleServing ? " serving " : " ") + c.peer);
+        if (c.setting.is_null()) defaults.remove(WebAccess::trustedProxiesKey);
+        else defaults.set(WebAccess::trustedProxiesKey, c.setting);
+        WebAccess::setLocalProxyServing(c.tailscaleServing);
         HTTPRequest request;
         request.remoteIP = c.peer;
         if (c.forwarded) request.headers["x-forwarded-for"] = c.forwarded;
-        EXPECT_EQ(WebAccess::clientIP(request), c.caller) << c.peer;
+        EXPECT_EQ(WebAccess::clientIP(request), c.caller);
     }
+    defaults.remove(WebAccess::trustedProxiesKey);
+    WebAccess::setLocalProxyServing(false);
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 using namespace qv;
 using Kind = AdminAccount::LoginResult::Kind;
@@ -108,29 +112,117 @@ TEST_F(AdminAccountFile, RefusalsLeaveTheFileAlone) {
     EXPECT_EQ(AdminAccount::emailError(std::string(250, 'a') + "@b.de"), "E-Mail-Adresse ungültig");
 }
 
-TEST_F(AdminAccountFile, UnusableOrForeignFilesReadAsTheStartState) {
-    AdminAccount account(file, "qzmvk");
-    const std::vector<std::string> unusable = {
-        R"({"version":1,"nonce":"n1","kdf":"scrypt","iterations":5,"salt":"00","hash":"00"})",
-        R"({"version":1,"nonce":"n2","kdf":"pbkdf2-sha256","iterations":0,"salt":"00","hash":"00"})",
-        R"({"version":1,"nonce":"n3","kdf":"pbkdf2-sha256","iterations":5,"salt":"00","hash":"abc"})",
+// A damaged account file never falls back to the start password: it is set aside with its bytes,
+// a locked record takes its place (so a restart stays locked), and only a reset opens the account.
+TEST_F(AdminAccountFile, DamagedFilesLockTheAccountUntilAReset) {
+    const std::string usableHash =
+        R"("kdf":"pbkdf2-sha256","iterations":1,"salt":"00","hash":"00")";
+    const struct {
+        const char* what;
+        std::string content;
+    } damaged[] = {
+        {"garbage", "\x01\x02 kein JSON \xff"},
+        {"empty", ""},
+        {"cut short", R"({"version":1,"nonce":"n1",)" + usableHash.substr(0, 20)},
+        {"not an object", R"([1,2,3])"},
+        {"version as text", R"({"version":"1","nonce":"n"})"},
+        {"nonce missing", R"({"version":1})"},
+        {"hash as number", R"({"version":1,"nonce":"n","kdf":"pbkdf2-sha256","iterations":1,"salt":"00","hash":5})"},
+        {"iterations as text", R"({"version":1,"nonce":"n","kdf":"pbkdf2-sha256","iterations":"1","salt":"00","hash":"00"})"},
+        {"locked as text", R"({"version":1,"nonce":"n","locked":"ja"})"},
+        {"unknown derivation", R"({"version":1,"nonce":"n","kdf":"scrypt","iterations":5,"salt":"00","hash":"00"})"},
+        {"no rounds", R"({"version":1,"nonce":"n","kdf":"pbkdf2-sha256","iterations":0,"salt":"00","hash":"00"})"},
+        {"odd hash digits", R"({"version":1,"nonce":"n","kdf":"pbkdf2-sha256","iterations":5,"salt":"00","hash":"abc"})"},
+        {"salt missing", R"({"version":1,"nonce":"n","kdf":"pbkdf2-sha256","iterations":5,"hash":"00"})"},
+        {"over 16 KB", R"({"version":1,"nonce":"n")" + std::string(16384, ' ') + "}"},
     };
-    for (const auto& text : unusable) {
-        writeRaw(text);
-        EXPECT_FALSE(account.isStart()) << text;  // a hash is there
-        EXPECT_EQ(account.check("admin", "qzmvk", true), kOkStart) << text;
-        EXPECT_EQ(account.check("admin", "qzmvk", false), kOnlyLocal) << text;
+    const AdminAccount::LoginResult kLocked{Kind::locked, false};
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        writeRaw(c.content);
+        AdminAccount account(file, "qzmvk");
+        EXPECT_TRUE(account.locked());
+        EXPECT_FALSE(account.isStart());
+        EXPECT_EQ(account.check("admin", "qzmvk", true), kLocked);
+        EXPECT_EQ(account.check("admin", "qzmvk", false), kLocked);
+        EXPECT_THROW(account.setPassword("Kiesel Drachenboot Anorak", std::nullopt, "x"), AdminError);
+
+        const auto aside = file.string() + ".defekt";
+        std::ifstream kept(aside, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), c.content);
+        struct stat info {};
+        ASSERT_EQ(::stat(aside.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(stored()["locked"], true);
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+        AdminAccount afterRestart(file, "qzmvk");
+        EXPECT_EQ(afterRestart.check("admin", "qzmvk", true), kLocked);
+        EXPECT_FALSE(fs::exists(file.string() + ".defekt-2"));  // the locked record is no damage
+
+        afterRestart.reset();
+        EXPECT_FALSE(account.locked());
+        EXPECT_EQ(account.check("admin", "qzmvk", true), kOkStart);
     }
-    writeRaw(R"({"version":"1","nonce":"n"})");
-    EXPECT_EQ(account.generation(), "start");
-    writeRaw(std::string(16385, ' '));
-    EXPECT_EQ(account.generation(), "start");
+}
+
+// A second damage never replaces the copy set aside the first time; a file that vanishes after
+// being set aside (the locked record could not be written) keeps the lock in this process.
+TEST_F(AdminAccountFile, EveryDamagedCopyIsKeptAndTheLockOutlivesAMissingFile) {
+    AdminAccount account(file, "qzmvk");
+    writeRaw("eins");
+    EXPECT_TRUE(account.locked());
+    writeRaw("zwei");
+    EXPECT_TRUE(account.locked());
+    std::ifstream second(file.string() + ".defekt-2");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(second), {}), "zwei");
     fs::remove(file);
+    EXPECT_TRUE(account.locked());
+    EXPECT_EQ(account.check("admin", "qzmvk", true).kind, Kind::locked);
+    account.reset();
+    EXPECT_EQ(account.check("admin", "qzmvk", true), kOkStart);
+}
+
+// What is not a plain file in its place (a link, a folder) is not read and not moved, and locks.
+TEST_F(AdminAccountFile, ALinkOrFolderInPlaceOfTheFileLocks) {
+    AdminAccount account(file, "qzmvk");
     const auto elsewhere = folder / "fremd.json";
+    fs::create_directories(file.parent_path());
     std::ofstream(elsewhere) << R"({"version":1,"nonce":"fremd"})";
     fs::create_symlink(elsewhere, file);
-    EXPECT_EQ(account.generation(), "start");
+    EXPECT_TRUE(account.locked());
+    EXPECT_TRUE(fs::is_symlink(file));
     fs::remove(file);
     fs::create_directories(file);
-    EXPECT_EQ(account.generation(), "start");
+    EXPECT_EQ(account.check("admin", "qzmvk", true).kind, Kind::locked);
+    EXPECT_TRUE(fs::is_directory(file));
+}
+
+// No file handle left for a moment is no damage: nothing is set aside, an account read before
+// keeps its state, one never read refuses until the file can be read again.
+TEST_F(AdminAccountFile, RunningOutOfFileHandlesSetsNothingAside) {
+    writeRaw(R"({"version":1,"nonce":"n"})");
+    AdminAccount readBefore(file, "qzmvk");
+    ASSERT_EQ(readBefore.check("admin", "qzmvk", true), kOkStart);
+    AdminAccount neverRead(file, "qzmvk");
+
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit narrow = saved;
+    narrow.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &narrow), 0);
+    std::vector<int> taken;
+    for (int fd = ::dup(0); fd >= 0 && taken.size() < 64; fd = ::dup(0)) taken.push_back(fd);
+    ::utime(file.c_str(), nullptr);  // a new stamp, so both read the file again
+    const auto cached = readBefore.check("admin", "qzmvk", true);
+    const auto unread = neverRead.check("admin", "qzmvk", true);
+    for (const int fd : taken) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    EXPECT_EQ(cached, kOkStart);
+    EXPECT_EQ(unread.kind, Kind::locked);
+    EXPECT_FALSE(fs::exists(file.string() + ".defekt"));
+    EXPECT_EQ(neverRead.check("admin", "qzmvk", true), kOkStart);
 }
