@@ -7,10 +7,10 @@
 #include "FuzzSupport.h"
 #include "core/modbus/ModbusError.h"
 #include "core/modbus/ModbusFrame.h"
-#include "core/modbus/ModbusRTUClient.h"
 #include "modbus/ClientInput.h"
 
 #include <algorithm>
+#include <span>
 
 namespace qv::fuzz {
 namespace {
