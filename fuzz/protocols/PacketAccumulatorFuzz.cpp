@@ -18,7 +18,7 @@
 namespace qv::fuzz {
 namespace {
 
-// One datagram of the stream: how it arrives (protocol, sender, adapter; see `Arrival`), the
+// One datagram of the stream: how it arrives (protocol, sender and adapter in one byte), the
 // seconds since the one before, its length (two bytes, high first) and its bytes.
 void datagram(Bytes& out, std::uint8_t arrival, std::uint8_t seconds, const Bytes& payload) {
     out.insert(out.end(), {arrival, seconds, static_cast<std::uint8_t>(payload.size() >> 8),
