@@ -9,6 +9,7 @@
 //   if (qv::Luminex::probe("10.0.0.31")) status = qv::Luminex::read("10.0.0.31", full, status);
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -135,10 +136,16 @@ public:
     // authentication, port count and groups over from `previous`. 3 s per request. Throws like
     // get(); then nothing of the reading is returned.
     static Status read(std::string_view address, bool full, const std::optional<Status>& previous);
+    // The same reading from the answers of `fetch` (the parsed answer of one read-only path; throws
+    // like get()): read() passes get() with its time-out, tests and fuzzing pass answers of their own.
+    using Fetch = std::function<nlohmann::json(std::string_view path)>;
+    static Status readAnswers(const Fetch& fetch, bool full, const std::optional<Status>& previous);
 
     // The DMX output buffer of one engine, values clamped to 0-255; empty for an answer that is no
     // array of integers. Throws like get().
     static std::vector<std::uint8_t> outputBuffer(std::string_view address, std::int64_t engine);
+    // The same from the node's answer.
+    static std::vector<std::uint8_t> outputBuffer(const nlohmann::json& answer);
 
     // Stored and mirrored form: keys as the field names; an absent optional is left out. Reading is
     // tolerant: a missing or unusable member takes its default, a bad list element is dropped.

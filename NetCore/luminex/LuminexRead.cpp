@@ -172,9 +172,9 @@ std::vector<Luminex::Source> readSources(const Json& answer) {
 
 // An optional step: any failure leaves the status as it was.
 template <typename Apply>
-void optionalStep(std::string_view address, std::string_view path, Luminex::Status& s, Apply apply) {
+void optionalStep(const Luminex::Fetch& fetch, std::string_view path, Luminex::Status& s, Apply apply) {
     try {
-        apply(Luminex::get(address, path, readTimeout), s);
+        apply(fetch(path), s);
     } catch (const Luminex::ReadError&) {
     } catch (const Luminex::ParseError&) {
     }
@@ -192,24 +192,27 @@ bool Luminex::probe(std::string_view address) {
 }
 
 Luminex::Status Luminex::read(std::string_view address, bool full, const std::optional<Status>& previous) {
+    return readAnswers([address](std::string_view path) { return get(address, path, readTimeout); }, full, previous);
+}
+
+Luminex::Status Luminex::readAnswers(const Fetch& fetch, bool full, const std::optional<Status>& previous) {
     Status s = previous.value_or(Status());
     s.time = clock().now();
 
     if (full || !previous) {
-        readDeviceInfo(get(address, "deviceinfo", readTimeout), s);
-        optionalStep(address, "sw_version", s, readVersions);
-        optionalStep(address, "active_profile_name", s, readActiveProfile);
-        optionalStep(address, "profile", s, readProfiles);
-        optionalStep(address, "network_config", s, readGroups);
+        readDeviceInfo(fetch("deviceinfo"), s);
+        optionalStep(fetch, "sw_version", s, readVersions);
+        optionalStep(fetch, "active_profile_name", s, readActiveProfile);
+        optionalStep(fetch, "profile", s, readProfiles);
+        optionalStep(fetch, "network_config", s, readGroups);
     }
 
-    const IOTable io = readIO(get(address, "IO", readTimeout));
-    std::vector<Engine> engines = readEngines(get(address, "processblock", readTimeout), io);
+    const IOTable io = readIO(fetch("IO"));
+    std::vector<Engine> engines = readEngines(fetch("processblock"), io);
     for (auto& engine : engines) {
         if (engine.inputs.empty()) continue;
         try {
-            engine.sources =
-                readSources(get(address, "pipeline/processblock/" + std::to_string(engine.id) + "/sources", readTimeout));
+            engine.sources = readSources(fetch("pipeline/processblock/" + std::to_string(engine.id) + "/sources"));
         } catch (const ReadError&) {
         } catch (const ParseError&) {
         }
@@ -219,7 +222,10 @@ Luminex::Status Luminex::read(std::string_view address, bool full, const std::op
 }
 
 std::vector<std::uint8_t> Luminex::outputBuffer(std::string_view address, std::int64_t engine) {
-    const Json answer = get(address, "pipeline/processblock/" + std::to_string(engine) + "/output/buffer", readTimeout);
+    return outputBuffer(get(address, "pipeline/processblock/" + std::to_string(engine) + "/output/buffer", readTimeout));
+}
+
+std::vector<std::uint8_t> Luminex::outputBuffer(const Json& answer) {
     std::vector<std::uint8_t> bytes;
     if (!answer.is_array()) return bytes;
     for (const auto& element : answer) {

@@ -2,11 +2,13 @@
 
 #include "NetCore/webpush/WebPushCrypto.h"
 #include "NetCore/webpush/WebPushURL.h"
+#include "core/foundation/UTF8Text.h"
 
 #include <curl/curl.h>
 
 #include <atomic>
 #include <memory>
+#include <string_view>
 
 namespace qv::WebPushSender {
 namespace {
@@ -21,26 +23,9 @@ std::size_t pushCollectAnswer(char* data, std::size_t size, std::size_t count, v
     return bytes;
 }
 
-// The start of the service's answer as UTF-8, invalid sequences replaced.
-std::string pushAnswerStart(const std::string& body) {
-    std::string cut = body.substr(0, 200);
-    std::string out;
-    for (std::size_t i = 0; i < cut.size();) {
-        const unsigned char c = static_cast<unsigned char>(cut[i]);
-        const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
-        bool valid = length > 0 && i + length <= cut.size();
-        for (std::size_t k = 1; valid && k < length; ++k)
-            valid = (static_cast<unsigned char>(cut[i + k]) & 0xc0) == 0x80;
-        if (valid) {
-            out.append(cut, i, length);
-            i += length;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return out;
-}
+// The start of the service's answer as UTF-8, every ill-formed sequence replaced (also overlong
+// forms, surrogates and code points beyond U+10FFFF), so the text can go into JSON.
+std::string pushAnswerStart(const std::string& body) { return repairedUTF8(std::string_view(body).substr(0, 200)); }
 
 }  // namespace
 
@@ -95,6 +80,10 @@ Result send(const std::string& payload, const WebPushSubscription& subscription,
     if (code != CURLE_OK) return Failed{*errorText ? errorText : curl_easy_strerror(code)};
     long status = 0;
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+    return judge(status, answer);
+}
+
+Result judge(long status, const std::string& answer) {
     if (status >= 200 && status <= 299) return Ok{};
     if (status == 404 || status == 410) return Gone{};
     return Failed{"HTTP " + std::to_string(status) + " " + pushAnswerStart(answer)};

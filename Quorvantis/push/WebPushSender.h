@@ -28,6 +28,10 @@ inline constexpr std::size_t maxPayload = 3993;
 Result send(const std::string& payload, const WebPushSubscription& subscription, const P256Key& key,
             const std::string& subject);
 
+// The verdict on the push service's answer: 2xx ok, 404 and 410 gone, anything else failed with
+// "HTTP {status} " and the start of the answer as UTF-8.
+Result judge(long status, const std::string& answer);
+
 // Plain http to a loopback push service (a test receiver); off unless switched on.
 void setLoopbackHTTPAllowed(bool allowed);
 bool loopbackHTTPAllowed();

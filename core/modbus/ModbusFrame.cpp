@@ -2,6 +2,7 @@
 
 #include "core/modbus/ModbusError.h"
 
+#include <algorithm>
 #include <string>
 
 namespace qv {
@@ -71,6 +72,60 @@ std::vector<std::uint16_t> ModbusFrame::readAnswerWords(std::span<const std::uin
     for (std::size_t i = 0; i < count; ++i)
         words[i] = static_cast<std::uint16_t>((pdu[2 + 2 * i] << 8) | pdu[3 + 2 * i]);
     return words;
+}
+
+namespace {
+
+std::uint16_t littleEndian(const std::uint8_t* bytes) {
+    return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+}  // namespace
+
+std::vector<std::uint16_t> ModbusFrame::rtuReadAnswer(std::uint8_t unitID, std::uint8_t function, std::uint16_t count,
+                                                      const Receive& receive) {
+    std::vector<std::uint8_t> answer(3);
+    receive(std::span(answer.data(), 3));
+    if (answer[0] != unitID) throw ModbusError::invalidResponse("Antwort von Adresse " + std::to_string(answer[0]));
+    if (answer[1] == static_cast<std::uint8_t>(function + 128)) {
+        // The code is in; whether the CRC follows does not change the verdict.
+        std::uint8_t crc[2];
+        try {
+            receive(crc);
+        } catch (const ModbusError&) {
+        }
+        throw ModbusError::exception(answer[2]);
+    }
+    if (answer[1] != function) throw ModbusError::invalidResponse("Funktionscode " + std::to_string(answer[1]));
+    const std::size_t byteCount = answer[2];
+    if (byteCount != 2u * count)
+        throw ModbusError::invalidResponse("Byteanzahl " + std::to_string(byteCount) + ", erwartet " +
+                                           std::to_string(2u * count));
+    answer.resize(3 + byteCount + 2);
+    receive(std::span(answer.data() + 3, byteCount + 2));
+    if (crc16(std::span<const std::uint8_t>(answer.data(), 3 + byteCount)) != littleEndian(answer.data() + 3 + byteCount))
+        throw ModbusError::invalidResponse("CRC-Fehler");
+    std::vector<std::uint16_t> words(count);
+    for (std::size_t i = 0; i < count; ++i)
+        words[i] = static_cast<std::uint16_t>((answer[3 + 2 * i] << 8) | answer[4 + 2 * i]);
+    return words;
+}
+
+void ModbusFrame::rtuWriteAnswer(const std::array<std::uint8_t, 8>& request, const Receive& receive) {
+    std::uint8_t answer[8];
+    receive(std::span(answer, 2));
+    // Another slave's frame on the bus is no confirmation of ours.
+    if (answer[0] != request[0])
+        throw ModbusError::invalidResponse("Antwort von Adresse " + std::to_string(answer[0]));
+    if (answer[1] == 6 + 128) {
+        receive(std::span(answer + 2, 3));
+        throw ModbusError::exception(answer[2]);
+    }
+    receive(std::span(answer + 2, 6));
+    // Confirmed only by the exact echo of what was sent, with a valid CRC.
+    const bool confirmed = answer[1] == 6 && crc16(std::span<const std::uint8_t>(answer, 6)) == littleEndian(answer + 6) &&
+                           std::equal(answer, answer + 6, request.begin());
+    if (!confirmed) throw ModbusError::invalidResponse("Ungültige Bestätigung beim Schreiben");
 }
 
 }  // namespace qv

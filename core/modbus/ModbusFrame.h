@@ -3,6 +3,7 @@
 // server. Pure functions; multi-byte fields are most significant byte first except the RTU CRC.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -34,6 +35,22 @@ public:
     // "Länge 2" for an answer without a byte count, "Funktionscode {f}" for another function.
     static std::vector<std::uint16_t> readAnswerWords(std::span<const std::uint8_t> pdu,
                                                       std::uint8_t function, std::uint16_t count);
+
+    // Takes exactly as many bytes as the span holds from the line, or throws ModbusError
+    // (`timeout`, `closed`, `connect`). The RTU client reads its serial port through it.
+    using Receive = std::function<void(std::span<std::uint8_t>)>;
+    // The words of the RTU answer of unit `unitID` to a read of `count` registers with `function`,
+    // taken piece by piece as the frame's byte count tells its length. Throws ModbusError:
+    // `exception` with the meter's code, `invalidResponse` "Antwort von Adresse {a}",
+    // "Funktionscode {f}", "Byteanzahl {B}, erwartet {2n}" or "CRC-Fehler", and whatever `receive`
+    // throws.
+    static std::vector<std::uint16_t> rtuReadAnswer(std::uint8_t unitID, std::uint8_t function, std::uint16_t count,
+                                                    const Receive& receive);
+    // Checks the RTU answer to the single-register write `request`: only its exact echo with a
+    // valid CRC confirms it. Throws ModbusError: `exception` with the meter's code,
+    // `invalidResponse` "Antwort von Adresse {a}" or "Ungültige Bestätigung beim Schreiben", and
+    // whatever `receive` throws.
+    static void rtuWriteAnswer(const std::array<std::uint8_t, 8>& request, const Receive& receive);
 };
 
 }  // namespace qv

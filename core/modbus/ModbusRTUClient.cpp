@@ -48,14 +48,6 @@ void receive(int fd, std::span<std::uint8_t> into, const Deadline& deadline) {
     }
 }
 
-std::uint16_t crcOf(const std::uint8_t* bytes, std::size_t length) {
-    return ModbusFrame::crc16(std::span<const std::uint8_t>(bytes, length));
-}
-
-std::uint16_t littleEndian(const std::uint8_t* bytes) {
-    return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
 }  // namespace
 
 ModbusRTUClient::ModbusRTUClient(std::string path, int baudRate, SerialParity parity, int stopBits,
@@ -160,31 +152,8 @@ std::vector<std::uint16_t> ModbusRTUClient::readRegisters(std::uint8_t function,
         sendLocked(request.data(), request.size());
         const auto deadline = Deadline::after(timeout_);
 
-        std::vector<std::uint8_t> answer(3);
-        receive(fd_, std::span(answer.data(), 3), deadline);
-        if (answer[0] != unitID_) throw ModbusError::invalidResponse("Antwort von Adresse " + std::to_string(answer[0]));
-        if (answer[1] == static_cast<std::uint8_t>(function + 128)) {
-            // The code is in; whether the CRC follows does not change the verdict.
-            std::uint8_t crc[2];
-            try {
-                receive(fd_, crc, deadline);
-            } catch (const ModbusError&) {
-            }
-            throw ModbusError::exception(answer[2]);
-        }
-        if (answer[1] != function) throw ModbusError::invalidResponse("Funktionscode " + std::to_string(answer[1]));
-        const std::size_t byteCount = answer[2];
-        if (byteCount != 2u * count)
-            throw ModbusError::invalidResponse("Byteanzahl " + std::to_string(byteCount) + ", erwartet " +
-                                               std::to_string(2u * count));
-        answer.resize(3 + byteCount + 2);
-        receive(fd_, std::span(answer.data() + 3, byteCount + 2), deadline);
-        if (crcOf(answer.data(), 3 + byteCount) != littleEndian(answer.data() + 3 + byteCount))
-            throw ModbusError::invalidResponse("CRC-Fehler");
-        std::vector<std::uint16_t> words(count);
-        for (std::size_t i = 0; i < count; ++i)
-            words[i] = static_cast<std::uint16_t>((answer[3 + 2 * i] << 8) | answer[4 + 2 * i]);
-        return words;
+        return ModbusFrame::rtuReadAnswer(unitID_, function, count,
+                                          [&](std::span<std::uint8_t> into) { receive(fd_, into, deadline); });
     } catch (const ModbusError&) {
         closeLocked();
         throw;
@@ -200,19 +169,7 @@ void ModbusRTUClient::writeSingleRegister(std::uint16_t address, std::uint16_t v
         sendLocked(request.data(), request.size());
         const auto deadline = Deadline::after(timeout_);
 
-        std::uint8_t answer[8];
-        receive(fd_, std::span(answer, 2), deadline);
-        // Another slave's frame on the bus is no confirmation of ours.
-        if (answer[0] != unitID_) throw ModbusError::invalidResponse("Antwort von Adresse " + std::to_string(answer[0]));
-        if (answer[1] == 6 + 128) {
-            receive(fd_, std::span(answer + 2, 3), deadline);
-            throw ModbusError::exception(answer[2]);
-        }
-        receive(fd_, std::span(answer + 2, 6), deadline);
-        // Confirmed only by the exact echo of what was sent, with a valid CRC.
-        const bool confirmed = answer[1] == 6 && crcOf(answer, 6) == littleEndian(answer + 6) &&
-                               std::equal(answer, answer + 6, request.begin());
-        if (!confirmed) throw ModbusError::invalidResponse("Ungültige Bestätigung beim Schreiben");
+        ModbusFrame::rtuWriteAnswer(request, [&](std::span<std::uint8_t> into) { receive(fd_, into, deadline); });
     } catch (const ModbusError&) {
         closeLocked();
         throw;

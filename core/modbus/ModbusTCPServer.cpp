@@ -205,15 +205,32 @@ void ModbusTCPServer::serve(Connection* connection, int fd) {
     timeval sendTimeout{kSendTimeoutSeconds, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
 
-    while (running_) {
-        // The peer closing, a failed read, the time-out and stop() all end the connection.
-        const auto deadline = Deadline::after(connectionTimeout_);
+    // The peer closing, a failed read, the time-out and stop() all end the connection.
+    Deadline deadline = Deadline::after(connectionTimeout_);
+    serveFrames(
+        [&](std::span<std::uint8_t> into, bool startsRequest) {
+            if (startsRequest) {
+                if (!running_) return false;
+                deadline = Deadline::after(connectionTimeout_);
+            }
+            return readExact(fd, into, deadline).outcome == ReadExact::Outcome::complete;
+        },
+        [fd](const std::vector<std::uint8_t>& frame) { return sendAll(fd, frame); });
+
+    std::lock_guard lock(mutex_);
+    ::close(fd);
+    connection->fd = -1;
+    connection->done = true;
+}
+
+void ModbusTCPServer::serveFrames(const FrameRead& read, const FrameWrite& write) {
+    for (;;) {
         std::uint8_t header[7];
-        if (readExact(fd, header, deadline).outcome != ReadExact::Outcome::complete) break;
+        if (!read(header, true)) return;
         const unsigned length = (header[4] << 8) | header[5];
-        if (length < 2) break;
+        if (length < 2) return;
         std::vector<std::uint8_t> pdu(length - 1);
-        if (readExact(fd, pdu, deadline).outcome != ReadExact::Outcome::complete) break;
+        if (!read(pdu, false)) return;
         requests_.fetch_add(1);
         if (silent_.load()) continue;
 
@@ -222,13 +239,8 @@ void ModbusTCPServer::serve(Connection* connection, int fd) {
                                         static_cast<std::uint8_t>((answer.size() + 1) >> 8),
                                         static_cast<std::uint8_t>((answer.size() + 1) & 0xFF), header[6]};
         frame.insert(frame.end(), answer.begin(), answer.end());
-        if (!sendAll(fd, frame)) break;
+        if (!write(frame)) return;
     }
-
-    std::lock_guard lock(mutex_);
-    ::close(fd);
-    connection->fd = -1;
-    connection->done = true;
 }
 
 }  // namespace qv

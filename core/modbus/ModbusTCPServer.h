@@ -5,10 +5,13 @@
 // connection; `stop()` ends them all before it returns.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
+#include <vector>
 
 namespace qv {
 
@@ -42,6 +45,13 @@ public:
     void setSilent(bool silent) { silent_.store(silent); }
     // Complete requests received since construction, answered or not.
     std::uint64_t requests() const { return requests_.load(); }
+
+    // The requests of one connection: every frame is taken through `read` (false ends the
+    // connection; `startsRequest` marks the first read of a frame) and answered through `write`
+    // (false ends it). A connection's thread drives it with its socket; it needs no running server.
+    using FrameRead = std::function<bool(std::span<std::uint8_t> into, bool startsRequest)>;
+    using FrameWrite = std::function<bool(const std::vector<std::uint8_t>& frame)>;
+    void serveFrames(const FrameRead& read, const FrameWrite& write);
 
 private:
     struct Connection {
