@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto email = account.email()) AdminAccount::emailError(*email);
     // A login derives the key with the file's count: only small counts keep the run quick.
     if (!stored || !stored->iterations || *stored->iterations <= 64) {
-        const auto result = account.check(stored && stored->email ? *stored->email : "admin", "pelor", true);
+        if (stored && stored->email) account.check(*stored->email, "pelor", true);
+        const auto result = account.check(" ADMIN ", "pelor", true);
         if (account.isStart())
             require(result.kind == AdminAccount::LoginResult::Kind::ok && result.mustChange,
                     "Admin-Konto: Startpasswort am Gerät");

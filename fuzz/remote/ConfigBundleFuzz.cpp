@@ -1,6 +1,7 @@
 // Configuration bundles (".qvconfig") come from other machines, by file or through a restore: a
 // binary or XML property list. Whatever the bytes, the reader gives a bundle or none; a bundle
-// that reads writes back to the same bundle, and stripping its settings of secrets is stable.
+// that reads writes back to the same bundle (dates once rounded to microseconds), its texts are
+// UTF-8, and stripping its settings of secrets is stable.
 
 #include "FuzzSupport.h"
 #include "Quorvantis/remote/ConfigExportFile.h"
@@ -39,15 +40,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto file = ConfigExportFile::parse(qv::fuzz::text({data, size}));
     if (!file) return 0;
     require(file->defaults.is_object(), "Konfigurationspaket: Einstellungen als Objekt");
+    // The settings go into the settings file, which nlohmann::json writes only as UTF-8.
+    try {
+        (void)file->defaults.dump();
+        (void)nlohmann::json(file->format).dump();
+    } catch (const nlohmann::json::type_error&) {
+        qv::fuzz::fail("Konfigurationspaket: Text ist kein UTF-8");
+    }
     if (file->created) require(std::isfinite(*file->created), "Konfigurationspaket: Datum endlich");
+    // Dates are written in whole microseconds, so the first write may round them; from then on a
+    // bundle writes back to the same bundle, and texts, files and the format never change.
     const auto written = file->binary();
     if (!written.empty()) {
         const auto again = ConfigExportFile::parse(written);
-        require(again && again->format == file->format && again->defaults == file->defaults &&
-                    again->created == file->created && again->files == file->files,
+        require(again && again->format == file->format && again->files == file->files &&
+                    again->source == file->source && again->defaults.size() == file->defaults.size(),
                 "Konfigurationspaket: Hin- und Rückweg");
-        require(again->source == file->source || (file->source.empty() && again->source.empty()),
-                "Konfigurationspaket: Herkunft");
+        const auto third = ConfigExportFile::parse(again->binary());
+        // Compared as written: a real of the list may be NaN, which equals nothing.
+        require(third && third->defaults.dump() == again->defaults.dump() && third->created == again->created,
+                "Konfigurationspaket: wieder geschrieben gleich");
     }
     // What a restore or an import takes of the settings.
     for (const auto& [key, value] : file->defaults.items()) {

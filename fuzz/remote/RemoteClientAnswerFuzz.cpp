@@ -37,7 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto challenge = RemoteClientAnswers::clockChallenge(body))
         require(challenge->size() == 32, "Server-Antwort: Uhr-Challenge mit 32 Zeichen");
     if (const auto proof = RemoteClientAnswers::identity(body)) {
-        require(RemoteClientAnswers::identity(proof->json().dump()) == proof, "Server-Antwort: Kennung hin und zurück");
+        // The proof writes "product" always ("" for none), so a missing one reads back as "".
+        auto expected = *proof;
+        expected.product = proof->product.value_or("");
+        require(RemoteClientAnswers::identity(proof->json().dump()) == expected, "Server-Antwort: Kennung hin und zurück");
         QVIdentity::verify(*proof, std::string(64, 'a'), std::nullopt);
     }
     const auto json = RemoteClientAnswers::json(body);

@@ -1,6 +1,6 @@
 // The Tailscale tool's answers ("status --json", "serve status --json") and the Tailscale record a
-// server mirrors to its clients. Whatever the text, reading it fails nothing, a name never ends in
-// a dot, the peers are sorted, and what a server mirrors reads back as the same record.
+// server mirrors to its clients. Whatever the text, reading it fails nothing, a name loses its
+// final dot, the peers are sorted, and what a server mirrors reads back as the same record.
 
 #include "FuzzSupport.h"
 #include "Quorvantis/web/TailscaleInfo.h"
@@ -35,7 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TailscaleInfo info;
     info.cliPath = "/usr/bin/tailscale";
     TailscaleInfo::applyStatus(info, text);
-    if (info.dnsName) require(info.dnsName->empty() || info.dnsName->back() != '.', "Tailscale: Name ohne Punkt am Ende");
+    // The tool writes its name as a full domain ("pi.tail1234.ts.net."): the one final dot goes.
+    if (info.dnsName) {
+        const auto status = nlohmann::json::parse(text);
+        const auto& given = status["Self"]["DNSName"];
+        require(given == *info.dnsName + "." || (given == *info.dnsName && !info.dnsName->ends_with('.')),
+                "Tailscale: Name ohne den Punkt am Ende");
+    }
     require(std::is_sorted(info.peersOnline.begin(), info.peersOnline.end()), "Tailscale: Gegenstellen sortiert");
     info.serveHTTPS = TailscaleInfo::servesPort(text, 8470);
     // The server mirrors the record; the client reads it back.
