@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ConfigTransfer::include(key);
         ConfigTransfer::exportable(key);
         const auto clean = ConfigTransfer::withoutSecrets(value);
-        require(ConfigTransfer::withoutSecrets(clean) == clean, "Konfigurationspaket: ohne Geheimnisse stabil");
+        require(ConfigTransfer::withoutSecrets(clean).dump() == clean.dump(), "Konfigurationspaket: ohne Geheimnisse stabil");
     }
     return 0;
 }
