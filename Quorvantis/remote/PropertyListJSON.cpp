@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/foundation/UTF8Text.h"
 #include "platform/Base64.h"
 #include "platform/Clock.h"
 
@@ -162,9 +163,11 @@ nlohmann::json jsonOfPlistNode(plist_t node) {
         case PLIST_STRING: {
             // Not plist_get_string_val: libplist asserts there that the text holds no NUL, and a
             // UTF-16 string of a binary list can hold one, so a client could abort the server. Read
-            // up to the first NUL, as libplist reads an ASCII string.
+            // up to the first NUL, as libplist reads an ASCII string. An ASCII object of a binary
+            // list may carry any byte: such text is repaired, so it can go into JSON (and the
+            // settings file) unchanged.
             const char* text = plist_get_string_ptr(node, nullptr);
-            return std::string(text ? text : "");
+            return repairedUTF8(text ? text : "");
         }
         case PLIST_DATA: {
             char* bytes = nullptr;

@@ -2,9 +2,9 @@
 
 #include <curl/curl.h>
 #include <mutex>
-#include <nlohmann/json.hpp>
 
 #include "Quorvantis/base/ClientMode.h"
+#include "Quorvantis/remote/RemoteClientAnswers.h"
 #include "core/identity/DeviceKey.h"
 #include "core/identity/QVSignedRequest.h"
 #include "platform/MainQueue.h"
@@ -246,28 +246,24 @@ void RemoteClient::send(const std::string& method, const std::string& path, cons
                                 reply(std::move(exchange->answer), nullptr);
                                 return;
                             }
-                            const auto object = nlohmann::json::parse(exchange->answer, nullptr, false);
+                            const auto refusal = RemoteClientAnswers::refusal(exchange->answer);
                             std::string text;
-                            if (object.is_object()) {
-                                const auto code = object.find("code");
-                                if (status == 403 && code != object.end() && code->is_string() && *code == "time") {
-                                    const auto synced = object.find("synchronized");
-                                    if (flags.retry && synced != object.end() && synced->is_boolean() && !synced->get<bool>()) {
-                                        reply(std::nullopt, std::make_exception_ptr(RemoteError::clock(signature)));
-                                        return;
-                                    }
-                                    if ((synced != object.end() && synced->is_boolean() && synced->get<bool>()) || !flags.retry) {
-                                        reply(std::nullopt, std::make_exception_ptr(RemoteError::http(403, clientClockText)));
-                                        return;
-                                    }
+                            if (status == 403 && refusal.code == "time") {
+                                if (flags.retry && refusal.synchronized == false) {
+                                    reply(std::nullopt, std::make_exception_ptr(RemoteError::clock(signature)));
+                                    return;
                                 }
-                                std::optional<std::string> denied;
-                                if (code != object.end() && code->is_string()) denied = QVSignedRequest::deniedText(code->get<std::string>());
-                                if (denied) {
-                                    text = *denied;
-                                } else if (const auto error = object.find("error"); error != object.end() && error->is_string()) {
-                                    text = error->get<std::string>();
+                                if (refusal.synchronized == true || !flags.retry) {
+                                    reply(std::nullopt, std::make_exception_ptr(RemoteError::http(403, clientClockText)));
+                                    return;
                                 }
+                            }
+                            std::optional<std::string> denied;
+                            if (refusal.code) denied = QVSignedRequest::deniedText(*refusal.code);
+                            if (denied) {
+                                text = *denied;
+                            } else if (refusal.error) {
+                                text = *refusal.error;
                             }
                             if (status == 401) {
                                 connected = false;

@@ -5,6 +5,7 @@
 #include "Quorvantis/remote/PairingStore.h"
 #include "Quorvantis/remote/PropertyListJSON.h"
 #include "Quorvantis/remote/RemoteClient.h"
+#include "Quorvantis/remote/RemoteClientAnswers.h"
 #include "Quorvantis/remote/RemoteSync.h"
 #include "platform/MainQueue.h"
 
@@ -62,19 +63,17 @@ void RemoteClient::hello(Done done) {
             done(error);
             return;
         }
-        const auto json = nlohmann::json::parse(*body, nullptr, false);
-        if (json.is_discarded()) {
+        const auto json = RemoteClientAnswers::json(*body);
+        if (!json) {
             done(std::make_exception_ptr(std::runtime_error("Die Antwort des Servers ist kein gültiges JSON.")));
             return;
         }
-        if (json.is_object()) {
-            serverInfo.clear();
-            for (const auto& [key, value] : json.items())
-                if (value.is_string()) serverInfo[key] = value.get<std::string>();
-            const auto name = json.find("name");
-            if (verified_ && verified_->address == account() && name != json.end() && name->is_string()) {
-                PairingStore::note(PairingStore::Kind::server, verified_->device, name->get<std::string>(), verified_->address);
-                binding = Binding{verified_->device, name->get<std::string>()};
+        if (json->is_object()) {
+            serverInfo = RemoteClientAnswers::helloTexts(*json);
+            const auto name = serverInfo.find("name");
+            if (verified_ && verified_->address == account() && name != serverInfo.end()) {
+                PairingStore::note(PairingStore::Kind::server, verified_->device, name->second, verified_->address);
+                binding = Binding{verified_->device, name->second};
             }
         }
         lastHello = clock().now();

@@ -6,6 +6,7 @@
 #include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/remote/PairingStore.h"
 #include "Quorvantis/remote/RemoteClient.h"
+#include "Quorvantis/remote/RemoteClientAnswers.h"
 #include "Quorvantis/remote/TokenStore.h"
 #include "core/identity/QVIdentity.h"
 #include "platform/MainQueue.h"
@@ -71,20 +72,18 @@ void RemoteClient::pair(const std::string& code, const std::string& name, Done d
             done(error);
             return;
         }
-        const auto json = nlohmann::json::parse(*answer, nullptr, false);
-        if (json.is_discarded()) {
+        const auto json = RemoteClientAnswers::json(*answer);
+        if (!json) {
             done(std::make_exception_ptr(std::runtime_error("Die Antwort des Servers ist kein gültiges JSON.")));
             return;
         }
-        const auto token = json.is_object() ? json.find("token") : json.end();
-        if (!json.is_object() || token == json.end() || !token->is_string() || token->get<std::string>().size() != 64) {
+        const auto pairing = RemoteClientAnswers::pairing(*json);
+        if (!pairing) {
             done(std::make_exception_ptr(RemoteError::http(500, "Ungültige Antwort beim Koppeln")));
             return;
         }
         try {
-            const auto identity = json.find("identity");
-            storePairing(token->get<std::string>(),
-                         identity == json.end() ? std::nullopt : std::optional<nlohmann::json>(*identity), challenge);
+            storePairing(pairing->token, pairing->identity, challenge);
         } catch (...) {
             done(std::current_exception());
             return;
@@ -278,8 +277,7 @@ void RemoteClient::finishIdentity(const std::string& address, const std::string&
             return;
         }
     } else {
-        const auto json = nlohmann::json::parse(*answer, nullptr, false);
-        if (!json.is_discarded()) proof = QVIdentity::Proof::fromJSON(json);
+        proof = RemoteClientAnswers::identity(*answer);
         if (!proof) {
             done(std::nullopt, std::make_exception_ptr(RemoteError::http(502, "Antwort des Servers zur Kennung unlesbar")));
             return;
@@ -347,14 +345,12 @@ void RemoteClient::clockChallenge(std::function<void(std::optional<std::string>,
             done(std::nullopt, httpStatusOf(error) == 404 ? missing : error);
             return;
         }
-        const auto json = nlohmann::json::parse(*answer, nullptr, false);
-        const auto challenge = json.is_object() ? json.find("challenge") : json.end();
-        if (!json.is_object() || challenge == json.end() || !challenge->is_string() ||
-            challenge->get<std::string>().size() != 32) {
+        const auto challenge = RemoteClientAnswers::clockChallenge(*answer);
+        if (!challenge) {
             done(std::nullopt, missing);
             return;
         }
-        done(challenge->get<std::string>(), nullptr);
+        done(*challenge, nullptr);
     });
 }
 

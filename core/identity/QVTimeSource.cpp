@@ -59,7 +59,9 @@ QVTimeSource::QVTimeSource(Clock::WallTime floorTime, std::optional<fs::path> an
             auto stored = nlohmann::json::parse(*content, nullptr, false);
             if (stored.is_object() && stored.contains("hard") && stored["hard"].is_number() && stored.contains("runtime") &&
                 stored["runtime"].is_number())
-                if (auto hard = fromUnixSeconds(stored["hard"].get<double>())) {
+                // A time past the plausible end is none this source stores: a damaged anchor, and
+                // the run time added to it could leave the clock's range.
+                if (auto hard = fromUnixSeconds(stored["hard"].get<double>()); hard && *hard <= timeSourcePlus(floor, plausibleSpan)) {
                     storedHard = *hard;
                     storedRuntime = stored["runtime"].get<double>();
                     taken = true;
@@ -70,7 +72,9 @@ QVTimeSource::QVTimeSource(Clock::WallTime floorTime, std::optional<fs::path> an
         if (present && !taken && !setDamagedFileAside(*anchorFile_, "Uhr-Anker").movedAside) anchorFile_.reset();
     }
     hardTime_ = std::max(floor, storedHard);
-    runtimeBase_ = savedRuntime_ = std::isfinite(storedRuntime) && storedRuntime > 0 ? storedRuntime : 0;
+    // A run time longer than the plausible span is damaged too (and would overflow the floor).
+    runtimeBase_ = savedRuntime_ =
+        std::isfinite(storedRuntime) && storedRuntime > 0 && storedRuntime <= plausibleSpan ? storedRuntime : 0;
     uptimeBase_ = uptime();
 }
 

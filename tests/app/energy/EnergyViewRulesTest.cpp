@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <optional>
 #include <string>
 
+#include "Quorvantis/energy/EnergyArchive.h"
 #include "Quorvantis/energy/EnergyViewRules.h"
 
 using qv::EnergyHistoryRules;
@@ -258,4 +260,24 @@ TEST(EnergyHistoryRules, ArchiveStatusFromTheServerReadsBackOrNotAtAll) {
     broken.erase("config");
     EXPECT_FALSE(qv::EnergyArchiveStatus::fromJSON(broken));
     EXPECT_FALSE(qv::EnergyArchiveStatus::fromJSON(nlohmann::json("kaputt")));
+}
+
+// A server's status may carry any number; a count that is no whole number (a fraction, or a double
+// far beyond 64 bits, whose conversion would be undefined) does not read.
+TEST(EnergyHistoryRules, ArchiveStatusCountsAreWholeNumbers) {
+    qv::EnergyArchiveStatus status;
+    status.folder = "/mnt/hdd/archiv";
+    status.days = 3, status.files = 6, status.totalBytes = 5'000'000, status.diskFree = 9'000'000'000;
+    for (const char* key : {"days", "files", "totalBytes", "deleted"})
+        for (const double number : {1e300, -1e300, 2.5}) {
+            auto json = status.toJSON();
+            json[key] = number;
+            EXPECT_FALSE(qv::EnergyArchiveStatus::fromJSON(json)) << key << " = " << number;
+        }
+    auto json = status.toJSON();
+    json["diskFree"] = 1e300;
+    const auto read = qv::EnergyArchiveStatus::fromJSON(json);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->diskFree, std::nullopt);
+    EXPECT_EQ(read->days, 3);
 }

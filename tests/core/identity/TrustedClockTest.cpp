@@ -198,6 +198,32 @@ TEST_F(TimeSourceFixture, UnreadableAnchorIsKeptAsideAndTheFloorStartsAgain) {
     EXPECT_FALSE(fs::exists(folder / "anker.json.defekt-2")) << "a missing anchor is no damage";
 }
 
+// A damaged anchor may hold any number. A time past the plausible end, or a run time longer than
+// the plausible span, is none the source writes: it is ignored, and the floor never leaves the
+// clock's range (adding such a run time to the floor used to overflow).
+TEST_F(TimeSourceFixture, AnchorBeyondThePlausibleSpanIsIgnored) {
+    const double end = toUnixSeconds(floor) + QVTimeSource::plausibleSpan;
+    struct Case {
+        double hard;
+        double runtime;
+        Clock::WallTime expected;
+    };
+    for (const auto& [hard, runtime, expected] : {
+             Case{toUnixSeconds(floor), 1e300, floor},
+             Case{toUnixSeconds(floor), QVTimeSource::plausibleSpan + 1, floor},
+             Case{toUnixSeconds(floor + day), 1e300, floor + day},
+             Case{end + 86'400, 50, floor},
+             Case{9e9, 1e9, floor},
+             Case{toUnixSeconds(floor), QVTimeSource::plausibleSpan, floor + std::chrono::seconds(630'720'000)},
+         }) {
+        writeAnchor(hard, runtime);
+        const auto source = make(anchor());
+        EXPECT_EQ(source->hardFloor(), expected) << hard << " / " << runtime;
+        const auto [lowest, highest] = source->clientRange();
+        EXPECT_LE(lowest, highest);
+    }
+}
+
 TEST_F(TimeSourceFixture, TickTakesASynchronizedClockAndResetForgetsIt) {
     auto source = make(anchor());
     synchronized = true;
