@@ -7,6 +7,10 @@
 #include "core/admin/AdminAccount.h"
 #include "files/ScratchFolder.h"
 
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 namespace qv::fuzz {
 
 std::vector<Bytes> seeds() {
@@ -37,20 +41,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto again = AdminAccount::decode({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
         require(again == stored, "Admin-Konto: Hin- und Rückweg");
     }
-    // The account as the server keeps it: the file in place of its own.
+    // The account as the server keeps it: the file in place of its own. A file that does not read
+    // as an account, or holds a password record that cannot be checked, locks the account: it never
+    // falls back to the start password.
     const auto path = qv::fuzz::scratchFile(AdminAccount::fileName, qv::fuzz::text({data, size}));
     const AdminAccount account(path, std::string("pelor"));
-    require(account.current() == stored, "Admin-Konto: Datei und Datensatz gleich gelesen");
-    require(account.isStart() == (!stored || !stored->hash), "Admin-Konto: Startzustand");
-    require(account.generation() == (stored ? stored->nonce : "start"), "Admin-Konto: Generation");
+    const auto current = account.current();
+    if (!stored) require(account.locked(), "Admin-Konto: unlesbare Datei sperrt");
+    else if (!stored->hash) require(current == stored, "Admin-Konto: Datei und Datensatz gleich gelesen");
+    else require(current == stored || account.locked(), "Admin-Konto: unprüfbares Passwort sperrt");
+    require(!(account.isStart() && account.locked()), "Admin-Konto: gesperrt ist kein Startzustand");
+    if (current == stored && stored) require(account.generation() == stored->nonce, "Admin-Konto: Generation");
     if (const auto email = account.email()) AdminAccount::emailError(*email);
     // A login derives the key with the file's count: only small counts keep the run quick.
     if (!stored || !stored->iterations || *stored->iterations <= 64) {
         if (stored && stored->email) account.check(*stored->email, "pelor", true);
         const auto result = account.check(" ADMIN ", "pelor", true);
-        if (account.isStart())
+        if (account.locked())
+            require(result.kind == AdminAccount::LoginResult::Kind::locked, "Admin-Konto: gesperrt lässt niemanden ein");
+        else if (account.isStart())
             require(result.kind == AdminAccount::LoginResult::Kind::ok && result.mustChange,
                     "Admin-Konto: Startpasswort am Gerät");
     }
+    // The damaged copies set aside would pile up over millions of runs.
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), ec))
+        if (entry.path().filename().string().rfind(std::string(AdminAccount::fileName) + ".defekt", 0) == 0)
+            std::filesystem::remove(entry.path(), ec);
     return 0;
 }
