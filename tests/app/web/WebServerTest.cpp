@@ -58,6 +58,16 @@ protected:
         web.setConfig(c);
         ASSERT_TRUE(loop.runUntil([this] { return WebPin::isStoredForm(web.config().pin); }, 30s));
     }
+    static HTTPRequest loginRequest(const std::string& pin) {
+        HTTPRequest login;
+        login.method = "POST";
+        login.path = login.target = "/api/login";
+        login.remoteIP = "127.0.0.9";
+        login.headers["content-type"] = "application/json";
+        const std::string body = nlohmann::json{{"pin", pin}}.dump();
+        login.body.assign(body.begin(), body.end());
+        return login;
+    }
     // The entry as the listener calls it: on a worker, with the main queue running here.
     HTTPResponse handled(const HTTPRequest& request) {
         std::promise<HTTPResponse> promise;
@@ -173,13 +183,7 @@ TEST_F(WebServerHere, EntryRefusesForeignHostsBeforeAnyFileAndCountsApiRequests)
 
 TEST_F(WebServerHere, LoginSetsTheCookieAndLogoutEndsTheSessionOnTheServer) {
     setPin("2468");
-    HTTPRequest login;
-    login.method = "POST";
-    login.path = login.target = "/api/login";
-    login.remoteIP = "127.0.0.9";
-    login.headers["content-type"] = "application/json";
-    const std::string body = R"({"pin": "2468"})";
-    login.body.assign(body.begin(), body.end());
+    HTTPRequest login = loginRequest("2468");
     login.headers["x-forwarded-proto"] = "https";
     const auto answer = handled(login);
     ASSERT_EQ(answer.status, 200);
@@ -199,13 +203,7 @@ TEST_F(WebServerHere, LoginSetsTheCookieAndLogoutEndsTheSessionOnTheServer) {
 
 TEST_F(WebServerHere, OnlyAValidSessionOrAPairedTokenProvesAccess) {
     setPin("2468");
-    HTTPRequest login;
-    login.method = "POST";
-    login.path = login.target = "/api/login";
-    login.remoteIP = "127.0.0.9";
-    login.headers["content-type"] = "application/json";
-    const std::string body = R"({"pin": "2468"})";
-    login.body.assign(body.begin(), body.end());
+    HTTPRequest login = loginRequest("2468");
     const auto answer = handled(login);
     ASSERT_EQ(answer.status, 200);
     const std::string session = answer.headers.at("Set-Cookie").substr(0, 11 + 64);
