@@ -2,7 +2,9 @@
 // the universe view of one DMX universe.
 #include "Quorvantis/api/WebAPIAnswers.h"
 #include "Quorvantis/api/WebAPIInput.h"
+#include "Quorvantis/network/BonjourBrowser.h"
 #include "Quorvantis/network/NetworkMonitor.h"
+#include "Quorvantis/network/PacketAccumulator.h"
 #include "Quorvantis/patch/PatchFixture.h"
 #include "Quorvantis/patch/PatchFixtureTexts.h"
 #include "Quorvantis/patch/PatchStore.h"
@@ -12,6 +14,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <string>
 
 namespace qv::WebAPI {
 namespace {
@@ -50,6 +55,25 @@ nlohmann::ordered_json lightingPort(const NetworkMonitor& network, const ArtNet:
             {"ltp", port.ltp},
             {"state", state},
             {"senders", std::move(senders)}};
+}
+
+// The name this system knows for an address: a configured device, an Art-Net node, a Bonjour
+// service; the address itself when none names it.
+std::string knownName(NetworkMonitor& network, const std::string& ip) {
+    for (const auto& device : network.config().devices)
+        if (device.ip == ip) return device.name;
+    for (const auto& node : network.artNodes())
+        if (node.ip == ip) return node.shortName;
+    for (const auto& service : network.bonjour().services())
+        if (std::find(service.ips.begin(), service.ips.end(), ip) != service.ips.end()) return service.name;
+    return ip;
+}
+
+// A sender is shown under the known name of its address, else under the name it announces (its
+// address when it announces none).
+std::string senderName(NetworkMonitor& network, const PacketAccumulator::SnapshotEntry& sender) {
+    auto known = knownName(network, sender.ip);
+    return known == sender.ip ? sender.name : known;
 }
 
 }  // namespace
@@ -136,30 +160,33 @@ DMXView dmx(NetworkMonitor* network, const std::string& u, const std::string& sr
     for (NetProtocol p : {NetProtocol::sacn, NetProtocol::artnet, NetProtocol::manet2})
         if (rawValue(p) == key->first) proto = p;
     const int number = key->second;
-    const UniverseState* universe = lightingUniverse(*network, proto, number);
+    // The senders as the receivers last heard them, with their channel values: the published
+    // universe list is a second old and carries no values.
+    const auto senders = network->accumulator().dmxSnapshot(UniverseKey{proto, number});
     const auto now = clock().now();
     nlohmann::ordered_json sources = nlohmann::ordered_json::array();
-    std::optional<std::string> selected;
-    if (universe) {
-        for (const auto& s : universe->sources) {
-            sources.push_back({{"id", s.id},
-                               {"name", s.name},
-                               {"ip", s.ip},
-                               {"priority", s.priority ? nlohmann::ordered_json(*s.priority) : nullptr},
-                               {"active", now - s.lastSeen < std::chrono::seconds(3)}});
-            if (s.id == src) selected = s.id;
-        }
-        if (!selected && !universe->sources.empty()) selected = universe->sources.front().id;
+    const PacketAccumulator::SnapshotEntry* selected = nullptr;
+    for (const auto& s : senders) {
+        sources.push_back({{"id", s.id},
+                           {"name", senderName(*network, s)},
+                           {"ip", s.ip},
+                           {"priority", s.priority ? nlohmann::ordered_json(*s.priority) : nullptr},
+                           {"active", now - s.lastSeen < std::chrono::seconds(3)}});
+        if (!selected && s.id == src) selected = &s;
     }
+    if (!selected && !senders.empty()) selected = &senders.front();
+    nlohmann::ordered_json data = nlohmann::ordered_json::array();
+    if (selected)
+        for (const std::uint8_t value : selected->data) data.push_back(static_cast<int>(value));
     bool nodeOutput = false;
     if (proto == NetProtocol::artnet)
         for (const auto& node : network->artNodes()) nodeOutput = nodeOutput || node.activeOutputs.contains(number);
     return {200,
             {{"label", std::string(rawValue(proto)) + " " + UniverseKey{proto, number}.label()},
              {"sources", std::move(sources)},
-             {"source", selected ? nlohmann::ordered_json(*selected) : nullptr},
-             // Channel values per sender and the patch per universe are not kept in this build.
-             {"data", nlohmann::ordered_json::array()},
+             {"source", selected ? nlohmann::ordered_json(selected->id) : nullptr},
+             {"data", std::move(data)},
+             // The patch per universe is not kept in this build.
              {"fixtures", nlohmann::ordered_json::array()},
              {"nodeOutput", nodeOutput}}};
 }

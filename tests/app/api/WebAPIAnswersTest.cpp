@@ -7,8 +7,14 @@
 #include "Quorvantis/api/WebAPIPush.h"
 #include "core/http/HTTPRequest.h"
 #include "core/http/HTTPResponse.h"
+#include "NetCore/lighting/DMXPackets.h"
+#include "Quorvantis/network/PacketAccumulator.h"
 
+#include <array>
 #include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace qv::test {
 namespace {
@@ -105,6 +111,71 @@ TEST_F(WebAPIAnswers, UniverseQueryIsRangeCheckedBeforeConversion) {
     for (const auto& [u, status] : cases) EXPECT_EQ(WebAPI::dmx(&monitor, u, "").status, status) << u;
     EXPECT_EQ(WebAPI::dmx(&monitor, "foo:7", "").body["label"], "Art-Net 7 (0:0:7)");
     EXPECT_EQ(WebAPI::dmx(nullptr, "sACN:1", "").status, 503);
+}
+
+// The universe view answers the channel values of the chosen sender as they arrive, and names
+// each sender as this system knows its address.
+TEST_F(WebAPIAnswers, UniverseViewCarriesTheChosenSendersValues) {
+    NetworkMonitor monitor(key, freePorts());
+    NetConfig config = monitor.config();
+    NetDevice desk = answerDevice("D", "Pult FOH", NetDeviceRole::console);
+    desk.ip = "10.0.0.3";
+    config.devices = {desk};
+    monitor.setConfig(config);
+    const auto sacn = [&](std::uint8_t cidByte, const std::string& name, int priority, const std::string& from,
+                          std::uint8_t first) {
+        std::array<std::uint8_t, 512> levels{};
+        levels[0] = first;
+        levels[511] = 9;
+        std::array<std::uint8_t, 16> cid{};
+        cid[15] = cidByte;
+        UDPPacket p;
+        p.data = DMXPackets::sacn(5, 1, levels, cid, name, static_cast<std::uint8_t>(priority), false);
+        p.sourceIP = from;
+        p.time = fake.now();
+        return p;
+    };
+    monitor.accumulator().handleSACN(sacn(1, "Backup", 100, "10.0.0.1", 17));
+    monitor.accumulator().handleSACN(sacn(3, "Hauptpult", 120, "10.0.0.3", 255));
+
+    const auto answer = WebAPI::dmx(&monitor, "sACN:5", "").body;
+    ASSERT_EQ(answer["sources"].size(), 2u) << answer.dump();
+    EXPECT_EQ(answer["sources"][0]["name"], "Pult FOH");  // a configured device lends its name
+    EXPECT_EQ(answer["sources"][1]["name"], "Backup");
+    EXPECT_EQ(answer["sources"][1]["active"], true);
+    const std::string backupID = answer["sources"][1]["id"];
+
+    struct Case {
+        const char* name;
+        std::string u, src;
+        std::optional<std::string> ip;  // of the chosen sender
+        std::vector<int> firstAndLast;  // channel 1 and 512; empty: no values
+    };
+    const std::vector<Case> cases = {
+        {"highest priority first", "sACN:5", "", "10.0.0.3", {255, 9}},
+        {"chosen sender", "sACN:5", backupID, "10.0.0.1", {17, 9}},
+        {"unknown id falls back", "sACN:5", "gibt-es-nicht", "10.0.0.3", {255, 9}},
+        {"nobody sends", "sACN:6", "", std::nullopt, {}},
+        {"other protocol", "Art-Net:5", "", std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        const auto body = WebAPI::dmx(&monitor, c.u, c.src).body;
+        const auto& data = body["data"];
+        if (c.firstAndLast.empty()) {
+            EXPECT_TRUE(data.empty()) << c.name;
+            EXPECT_TRUE(body["source"].is_null()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(data.size(), 512u) << c.name;
+        EXPECT_EQ(data.front(), c.firstAndLast[0]) << c.name;
+        EXPECT_EQ(data.back(), c.firstAndLast[1]) << c.name;
+        EXPECT_TRUE(data.front().is_number_integer()) << c.name;
+        // The answer names the chosen sender by its id in the sender list.
+        const std::string id = body["source"];
+        const auto& chosen = body["sources"][c.src == backupID ? 1 : 0];
+        EXPECT_EQ(chosen["id"], id) << c.name;
+        EXPECT_EQ(chosen["ip"], *c.ip) << c.name;
+    }
 }
 
 // Remembers what the push endpoints asked of the store.
