@@ -33,7 +33,8 @@ std::vector<std::string> problemKeyParts(std::string_view key) {
 
 UnifiedProblem::Area healthArea(std::string_view key) {
     if (keyStarts(key, {"load/", "messung/", "strom/"})) return UnifiedProblem::Area::power;
-    if (keyStarts(key, {"rdm/", "ma/", "conf/", "sacnprio/"})) return UnifiedProblem::Area::lighting;
+    // A lost DMX universe is a lighting problem, whatever network carried the data.
+    if (keyStarts(key, {"rdm/", "ma/", "conf/", "sacnprio/", "dmx/lost/"})) return UnifiedProblem::Area::lighting;
     if (keyStarts(key, {"ndi/", "ntp/", "dhcp/", "backup/"})) return UnifiedProblem::Area::services;
     return UnifiedProblem::Area::network;
 }
