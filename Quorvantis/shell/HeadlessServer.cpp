@@ -5,6 +5,7 @@
 
 #include "Quorvantis/shell/QuorvantisApp.h"
 #include "Quorvantis/shell/StopSignals.h"
+#include "Quorvantis/shell/WebAppAddresses.h"
 #include "platform/RunLoopMainQueue.h"
 
 namespace qv {
@@ -24,6 +25,7 @@ int HeadlessServer::run(RunLoopMainQueue& loop) {
         loop.post([&loop] { loop.stop(); });
     });
     std::fprintf(stderr, "Quorvantis läuft ohne Bildschirm. Beenden mit SIGTERM oder Strg+C.\n");
+    for (const auto& line : WebAppAddresses::current()) std::fprintf(stderr, "%s\n", line.c_str());
     loop.run();
     waiter.join();
     app.willTerminate();
