@@ -9,12 +9,21 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <gtest/gtest.h>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/power/PowerHubTabs.h"
 #include "Quorvantis/base/ClientMode.h"
+#include "Quorvantis/base/ToolMode.h"
+#include "NetCore/net/UDPSocket.h"
+#include "Quorvantis/base/StoredJSON.h"
+#include "support/ClientModeGuard.h"
 #include "Quorvantis/ui/limits/LimitsSettingsView.h"
 #include "Quorvantis/ui/meters/MeterLiveBlock.h"
 #include "Quorvantis/ui/power/PowerHub.h"
@@ -115,6 +124,57 @@ TEST_F(ShellWindows, StartPageShowsTheDemoMetersLiveStateAndTheMonitoringButton)
     EXPECT_EQ(texts[8].toStdString(), "Frequenz");
     blocks[0]->connectButton()->click();
     EXPECT_EQ(blocks[0]->connectButton()->text().toStdString(), "Verbinden");
+}
+
+// Five UDP ports nobody holds, for a network monitor that must not take the lighting ports.
+NetworkMonitor::Ports unusedPorts() {
+    std::vector<std::unique_ptr<UDPSocket>> held;
+    std::uint16_t chosen[5];
+    for (auto& port : chosen) {
+        held.push_back(std::make_unique<UDPSocket>(0, "probe", "127.0.0.1"));
+        port = held.back()->port();
+    }
+    return {chosen[0], chosen[1], chosen[2], chosen[3], chosen[4]};
+}
+
+// "Überwachung starten" starts the watch for this run; what the next start of the program does is
+// the stored configuration's `autoStart`, which the button leaves as it was (written by the
+// network settings, "Beim App-Start überwachen").
+TEST_F(ShellWindows, TheMonitoringButtonStartsThisRunAndTheStoredAutoStartDecidesTheNext) {
+    qvtest::ClientModeGuard client(false);
+    ToolMode::setActive(false);
+    // No adapters: a running watch sends no ArtPoll out of this machine.
+    NetworkMonitor::setInterfaceListerForTests([] { return std::vector<NetInterface>{}; });
+    const auto ports = unusedPorts();
+    const auto storedAutoStart = [] {
+        const auto stored = StoredJSON::read("shell.test.net");
+        return stored && stored->value("autoStart", false);
+    };
+    DeviceStore store;
+    const struct {
+        std::optional<bool> stored;  // "autoStart" before the first run; none: nothing stored
+        bool runningAtStart;
+    } cases[] = {{std::nullopt, false}, {false, false}, {true, true}};
+    for (const auto& c : cases) {
+        const std::string name = c.stored ? (*c.stored ? "autoStart an" : "autoStart aus") : "nichts gespeichert";
+        UserDefaults::standard().remove("shell.test.net");
+        if (c.stored) UserDefaults::standard().set("shell.test.net", nlohmann::json{{"autoStart", *c.stored}});
+        for (int run = 0; run < 2; ++run) {  // the program, then the program started again
+            NetworkMonitor net("shell.test.net", ports);
+            HomePage home(store, &net, [](const ModernPage&) {});
+            EXPECT_EQ(net.isRunning(), c.runningAtStart) << name << " Lauf " << run;
+            EXPECT_EQ(home.monitoringButton()->text().toStdString(),
+                      c.runningAtStart ? "Überwachung läuft" : "Überwachung starten") << name;
+            home.monitoringButton()->click();
+            EXPECT_EQ(net.isRunning(), !c.runningAtStart) << name;
+            EXPECT_EQ(home.monitoringButton()->text().toStdString(),
+                      c.runningAtStart ? "Überwachung starten" : "Überwachung läuft") << name;
+            EXPECT_EQ(storedAutoStart(), c.runningAtStart) << name;
+            net.stop();
+        }
+    }
+    NetworkMonitor::setInterfaceListerForTests(nullptr);
+    UserDefaults::standard().remove("shell.test.net");
 }
 
 TEST_F(ShellWindows, SettingsWindowOpensOnGeneralAndWritesItsSettings) {
