@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <netinet/in.h>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <poll.h>
@@ -75,6 +76,18 @@ nlohmann::json storedRecord(const nlohmann::json& value) {
     return parsed.is_discarded() ? nlohmann::json(nullptr) : parsed;
 }
 
+// Whether this network has the IPv6 loopback address (a kernel may run without IPv6).
+bool ipv6Loopback() {
+    const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
 const std::string sacnUniverse = "/api/dmx?u=sACN:" + std::to_string(qv::LightingSimulator::sacnStart);
 
 }  // namespace
@@ -106,7 +119,8 @@ TEST(LightingWatchProgram, AListenerOnEveryAddressListsTheMachinesAddresses) {
     const std::string p = std::to_string(port);
     const std::string v4 = "Web-App: http://127.0.0.1:" + p + "/\n";
     EXPECT_TRUE(waitFor([&] { return program.output().find(v4) != std::string::npos; }, 20s)) << program.output();
-    EXPECT_NE(program.output().find("Web-App: http://[::1]:" + p + "/\n"), std::string::npos) << program.output();
+    if (ipv6Loopback())
+        EXPECT_NE(program.output().find("Web-App: http://[::1]:" + p + "/\n"), std::string::npos) << program.output();
     EXPECT_EQ(program.terminate(SIGTERM, 5s), std::optional<int>(0)) << program.output();
 }
 
