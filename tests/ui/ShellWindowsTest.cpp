@@ -142,6 +142,7 @@ NetworkMonitor::Ports unusedPorts() {
 // network settings, "Beim App-Start überwachen").
 TEST_F(ShellWindows, TheMonitoringButtonStartsThisRunAndTheStoredAutoStartDecidesTheNext) {
     qvtest::ClientModeGuard client(false);
+    const bool toolMode = ToolMode::active();
     ToolMode::setActive(false);
     // No adapters: a running watch sends no ArtPoll out of this machine.
     NetworkMonitor::setInterfaceListerForTests([] { return std::vector<NetInterface>{}; });
@@ -174,6 +175,7 @@ TEST_F(ShellWindows, TheMonitoringButtonStartsThisRunAndTheStoredAutoStartDecide
         }
     }
     NetworkMonitor::setInterfaceListerForTests(nullptr);
+    ToolMode::setActive(toolMode);
     UserDefaults::standard().remove("shell.test.net");
 }
 
