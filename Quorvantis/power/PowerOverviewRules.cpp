@@ -139,15 +139,19 @@ std::vector<Tile> tiles(const Inputs& in, PowerUnitMode mode) {
             fmt::format("{}/{} online · ", in.liveBoards, in.boards) + PowerFormat::secondary(boardTotal, mode);
     }
     out.push_back(boards);
-    out.push_back({"Meldungen", "bell",
-                   in.anyMeterAlarm || in.boardIssues > 0 ? StatusLevel::bad : StatusLevel::ok,
-                   fmt::format("{}", in.activeAlarms + in.boardIssues), ""});
+    const bool anyOpen = in.anyMeterAlarm || in.boardIssues > 0 || in.powerProblems > 0;
+    out.push_back({"Meldungen", "bell", anyOpen ? StatusLevel::bad : StatusLevel::ok,
+                   fmt::format("{}", in.activeAlarms + in.boardIssues + in.powerProblems), ""});
     if (in.ups > 0)
         out.push_back({"USV", "minus.plus.batteryblock", in.upsOnBattery > 0 ? StatusLevel::bad : StatusLevel::ok,
                        fmt::format("{} / {}", in.ups - in.upsOnBattery, in.ups), "am Netz"});
     else
         out.push_back({"USV", "minus.plus.batteryblock", std::nullopt, "–", "keine"});
     return out;
+}
+
+bool countsAsPowerProblem(const std::string& key) {
+    return key.rfind("messung/", 0) == 0 || key.rfind("load/", 0) == 0;
 }
 
 }  // namespace PowerOverviewRules

@@ -81,9 +81,15 @@ struct Inputs {
     int boardIssues = 0;  // problems of all boards plus the stale boards
     int activeAlarms = 0;  // summed over all meters
     bool anyMeterAlarm = false;
+    // Open problems of the built-in power alarms and the connector load watch (health engine keys
+    // "messung/…" and "load/…"); they are the power area's alarms as much as a meter's own rules.
+    int powerProblems = 0;
     int ups = 0, upsOnBattery = 0;
 };
 std::vector<Tile> tiles(const Inputs& in, PowerUnitMode mode);
+// A health-engine key the tile "Meldungen" counts: "messung/…" or "load/…". The board keys
+// ("strom/…") are left out, since the board issues count those boards already.
+bool countsAsPowerProblem(const std::string& key);
 }  // namespace PowerOverviewRules
 
 }  // namespace qv

@@ -1,12 +1,15 @@
 #include "Quorvantis/problems/ProblemCollector.h"
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 #include "Quorvantis/alarms/AlarmEngine.h"
+#include "Quorvantis/alarms/AlarmEvent.h"
 #include "Quorvantis/base/UUIDText.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/DeviceStore.h"
+#include "Quorvantis/meters/MeterStatus.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 
 namespace qv {
@@ -74,6 +77,31 @@ std::optional<std::string> otherItemKey(const HealthProblem& problem, const Netw
     return std::nullopt;
 }
 
+// Communication has been lost since the meter's last answer: the alarm engine counts its delay from
+// its last good sample (or from the first failure when it never answered). A client's mirror has no
+// such time; there the newest communication-loss event of the log, the moment the loss was
+// detected, stands in.
+std::optional<Clock::WallTime> commLostSince(const AlarmEngine& alarms) {
+    if (alarms.lastSuccess()) return *alarms.lastSuccess();
+    for (const auto& event : alarms.events())  // newest first
+        if (event.kind == AlarmEvent::Kind::commLost) return event.date;
+    return std::nullopt;
+}
+
+// A meter that is not online delivers no reading, and its load problem stays open as it was, with
+// the percentage of the last reading: the entry says that this figure is no longer current.
+void markStaleLoad(UnifiedProblem& entry, const std::vector<std::shared_ptr<DeviceMonitor>>& monitors) {
+    static const std::string prefix = "load/meter:";
+    if (entry.id.rfind(prefix, 0) != 0) return;
+    const auto meterID = UUIDText::canonical(entry.id.substr(prefix.size()));
+    if (!meterID) return;
+    for (const auto& monitor : monitors) {
+        if (!monitor || UUIDText::canonical(monitor->device().id) != meterID) continue;
+        if (monitor->status().state != MeterStatus::State::online) entry.text += ProblemCollector::staleLoadSuffix;
+        return;
+    }
+}
+
 }  // namespace
 
 std::vector<UnifiedProblem> ProblemCollector::ofMeter(const DeviceMonitor& monitor) {
@@ -111,6 +139,7 @@ std::vector<UnifiedProblem> ProblemCollector::ofMeter(const DeviceMonitor& monit
         p.severity = NetSeverity::high;
         p.source = device.name;
         p.text = "keine Verbindung zum Messger\u00E4t";
+        p.since = commLostSince(alarms);
         p.page = page;
         p.acknowledged = !open;
         p.ack = UnifiedProblem::PowerAck{device.id, std::nullopt};
@@ -165,8 +194,12 @@ std::vector<UnifiedProblem> ProblemCollector::all(const std::vector<std::shared_
         auto entries = ofMeter(*monitor);
         list.insert(list.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
     }
-    for (const auto& problem : healthProblems)
-        if (!problem.suppressedBy) list.push_back(ofHealth(problem, net, rdm));
+    for (const auto& problem : healthProblems) {
+        if (problem.suppressedBy) continue;
+        auto entry = ofHealth(problem, net, rdm);
+        markStaleLoad(entry, monitors);
+        list.push_back(std::move(entry));
+    }
     sort(list);
     return list;
 }

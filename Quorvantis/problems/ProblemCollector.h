@@ -30,8 +30,13 @@ public:
     // the scanner does not list it.
     using RDMNodeLookup = std::function<std::optional<std::string>(const std::string& uid)>;
 
+    // Behind the text of a meter's load problem while the meter is not online: the percentage is
+    // that of its last reading.
+    static constexpr const char* staleLoadSuffix = " \u2013 letzter Messwert, Messger\u00E4t offline";
+
     // `net` may be null (no network monitor: no device lookups). The health source defaults to the
-    // installed one.
+    // installed one. A meter's load problem from the health engine is marked with `staleLoadSuffix`
+    // while that meter is not online.
     static std::vector<UnifiedProblem> all(const std::vector<std::shared_ptr<DeviceMonitor>>& monitors,
                                            const NetworkMonitor* net, const HealthProblemSource* health = nullptr,
                                            const RDMNodeLookup& rdm = {});

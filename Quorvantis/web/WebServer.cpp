@@ -188,15 +188,16 @@ void WebServer::restart() {
     if (boundTailscaleIP_) hosts->push_back(*boundTailscaleIP_);
     if (config_.allowLAN) hosts.reset();
     if (loopbackOnly()) hosts = std::vector<std::string>{"127.0.0.1"};
-    server_->start(config_.boundPort(), hosts, [this](const std::string& text) {
+    // The listener binds before it returns, so its failures are known here.
+    std::vector<std::string> bindErrors;
+    server_->start(config_.boundPort(), hosts, [&bindErrors](const std::string& text) {
         // Also in the log: a headless server has no settings page that would show it.
         std::fprintf(stderr, "%s\n", text.c_str());
-        mainQueue().post([this, text] {
-            errors_.push_back(text);
-            announce();
-        });
+        bindErrors.push_back(text);
     });
-    running_ = true;
+    errors_.insert(errors_.end(), bindErrors.begin(), bindErrors.end());
+    // Running means at least one address is served; with every address refused the server is down.
+    running_ = boundPort().has_value();
     if (!boundTailscaleIP_ && !config_.allowLAN) errors_.push_back(tailscaleWarning);
     announce();
 }

@@ -12,11 +12,13 @@
 #include "Quorvantis/power/ConnectorStore.h"
 #include "Quorvantis/power/PowerHubTabs.h"
 #include "Quorvantis/powerboards/TovrelindaxStore.h"
+#include "Quorvantis/problems/HealthProblemSource.h"
 #include "Quorvantis/ui/power/ConnectorViews.h"
 #include "Quorvantis/ui/power/PowerCards.h"
 #include "Quorvantis/ui/power/PowerHub.h"
 #include "Quorvantis/ui/energy/LastgangCard.h"
 #include "Quorvantis/ui/power/PowerOverviewView.h"
+#include "Quorvantis/ui/power/PowerTints.h"
 #include "platform/Clock.h"
 #include "platform/RunLoopMainQueue.h"
 #include "platform/UserDefaults.h"
@@ -33,6 +35,13 @@ QStringList shownTexts(const QWidget* root) {
 }
 
 bool shows(const QWidget* root, const QString& text) { return shownTexts(root).contains(text); }
+
+class OverviewHealth : public HealthProblemSource {
+public:
+    std::vector<HealthProblem> list;
+    std::vector<HealthProblem> problems() const override { return list; }
+    void acknowledge(const std::string&, const std::string&) override {}
+};
 
 void tap(QWidget* widget) {
     const QPointF at(5, 5);
@@ -147,6 +156,43 @@ TEST_F(PowerViews, MeterBoardAndUPSCardsShowTheirFiguresAndTaps) {
     EXPECT_EQ(selected, (std::vector<std::string>{monitor->device().id, PowerHubTabs::boardSelectionID,
                                                   PowerHubTabs::upsSelectionID}));
     EXPECT_EQ(UserDefaults::standard().string(PowerOverviewView::selectedRackKey, ""), stale.rack.mac);
+}
+
+// An overload of a connector is an open alarm of the power area: the tile "Meldungen" counts it
+// and shows its red dot, even when no meter rule is active. A problem explained by another failure
+// and a board problem (counted with the boards) are not counted again.
+TEST_F(PowerViews, TheMessagesTileCountsAnOpenOverload) {
+    auto monitor = onlineDemoMeter();
+    OverviewHealth health;
+    HealthProblem overload;
+    overload.id = "load/meter:" + monitor->device().id;
+    overload.severity = NetSeverity::high;
+    overload.device = "Bühne links";
+    overload.text = "Anschluss CEE 63 A zu 104 % ausgelastet (höchste Phase)";
+    HealthProblem explained = overload;
+    explained.id = "messung/" + monitor->device().id + "/spannung";
+    explained.suppressedBy = "Switch FOH";
+    HealthProblem board;
+    board.id = "strom/00:11:22:33:44:55/trip1";
+    health.list = {overload, explained, board};
+    HealthProblemSource::install(&health);
+
+    PowerOverviewView page(store, nullptr, {});
+    HealthProblemSource::install(nullptr);
+    ASSERT_EQ(page.tiles().size(), 4u);
+    EXPECT_EQ(page.tiles()[2].title, "Meldungen");
+    EXPECT_EQ(page.tiles()[2].value, "1");
+    EXPECT_EQ(page.tiles()[2].level, StatusLevel::bad);
+    EXPECT_TRUE(shows(&page, QStringLiteral("1")));
+    bool redDot = false;
+    for (const auto* label : page.findChildren<QLabel*>())
+        redDot = redDot || (label->maximumSize() == QSize(8, 8) &&
+                            label->styleSheet().contains(statusLevelColour(StatusLevel::bad).name()));
+    EXPECT_TRUE(redDot);
+
+    page.refresh();  // the engine is gone: nothing open any more
+    EXPECT_EQ(page.tiles()[2].value, "0");
+    EXPECT_EQ(page.tiles()[2].level, StatusLevel::ok);
 }
 
 TEST_F(PowerViews, AMeterThatIsNotOnlineShowsOnlyItsStatusLine) {

@@ -8,6 +8,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
 
 #include "NetCore/webpush/WebPushCrypto.h"
 #include "Quorvantis/notify/PushService.h"
@@ -101,6 +106,43 @@ TEST_F(WebSettingsPage, ShowsTheQRCodeDevicesAndPinHints) {
 
     config.publicURL = "";
     WebServer::shared().setConfig(config);
+}
+
+// A port that another program holds: nothing listens, so the tab shows the refusal alone and no
+// "läuft"; on a free port it shows "läuft" again.
+TEST_F(WebSettingsPage, ATakenPortShowsTheErrorAndNotRunning) {
+    const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(holder, 4), 0);
+    ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int port = ntohs(address.sin_port);
+
+    WebServer::setLoopbackOnly(true);
+    WebConfig config = WebServer::shared().config();
+    config.enabled = true;
+    config.port = port;
+    WebServer::shared().setConfig(config);
+    {
+        WebSettingsView view;
+        EXPECT_TRUE(labelWith(view, QStringLiteral("⚠ 127.0.0.1:%1 – Port bereits belegt").arg(port)));
+        EXPECT_FALSE(labelWith(view, QStringLiteral("✓ läuft")));
+    }
+    ::close(holder);
+
+    config.port = 0;
+    WebServer::shared().setConfig(config);
+    {
+        WebSettingsView view;
+        EXPECT_TRUE(labelWith(view, QStringLiteral("✓ läuft")));
+        EXPECT_FALSE(labelWith(view, QStringLiteral("Port bereits belegt")));
+    }
+    config.enabled = false;
+    WebServer::shared().setConfig(config);
+    loop.drain();
 }
 
 // The Web Push switches edit the push settings; the warnings switch keeps its value while Web Push is

@@ -12,6 +12,7 @@
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/power/PowerHubTabs.h"
 #include "Quorvantis/powerboards/TovrelindaxStore.h"
+#include "Quorvantis/problems/HealthProblemSource.h"
 #include "Quorvantis/ui/alarms/SymbolText.h"
 #include "Quorvantis/ui/energy/LastgangCard.h"
 #include "Quorvantis/ui/power/ConnectorViews.h"
@@ -134,6 +135,11 @@ void PowerOverviewView::refresh() {
             ++in.boardIssues;
         }
     }
+    // The health engine's power problems not explained by another failure, as the problem list
+    // shows them.
+    if (const auto* health = HealthProblemSource::current())
+        for (const auto& problem : health->problems())
+            if (!problem.suppressedBy && PowerOverviewRules::countsAsPowerProblem(problem.id)) ++in.powerProblems;
     in.meterTotal = PowerOverviewRules::total(meterReadings);
     in.boardTotal = PowerOverviewRules::total(boardReadings);
     // Network UPS units with a reading first, then the ones attached to this computer.

@@ -1,7 +1,19 @@
 // The connector load watch: levels, hold and delays of a CEE 63 A feed, quiet endings, boards.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "Quorvantis/health/NetHealth.h"
+#include "Quorvantis/meters/Device.h"
+#include "Quorvantis/meters/DeviceMonitor.h"
+#include "Quorvantis/meters/DeviceStore.h"
+#include "Quorvantis/meters/MeterRemoteState.h"
+#include "Quorvantis/meters/MeterStatus.h"
+#include "Quorvantis/problems/HealthEngineProblems.h"
+#include "Quorvantis/problems/ProblemCollector.h"
+#include "platform/RunLoopMainQueue.h"
+#include "platform/UserDefaults.h"
 #include "Quorvantis/power/ConnectorStore.h"
 #include "Quorvantis/power/PowerLoadWatch.h"
 #include "Quorvantis/powerboards/TovrelindaxStore.h"
@@ -166,6 +178,62 @@ TEST_F(PowerLoadWatchTest, NoReadingKeepsTheStateAndAPhaseLossTakesTheLoadProble
     watch.evaluate({meterFeed(10)});
     EXPECT_FALSE(load());
     EXPECT_TRUE(health->clearing().empty());  // not cleared: ended at once
+}
+
+// A meter under overload goes offline: with no reading the watch leaves the alarm open as it was,
+// and the problem list, which knows the meter is not online, marks the figure as its last reading.
+// Back online below the limits, the alarm clears after its recovery.
+TEST_F(PowerLoadWatchTest, AnOverloadedMeterGoingOfflineKeepsItsAlarmMarkedAsLastReading) {
+    qv::RunLoopMainQueue loop;
+    qv::ScopedMainQueue useLoop{loop};
+    qv::UserDefaults::standard().remove(qv::DeviceStore::defaultsKey);
+    qv::DeviceStore store;
+    qv::Device meter;
+    meter.id = loadMeterID;
+    meter.name = "Bühne";
+    meter.kind = qv::ConnectionKind::demo;
+    meter.autoConnect = false;
+    store.add(meter);
+    qv::HealthEngineProblems source(*health);
+    const auto setStatus = [&](const qv::MeterStatus& status) {
+        qv::MeterRemoteState remote;
+        remote.deviceID = loadMeterID;
+        remote.status = status;
+        store.monitor(loadMeterID)->applyRemote(remote);
+    };
+    const auto loadEntry = [&] {
+        for (const auto& entry : qv::ProblemCollector::all(store.allMonitors(), nullptr, &source))
+            if (entry.id == loadMeterKey) return std::optional<qv::UnifiedProblem>(entry);
+        return std::optional<qv::UnifiedProblem>();
+    };
+    const std::string text = "Anschluss CEE 63 A zu 111 % ausgelastet (höchste Phase)";
+
+    struct Step {
+        const char* what;
+        qv::MeterStatus status;
+        std::optional<double> amps;
+        double seconds;
+        std::optional<std::string> shown;  // none: no entry
+    };
+    const Step steps[] = {
+        {"overload while online", qv::MeterStatus::online(), 70, 22, text},
+        {"lost", qv::MeterStatus::error("Zeitüberschreitung"), std::nullopt, 60,
+         text + " – letzter Messwert, Messgerät offline"},
+        {"reconnecting", qv::MeterStatus::connecting(), std::nullopt, 4, text + " – letzter Messwert, Messgerät offline"},
+        {"back at 50 %", qv::MeterStatus::online(), 31.5, 40, std::nullopt},
+    };
+    for (const auto& step : steps) {
+        setStatus(step.status);
+        run(step.amps, step.seconds);
+        health->tick();
+        const auto entry = loadEntry();
+        ASSERT_EQ(entry.has_value(), step.shown.has_value()) << step.what;
+        if (!entry) continue;
+        EXPECT_EQ(entry->text, *step.shown) << step.what;
+        EXPECT_EQ(entry->severity, NetSeverity::high) << step.what;
+        EXPECT_EQ(load()->text, text) << step.what;  // the engine's own record is left as it was
+    }
+    qv::UserDefaults::standard().remove(qv::DeviceStore::defaultsKey);
 }
 
 TEST_F(PowerLoadWatchTest, BoardsAreWatchedAgainstTheirReportedCapacity) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "NetCore/snmpdevices/UPSStatus.h"
 #include "Quorvantis/meters/Device.h"
@@ -161,6 +162,53 @@ TEST(PowerOverviewTiles, NoSourcesAndMixedSources) {
     EXPECT_EQ(shown[1].level, StatusLevel::warn);
     EXPECT_EQ(shown[2], (Tile{"Meldungen", "bell", StatusLevel::bad, "3", ""}));
     EXPECT_EQ(shown[3], (Tile{"USV", "minus.plus.batteryblock", StatusLevel::bad, "2 / 3", "am Netz"}));
+}
+
+
+// The tile "Meldungen" counts every open alarm of the power area: the meters' own rules and
+// communication losses, the board issues, and the problems of the built-in power alarms and the
+// connector load watch. One open alarm of any kind turns its dot red.
+TEST(PowerOverviewTiles, MessagesCountEveryOpenPowerAlarm) {
+    struct Case {
+        const char* text;
+        int activeAlarms, boardIssues, powerProblems;
+        const char* value;
+        StatusLevel level;
+    };
+    const Case cases[] = {
+        {"nothing open", 0, 0, 0, "0", StatusLevel::ok},
+        {"a meter rule", 1, 0, 0, "1", StatusLevel::bad},
+        {"a stale board", 0, 1, 0, "1", StatusLevel::bad},
+        {"an overload alone", 0, 0, 1, "1", StatusLevel::bad},
+        {"all three kinds", 2, 1, 3, "6", StatusLevel::bad},
+    };
+    for (const auto& c : cases) {
+        PowerOverviewRules::Inputs in;
+        in.meterTotal = PowerOverviewRules::total({});
+        in.boardTotal = in.meterTotal;
+        in.activeAlarms = c.activeAlarms;
+        in.anyMeterAlarm = c.activeAlarms > 0;
+        in.boards = c.boardIssues;
+        in.boardIssues = c.boardIssues;
+        in.powerProblems = c.powerProblems;
+        const auto tile = PowerOverviewRules::tiles(in, PowerUnitMode::kw).at(2);
+        EXPECT_EQ(tile.title, "Meldungen") << c.text;
+        EXPECT_EQ(tile.value, c.value) << c.text;
+        EXPECT_EQ(tile.level, c.level) << c.text;
+    }
+}
+
+TEST(PowerOverviewTiles, MessagesCountThePowerKeysOfTheHealthEngine) {
+    const std::pair<const char*, bool> cases[] = {
+        {"load/meter:8A0C6F3E-1D2B-4C5A-9E7F-0123456789AB", true},
+        {"load/rack:00:11:22:33:44:55", true},
+        {"messung/8A0C6F3E-1D2B-4C5A-9E7F-0123456789AB/spannung", true},
+        {"strom/00:11:22:33:44:55/offline", false},  // counted as a board issue already
+        {"ups/1234/battery", false},
+        {"ping/1234", false},
+        {"xload/meter:1", false},
+    };
+    for (const auto& [key, counted] : cases) EXPECT_EQ(PowerOverviewRules::countsAsPowerProblem(key), counted) << key;
 }
 
 }  // namespace

@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <unordered_set>
+#include <vector>
 
 #include "Quorvantis/alarms/AlarmEngine.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/DeviceStore.h"
+#include "Quorvantis/meters/MeterRemoteState.h"
+#include "Quorvantis/meters/MeterStatus.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "platform/RunLoopMainQueue.h"
 #include "platform/UserDefaults.h"
@@ -91,12 +96,13 @@ TEST_F(ProblemCollectorTest, ActiveEnabledRulesAndTheCommunicationLossBecomeEntr
     state.states[dated.id] = {true, std::nullopt, at(10)};
     state.events = {event(AlarmEvent::Kind::raised, dated.id, false), event(AlarmEvent::Kind::raised, warning.id, true),
                     event(AlarmEvent::Kind::commLost, std::nullopt, false)};
+    state.events.back().date = at(3);
     state.commLost = true;
     alarms().applyRemote(state);
 
     const auto problems = list();
     ASSERT_EQ(problems.size(), 3u);  // the disabled rule never counts
-    // Same severity and state: the dated rule before the undated communication loss; the
+    // Same severity and state: the newer rule before the older communication loss; the
     // acknowledged warning last.
     EXPECT_EQ(problems[0].id, "pw/" + meterID + "/" + dated.id);
     EXPECT_EQ(problems[0].severity, NetSeverity::high);
@@ -105,10 +111,78 @@ TEST_F(ProblemCollectorTest, ActiveEnabledRulesAndTheCommunicationLossBecomeEntr
     EXPECT_EQ(problems[0].page, ModernPage::meter(meterID));
     EXPECT_EQ(problems[1].id, "pw/" + meterID + "/comm");
     EXPECT_EQ(problems[1].text, "keine Verbindung zum Messgerät");
+    EXPECT_EQ(problems[1].since, at(3));  // a mirror knows the moment of the loss from its log
     EXPECT_FALSE(problems[1].acknowledged);
     EXPECT_EQ(problems[2].severity, NetSeverity::warning);
     EXPECT_TRUE(problems[2].acknowledged);
     EXPECT_EQ(std::get<UnifiedProblem::PowerAck>(*problems[2].ack).ruleID, warning.id);
+}
+
+// Communication counts as lost since the meter's last good sample; a meter that never answered has
+// lost it since the first failed poll, from which the delay counted.
+TEST_F(ProblemCollectorTest, ACommunicationLossIsDatedFromTheLastAnswer) {
+    struct Case {
+        const char* text;
+        std::optional<int> goodSample;
+        std::vector<int> failures;
+        Clock::WallTime since;
+    };
+    const Case cases[] = {
+        {"answered at 100, silent from 101", 100, {101, 105, 111}, at(100)},
+        {"never answered", std::nullopt, {200, 205, 210}, at(200)},
+    };
+    for (const auto& c : cases) {
+        alarms().reset();
+        if (c.goodSample) alarms().evaluate({{19000, 230.0}}, at(*c.goodSample));
+        for (int failure : c.failures) alarms().communicationFailed(at(failure));
+        ASSERT_TRUE(alarms().commLost()) << c.text;
+        const auto problems = list();
+        const auto comm = std::find_if(problems.begin(), problems.end(),
+                                       [](const UnifiedProblem& p) { return p.id == "pw/" + meterID + "/comm"; });
+        ASSERT_NE(comm, problems.end()) << c.text;
+        EXPECT_EQ(comm->since, c.since) << c.text;
+    }
+}
+
+// A meter that is no longer online keeps its load problem open with the figure of its last reading;
+// the entry says so. Other problems of the meter, board loads and the load of an online meter stay
+// as the health engine words them.
+TEST_F(ProblemCollectorTest, TheLoadOfAMeterThatIsNotOnlineIsMarkedAsItsLastReading) {
+    const std::string loadText = "Anschluss CEE 63 A zu 104 % ausgelastet (höchste Phase)";
+    const std::string stale = loadText + " – letzter Messwert, Messgerät offline";
+    struct Case {
+        const char* text;
+        std::string key;
+        MeterStatus status;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"online", "load/meter:" + meterID, MeterStatus::online(), loadText},
+        {"lost", "load/meter:" + meterID, MeterStatus::error("Zeitüberschreitung"), stale},
+        {"reconnecting", "load/meter:" + meterID, MeterStatus::connecting(), stale},
+        {"lower-case id", "load/meter:6f1c2a3b-4d5e-4f60-8172-8394a5b6c7d8", MeterStatus::error("weg"), stale},
+        {"unknown meter", "load/meter:00000000-0000-4000-8000-000000000000", MeterStatus::error("weg"), loadText},
+        {"board", "load/rack:00:11:22:33:44:55", MeterStatus::error("weg"), loadText},
+        {"voltage", "messung/" + meterID + "/spannung", MeterStatus::error("weg"), loadText},
+    };
+    for (const auto& c : cases) {
+        MeterRemoteState remote;
+        remote.deviceID = meterID;
+        remote.status = c.status;
+        store().monitor(meterID)->applyRemote(remote);
+        ASSERT_EQ(store().monitor(meterID)->status(), c.status) << c.text;
+        FakeHealth health;
+        HealthProblem problem;
+        problem.id = c.key;
+        problem.severity = NetSeverity::high;
+        problem.device = "Bühne links";
+        problem.text = loadText;
+        health.list = {problem};
+        const auto problems = list(&health);
+        ASSERT_EQ(problems.size(), 1u) << c.text;
+        EXPECT_EQ(problems[0].text, c.shown) << c.text;
+        EXPECT_EQ(problems[0].severity, NetSeverity::high) << c.text;
+    }
 }
 
 TEST_F(ProblemCollectorTest, AnActiveRuleWithoutOpenRaiseCountsAsAcknowledgedUntilANewRaise) {

@@ -260,7 +260,11 @@ TEST_F(WebServerHere, APortThatIsTakenIsListedInTheInfoAnswer) {
         const auto& errors = web.errors();
         return std::find(errors.begin(), errors.end(), expected) != errors.end();
     };
-    EXPECT_TRUE(loop.runUntil(listed, 10s));
+    // The one address was refused: nothing listens, so the server does not run, and the reason is
+    // known as soon as the restart returns.
+    EXPECT_TRUE(listed());
+    EXPECT_FALSE(web.running());
+    EXPECT_EQ(web.boundPort(), std::nullopt);
 
     HTTPRequest request;
     request.method = "GET";
@@ -274,6 +278,12 @@ TEST_F(WebServerHere, APortThatIsTakenIsListedInTheInfoAnswer) {
     ASSERT_TRUE(info.contains("errors")) << info;
     const auto errors = info["errors"].get<std::vector<std::string>>();
     EXPECT_NE(std::find(errors.begin(), errors.end(), expected), errors.end()) << info;
+
+    c.port = 0;  // a free port: running again, the old reason gone
+    web.setConfig(c);
+    EXPECT_TRUE(web.running());
+    EXPECT_TRUE(web.boundPort());
+    EXPECT_FALSE(listed());
 }
 
 TEST_F(WebServerHere, MirrorNeverCarriesThePin) {
