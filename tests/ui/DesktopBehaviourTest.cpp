@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -183,7 +184,19 @@ TEST_F(MeterEditorFields, TheEditorRefusesAStoredZeroTimeoutUntilItIsChanged) {
     editor.saveButton()->click();
     EXPECT_FALSE(saved.has_value());
 
-    // A 0 typed or set ends at the field's least value, which can be saved.
+    // Typed key by key, the number arrives whole in the record.
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    editor.timeoutField()->setFocus();
+    editor.timeoutField()->selectAll();
+    for (const QChar key : QStringLiteral("2,75")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(key));
+        QCoreApplication::sendEvent(editor.timeoutField(), &press);
+    }
+    EXPECT_DOUBLE_EQ(editor.device().timeout, 2.75);
+    EXPECT_TRUE(editor.timeoutMessage()->isHidden());
+
+    // A 0 set ends at the field's least value, which can be saved.
     editor.timeoutField()->setValue(0);
     emit editor.timeoutField()->editingFinished();
     EXPECT_DOUBLE_EQ(editor.device().timeout, meditor::minimumTimeout);

@@ -405,7 +405,8 @@ void DeviceEditorView::refresh() {
     selectEditorEntry(parity_, static_cast<int>(device_.parity));
     selectEditorEntry(stopBits_, device_.stopBits);
     unitID_->setValue(device_.unitID);
-    timeout_->setValue(device_.timeout);
+    // Set only when it differs: setting rewrites the text, which would break a number being typed.
+    if (timeout_->value() != device_.timeout) timeout_->setValue(device_.timeout);
     autoConnect_->setChecked(device_.autoConnect);
     selectEditorEntry(interval_, device_.pollInterval);
     // Demo meters have no unit id and no timeout; the values stay in the record.
