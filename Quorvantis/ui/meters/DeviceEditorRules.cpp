@@ -137,6 +137,11 @@ std::string trimmedSpacesAndTabs(const std::string& text) {
 
 bool canSave(const std::string& name) { return !trimmedSpacesAndTabs(name).empty(); }
 
+std::optional<std::string> timeoutProblem(const Device& device) {
+    if (device.kind == ConnectionKind::demo || (std::isfinite(device.timeout) && device.timeout > 0)) return std::nullopt;
+    return "Der Timeout muss größer als 0 s sein.";
+}
+
 void applyBridgeResult(Device& device, const std::string& name, const std::optional<std::string>& address) {
     if (!name.empty()) device.name = name;
     if (address) device.host = *address;

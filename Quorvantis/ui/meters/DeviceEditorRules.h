@@ -2,7 +2,7 @@
 // The rules of the meter editor as plain functions: the order of the profile picker, the defaults a
 // chosen profile brings (serial-only profiles switch to Modbus RTU and pick a USB serial adapter),
 // the footer lines about the profile, the entries of the port, adapter, baud and interval pickers,
-// the hint below the adapter picker, the save condition and the outcome of a bridge set-up.
+// the hint below the adapter picker, the save conditions (name, time-out) and the outcome of a bridge set-up.
 #include <optional>
 #include <string>
 #include <utility>
@@ -57,6 +57,11 @@ std::string intervalLabel(double seconds);
 
 // A name of only spaces and tabs cannot be saved (line breaks are not trimmed).
 bool canSave(const std::string& name);
+// The least time-out the field takes: a meter never answers in no time, and 0 would fail every read.
+inline constexpr double minimumTimeout = 0.01;
+// Why the record's time-out cannot be saved ("Der Timeout muss größer als 0 s sein."), or nothing.
+// Demo meters have no time-out and are never refused for it.
+std::optional<std::string> timeoutProblem(const Device& device);
 std::string trimmedSpacesAndTabs(const std::string& text);
 
 // After the bridge set-up: its name (when not empty) and address, Modbus TCP, port 502 for port 0.

@@ -177,13 +177,17 @@ void DeviceEditorView::build() {
     unitID_->setRange(-999999, 999999);
     unitID_->setGroupSeparatorShown(false);
     timeout_ = new QDoubleSpinBox;
-    timeout_->setRange(0, 3600);
+    timeout_->setRange(meditor::minimumTimeout, 3600);
     timeout_->setDecimals(2);
     timeout_->setLocale(QLocale(QLocale::German, QLocale::Germany));
     unitRow_ = unitID_;
     timeoutRow_ = timeout_;
     pollForm->addRow(QStringLiteral("Modbus-Geräteadresse (Unit-ID)"), unitID_);
     pollForm->addRow(QStringLiteral("Timeout (s)"), timeout_);
+    timeoutProblem_ = new QLabel;
+    timeoutProblem_->setWordWrap(true);
+    timeoutProblem_->setStyleSheet(QStringLiteral("color: rgb(255,59,48); font-size: 11px;"));
+    pollForm->addRow(timeoutProblem_);
     autoConnect_ = new QCheckBox(QStringLiteral("Beim Start automatisch verbinden"));
     pollForm->addRow(autoConnect_);
     interval_ = new QComboBox;
@@ -273,7 +277,15 @@ void DeviceEditorView::build() {
         if (!filling_) device_.unitID = value;
     });
     connect(timeout_, &QDoubleSpinBox::valueChanged, this, [this](double value) {
-        if (!filling_) device_.timeout = value;
+        if (filling_) return;
+        device_.timeout = value;
+        refresh();
+    });
+    // A stored time-out below the field's least shows as that least; leaving the field takes what it shows.
+    connect(timeout_, &QDoubleSpinBox::editingFinished, this, [this] {
+        if (filling_ || device_.timeout == timeout_->value()) return;
+        device_.timeout = timeout_->value();
+        refresh();
     });
     connect(autoConnect_, &QCheckBox::toggled, this, [this](bool on) {
         if (!filling_) device_.autoConnect = on;
@@ -290,7 +302,7 @@ void DeviceEditorView::build() {
     connect(testButton_, &QPushButton::clicked, this, [this] { test(); });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(save_, &QPushButton::clicked, this, [this] {
-        if (!meditor::canSave(device_.name)) return;
+        if (!meditor::canSave(device_.name) || meditor::timeoutProblem(device_)) return;
         if (onSave_) onSave_(device_);
         accept();
     });
@@ -393,7 +405,8 @@ void DeviceEditorView::refresh() {
     selectEditorEntry(parity_, static_cast<int>(device_.parity));
     selectEditorEntry(stopBits_, device_.stopBits);
     unitID_->setValue(device_.unitID);
-    timeout_->setValue(device_.timeout);
+    // Set only when it differs: setting rewrites the text, which would break a number being typed.
+    if (timeout_->value() != device_.timeout) timeout_->setValue(device_.timeout);
     autoConnect_->setChecked(device_.autoConnect);
     selectEditorEntry(interval_, device_.pollInterval);
     // Demo meters have no unit id and no timeout; the values stay in the record.
@@ -410,7 +423,10 @@ void DeviceEditorView::refresh() {
     }
     testButton_->setEnabled(!testing_);
     progress_->setVisible(testing_);
-    save_->setEnabled(meditor::canSave(device_.name));
+    const auto timeoutProblem = meditor::timeoutProblem(device_);
+    timeoutProblem_->setVisible(timeoutProblem.has_value());
+    timeoutProblem_->setText(timeoutProblem ? editorText(*timeoutProblem) : QString());
+    save_->setEnabled(meditor::canSave(device_.name) && !timeoutProblem);
     filling_ = false;
 }
 

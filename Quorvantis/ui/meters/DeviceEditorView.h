@@ -73,6 +73,10 @@ public:
     QPushButton* saveButton() const { return save_; }
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* bridgeNetworkButton() const { return bridgeNetwork_; }
+    QDoubleSpinBox* timeoutField() const { return timeout_; }
+    QSpinBox* unitIDField() const { return unitID_; }
+    QComboBox* intervalPicker() const { return interval_; }
+    QLabel* timeoutMessage() const { return timeoutProblem_; }
 
 private:
     void build();
@@ -114,6 +118,7 @@ private:
     QSpinBox* unitID_ = nullptr;
     QWidget* timeoutRow_ = nullptr;
     QDoubleSpinBox* timeout_ = nullptr;
+    QLabel* timeoutProblem_ = nullptr;  // below the time-out while it cannot be saved
     QCheckBox* autoConnect_ = nullptr;
     QComboBox* interval_ = nullptr;
     QGroupBox* resultSection_ = nullptr;

@@ -4,6 +4,7 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qv {
 
@@ -11,6 +12,14 @@ TextFit fitText(double naturalWidth, double availableWidth, double minimumScale)
     if (naturalWidth <= availableWidth || naturalWidth <= 0) return {};
     const double scale = std::max(minimumScale, availableWidth / naturalWidth);
     return {scale, naturalWidth * scale > availableWidth};
+}
+
+QFont scaledFont(const QFont& font, double scale) {
+    QFont scaled = font;
+    if (!(scale > 0) || scale == 1) return scaled;
+    if (font.pointSizeF() > 0) scaled.setPointSizeF(font.pointSizeF() * scale);
+    else if (font.pixelSize() > 0) scaled.setPixelSize(std::max(1, static_cast<int>(std::lround(font.pixelSize() * scale))));
+    return scaled;
 }
 
 NumberText::NumberText(double minimumScale, QWidget* parent)
@@ -63,8 +72,7 @@ void NumberText::paintEvent(QPaintEvent*) {
 void NumberText::drawLine(QPainter& painter, const QString& text, double rise, double opacity) const {
     const auto rect = contentsRect();
     const auto fitting = fitText(fontMetrics().horizontalAdvance(text), rect.width(), minimumScale_);
-    auto font = this->font();
-    font.setPointSizeF(font.pointSizeF() * fitting.scale);
+    const auto font = scaledFont(this->font(), fitting.scale);
     const QFontMetricsF metrics(font);
     const auto shown = fitting.cut ? metrics.elidedText(text, Qt::ElideRight, rect.width()) : text;
     const double width = metrics.horizontalAdvance(shown);

@@ -3,6 +3,7 @@
 // while the new one rises into place, so a change catches the eye without counting through the
 // numbers in between. When its column is narrower than the text, the text first shrinks (down to a
 // least scale) and only then is cut with "…".
+#include <QFont>
 #include <QLabel>
 
 class QVariantAnimation;
@@ -16,6 +17,10 @@ struct TextFit {
     bool cut = false;
 };
 TextFit fitText(double naturalWidth, double availableWidth, double minimumScale);
+
+// `font` drawn at `scale` of its size, whether that size is given in points or in pixels (a style
+// sheet's "px" or setPixelSize leave the point size at -1). A scale that is not above 0 leaves it.
+QFont scaledFont(const QFont& font, double scale);
 
 class NumberText : public QLabel {
     Q_OBJECT

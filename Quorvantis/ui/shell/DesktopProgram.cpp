@@ -13,6 +13,7 @@
 #include "Quorvantis/shell/StopSignals.h"
 #include "Quorvantis/ui/alarms/AlarmSound.h"
 #include "Quorvantis/ui/pairing/PairLinkHandler.h"
+#include "Quorvantis/ui/shell/DesktopBehaviour.h"
 #include "Quorvantis/ui/shell/MainWindow.h"
 #include "Quorvantis/ui/shell/QtMainQueue.h"
 #include "Quorvantis/ui/shell/ManualWindow.h"
@@ -28,6 +29,7 @@ namespace qv {
 
 int DesktopProgram::run(int argc, char** argv) {
     QApplication qt(argc, argv);
+    prepareDesktopApplication(qt);
     QtMainQueue queue;
     ScopedMainQueue useQueue(queue);
 
