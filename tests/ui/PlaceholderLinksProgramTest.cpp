@@ -3,14 +3,18 @@
 // verfügbar."), neither by a path such as "System → Simulatoren" nor by quoting its name.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "support/ProgramProcess.h"
+#include "support/WaitFor.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Quorvantis/base/ModernPage.h"
+
 namespace qv {
 namespace {
 
