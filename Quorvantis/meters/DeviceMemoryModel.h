@@ -51,7 +51,7 @@ public:
     static constexpr double sessionGap = 21'600;  // 6 h between counter points starts a new session
     static constexpr double retryDelay = 4;       // seconds before a scan tries again
     static inline const std::string waitingText =
-        "Warte auf Netzwerkzugriff … (ggf. macOS-Abfrage „Lokales Netzwerk“ erlauben)";
+        "Warte auf Netzwerkzugriff … (ggf. Firewall dieses Rechners prüfen)";
 
     explicit DeviceMemoryModel(std::weak_ptr<DeviceMonitor> monitor);
     ~DeviceMemoryModel();

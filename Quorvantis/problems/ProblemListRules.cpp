@@ -39,6 +39,13 @@ std::vector<UnifiedProblem> ProblemListRules::batchCandidates(const std::vector<
     return out;
 }
 
+std::optional<ModernPage> ProblemListRules::openTarget(const std::vector<UnifiedProblem>& shown,
+                                                      std::optional<std::size_t> selected) {
+    if (selected && *selected < shown.size()) return shown[*selected].page;
+    if (shown.empty()) return std::nullopt;
+    return shown.front().page;
+}
+
 std::string ProblemListRules::caption(const UnifiedProblem& problem) {
     std::vector<std::string> parts{std::string(label(problem.area)), problem.source};
     if (problem.since) parts.push_back("seit " + DeviceMonitor::sinceText(*problem.since, *problem.since));

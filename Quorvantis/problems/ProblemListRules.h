@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Quorvantis/base/ModernPage.h"
 #include "Quorvantis/problems/UnifiedProblem.h"
 
 namespace qv {
@@ -28,6 +29,11 @@ public:
     static bool offersBatch(const std::vector<UnifiedProblem>& candidates) { return candidates.size() >= 2; }
     // Whether a row offers its own "Bestätigen".
     static bool canAcknowledge(const UnifiedProblem& problem) { return !problem.acknowledged && problem.ack; }
+
+    // The page the footer's "Öffnen" leads to: the selected entry's page, else the first shown entry's
+    // (the most pressing), so a power problem opens its meter; none while the list is empty.
+    static std::optional<ModernPage> openTarget(const std::vector<UnifiedProblem>& shown,
+                                                std::optional<std::size_t> selected);
 
     // "Strom · Bühne links · seit 09:05 · bestätigt: Kabel getauscht", empty parts left out.
     static std::string caption(const UnifiedProblem& problem);

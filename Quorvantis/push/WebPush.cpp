@@ -86,7 +86,7 @@ void WebPush::loadKey() {
         }
     if (Keychain::contains(keychainService, vapidItem)) {
         // A new key would silently cut off every browser subscribed with the stored one.
-        keyTrouble_ = std::string("VAPID-Schlüssel im Schlüsselbund nicht lesbar – Eintrag „") + vapidItem +
+        keyTrouble_ = std::string("VAPID-Schlüssel in der Schlüsselablage nicht lesbar – Eintrag „") + vapidItem +
                       "“ bleibt unverändert, Web-Push sendet nicht";
         std::fprintf(stderr, "Web-Push: %s\n", keyTrouble_->c_str());
         return;

@@ -141,7 +141,7 @@ bool MeterStartSelfTest::run() {
         check(!alarms.commLost(), "Trennen von Hand verwirft den Ausfall (wie bisher)");
         monitor->start();
         monitor->disconnectByUser();
-        check(!monitor->isRunning(), "Knopf „Trennen“ (Fenster, Menüleiste): disconnectByUser trennt");
+        check(!monitor->isRunning(), "Knopf „Trennen“ (Fenster, Tray-Menü): disconnectByUser trennt");
     }
 
     journal(check);

@@ -625,8 +625,7 @@ bool HTTPWireSelfTest::run(const Check& check, const Note& note) {
                 });
             for (auto& c : clients) c.join();
             note("Gegenprobe altes Schließen: " + std::to_string(20 - ok) +
-                 "/20 abgeschnitten (macOS verwirft ungesendete Daten nicht wie Linux – maßgeblich ist der Lauf am "
-                 "Linux-Server)");
+                 "/20 abgeschnitten");
             stopOldServer(*old);
         }
     }

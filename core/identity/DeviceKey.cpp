@@ -32,7 +32,7 @@ std::optional<TrustBytes> loadDeviceKeyFromKeychain(std::optional<std::string>& 
     if (!Keychain::contains(service, DeviceKey::keychainAccount)) return std::nullopt;  // first start
     auto stored = Keychain::get(service, DeviceKey::keychainAccount);
     if (stored && stored->size() == Ed25519::keySize && Ed25519::publicKey(*stored)) return *stored;
-    trouble = "Geräteschlüssel im Schlüsselbund nicht lesbar (" +
+    trouble = "Geräteschlüssel in der Schlüsselablage nicht lesbar (" +
               std::to_string(stored ? 0 : deviceKeyUnreadableStatus) + ") – Eintrag bleibt unverändert";
     return std::nullopt;
 }
@@ -65,7 +65,7 @@ DeviceKey::Loaded DeviceKey::loadOrCreate() {
     }
     result.privateKey = Ed25519::newPrivateKey();
     if (!result.trouble && !Keychain::set(keychainService(), keychainAccount, result.privateKey))
-        result.trouble = "Geräteschlüssel nicht im Schlüsselbund gespeichert (" +
+        result.trouble = "Geräteschlüssel nicht in der Schlüsselablage gespeichert (" +
                          std::to_string(deviceKeyUnreadableStatus) + ") – gilt nur bis zum Beenden";
     return result;
 }

@@ -19,6 +19,7 @@
 #include "Quorvantis/ui/power/PowerHub.h"
 #include "Quorvantis/ui/problems/ProblemsPage.h"
 #include "Quorvantis/ui/shell/HomePage.h"
+#include "Quorvantis/ui/shell/BuiltPages.h"
 #include "Quorvantis/ui/shell/NotBuiltPage.h"
 #include "Quorvantis/ui/shell/SidebarEntries.h"
 #include "Quorvantis/ui/shell/SidebarRow.h"
@@ -216,6 +217,8 @@ TEST_F(MainWindowFixture, EachEntryOpensItsPage) {
         for (const auto* child : window.currentPage()->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (child->isVisible()) ++visiblePages;
         EXPECT_EQ(visiblePages, 1) << entry.title;
+        // What links consult agrees with what the window builds.
+        EXPECT_EQ(pageIsBuilt(entry.page), qobject_cast<NotBuiltPage*>(window.currentPage()) == nullptr) << entry.title;
         switch (entry.page.kind) {
         case ModernPage::Case::home: EXPECT_NE(dynamic_cast<HomePage*>(window.currentPage()), nullptr); break;
         case ModernPage::Case::problems: EXPECT_NE(dynamic_cast<ProblemsPage*>(window.currentPage()), nullptr); break;

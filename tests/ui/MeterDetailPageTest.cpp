@@ -36,7 +36,7 @@ TEST(DetailPageRules, ButtonsFollowRunningRecordingAndMode) {
     EXPECT_EQ(detailpage::connectButton(true).label, "Trennen");
     EXPECT_EQ(detailpage::connectButton(true).symbol, "pause.fill");
     EXPECT_EQ(detailpage::connectButton(false).label, "Verbinden");
-    EXPECT_EQ(detailpage::connectButton(false).toolTip, "Abfrage starten (\u2318R)");
+    EXPECT_EQ(detailpage::connectButton(false).toolTip, "Abfrage starten (Ctrl+R)");
     EXPECT_EQ(detailpage::recordingButton(false, false).label, "Aufzeichnen");
     EXPECT_EQ(detailpage::recordingButton(true, false).label, "Aufzeichnung stoppen");
     EXPECT_EQ(detailpage::recordingButton(true, false).symbol, "stop.circle.fill");

@@ -52,7 +52,7 @@ TEST(StatusBarTexts, StatusLineFollowsTheStatus) {
         double interval;
         std::string text;
     } cases[] = {
-        {MeterStatus::idle(), 1.0, "Getrennt – ⌘R zum Verbinden"},
+        {MeterStatus::idle(), 1.0, "Getrennt – Ctrl+R zum Verbinden"},
         {MeterStatus::connecting(), 1.0, "Verbinde …"},
         {MeterStatus::online(), 1.0, "Online · Intervall 1 s"},
         {MeterStatus::online(), 0.5, "Online · Intervall 0,5 s"},
@@ -150,7 +150,7 @@ TEST_F(MeterViews, PageOpensOnTheStoredTabAndStoresTheChoice) {
     DeviceDetailView again(monitor);
     EXPECT_EQ(again.tab(), DetailTab::alarms);
     EXPECT_NE(qobject_cast<AlarmsView*>(again.content()), nullptr);
-    EXPECT_EQ(again.statusBar()->statusLabel()->text().toStdString(), "Getrennt – ⌘R zum Verbinden");
+    EXPECT_EQ(again.statusBar()->statusLabel()->text().toStdString(), "Getrennt – Ctrl+R zum Verbinden");
 
     UserDefaults::standard().set(DetailTabs::settingKey, "Unbekannt");
     EXPECT_EQ(DetailTabs::stored(), DetailTab::overview);

@@ -56,7 +56,7 @@ TEST(ModeMenuTest, StandaloneEntriesAndTheTwoWaysOfChoosingTheClient) {
 TEST(ManualWindowTest, WithoutTheManualShowsTheFallbackAndStillWritesAPDF) {
     ManualWindow window;
     EXPECT_EQ(window.windowTitle().toStdString(), "Quorvantis Handbuch");
-    EXPECT_TRUE(window.page()->toPlainText().startsWith("Das Handbuch liegt nur im App-Paket"));
+    EXPECT_TRUE(window.page()->toPlainText().startsWith("Das Handbuch liegt diesem Programm nicht bei"));
     const auto file = std::filesystem::temp_directory_path() / ("qv-handbuch-" + std::to_string(::getpid()) + ".pdf");
     EXPECT_TRUE(window.writePDF(QString::fromStdString(file.string())));
     std::filesystem::remove(file);

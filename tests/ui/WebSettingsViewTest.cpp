@@ -92,7 +92,7 @@ TEST_F(WebSettingsPage, ShowsTheQRCodeDevicesAndPinHints) {
                                        std::nullopt});
     loop.drain();
     view.refresh();
-    EXPECT_TRUE(labelWith(view, QStringLiteral("Mit iPhone-Kamera scannen (HTTPS)")));
+    EXPECT_TRUE(labelWith(view, QStringLiteral("Mit der Handy-Kamera scannen (HTTPS)")));
     EXPECT_TRUE(labelWith(view, QStringLiteral("https://buehne.example")));
     EXPECT_TRUE(labelWith(view, QStringLiteral("1 Gerät(e) angemeldet.")));
     EXPECT_TRUE(labelWith(view, QStringLiteral("iPad Bühne")));

@@ -24,9 +24,9 @@ ButtonLook recordingButton(bool recording, bool clientMode) {
 }
 
 ButtonLook connectButton(bool running) {
-    // The texts keep the command-key sign like the status line's; the shortcut itself is Ctrl+R here.
-    if (running) return {"Trennen", "pause.fill", "Abfrage stoppen (⌘R)"};
-    return {"Verbinden", "play.fill", "Abfrage starten (⌘R)"};
+    // The texts name the shortcut as the keyboard here has it, like the status line.
+    if (running) return {"Trennen", "pause.fill", "Abfrage stoppen (Ctrl+R)"};
+    return {"Verbinden", "play.fill", "Abfrage starten (Ctrl+R)"};
 }
 
 }  // namespace qv::detailpage

@@ -66,7 +66,7 @@ StatusBar::~StatusBar() = default;
 
 std::string StatusBar::statusText(const MeterStatus& status, double pollInterval) {
     switch (status.state) {
-    case MeterStatus::State::idle: return "Getrennt \u2013 \u2318R zum Verbinden";
+    case MeterStatus::State::idle: return "Getrennt \u2013 Ctrl+R zum Verbinden";
     case MeterStatus::State::connecting: return "Verbinde \u2026";
     case MeterStatus::State::online: return "Online \u00B7 Intervall " + plainNumber(pollInterval) + " s";
     case MeterStatus::State::error: break;

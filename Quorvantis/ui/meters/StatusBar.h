@@ -22,7 +22,7 @@ public:
     explicit StatusBar(std::shared_ptr<DeviceMonitor> monitor, QWidget* parent = nullptr);
     ~StatusBar() override;
 
-    // "Getrennt – ⌘R zum Verbinden", "Verbinde …", "Online · Intervall 0,5 s", or the error's text.
+    // "Getrennt – Ctrl+R zum Verbinden", "Verbinde …", "Online · Intervall 0,5 s", or the error's text.
     static std::string statusText(const MeterStatus& status, double pollInterval);
     // "OK 12 · Fehler 0".
     static std::string countsText(int ok, int errors);

@@ -61,8 +61,8 @@ QRScanSheet::QRScanSheet(QWidget* parent)
     column->addWidget(title);
 
     auto* hint = new QLabel(QStringLiteral(
-        "Den QR-Code aus dem Geräte-Konto (Kopplung → „Kopplungscode erzeugen“) vor die Kamera halten – etwa auf dem "
-        "iPhone oder iPad. Bilder werden nicht gespeichert."));
+        "Den QR-Code aus dem Geräte-Konto (Kopplung → „Kopplungscode erzeugen“) vor die Kamera halten – etwa auf einem "
+        "Handy oder Tablet. Bilder werden nicht gespeichert."));
     hint->setWordWrap(true);
     hint->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(hint);

@@ -39,7 +39,7 @@ public:
     ~QRScanner() override;
 
     static constexpr const char* noCameraText =
-        "Keine Kamera gefunden – iPhone in der Nähe (Continuity Camera) oder eine Kamera anschließen";
+        "Keine Kamera gefunden – eine Kamera (z. B. USB-Webcam) an diesen Rechner anschließen";
     static constexpr const char* foreignCodeText =
         "Kein Quorvantis-Kopplungscode – den QR-Code aus dem Geräte-Konto (Kopplung) zeigen";
     static QString cannotOpenText(const QString& cameraName);

@@ -226,7 +226,7 @@ void PowerOverviewView::refresh() {
         page->addWidget(title);
         auto* text = new QLabel(QStringLiteral(
             "Messgerät unten links hinzufügen. Tovrelindax-Verteiler und USB-USV erscheinen automatisch, sobald die "
-            "Überwachung läuft. Zum Ausprobieren: System → Simulatoren."));
+            "Überwachung läuft."));
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignHCenter);
         text->setForegroundRole(QPalette::PlaceholderText);

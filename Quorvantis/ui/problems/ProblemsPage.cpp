@@ -16,6 +16,7 @@
 #include "Quorvantis/problems/ProblemListRules.h"
 #include "Quorvantis/ui/problems/ProblemRow.h"
 #include "Quorvantis/ui/problems/UnifiedAckSheet.h"
+#include "Quorvantis/ui/shell/BuiltPages.h"
 #include "Quorvantis/ui/shell/QtText.h"
 
 namespace qv {
@@ -46,7 +47,7 @@ ProblemsPage::ProblemsPage(DeviceStore& store, const NetworkMonitor* net, GoToPa
     : QWidget(parent), store_(store), net_(net), go_(std::move(go)), picker_(new QButtonGroup(this)),
       showAckedBox_(new QCheckBox(QStringLiteral("bestätigte zeigen"))),
       batch_(new QPushButton(QStringLiteral("Alle bestätigen …"))), body_(new QStackedWidget), list_(new QListWidget),
-      footer_(new QWidget) {
+      footer_(new QWidget), open_(new QPushButton(QStringLiteral("Öffnen"))) {
     setWindowTitle(QStringLiteral("Probleme"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -99,13 +100,15 @@ ProblemsPage::ProblemsPage(DeviceStore& store, const NetworkMonitor* net, GoToPa
     footerLayout->addWidget(problemsDivider());
     auto* footerRow = new QHBoxLayout;
     footerRow->setContentsMargins(10, 10, 10, 10);
-    auto* hint = new QLabel(
-        QStringLiteral("Doppelklick öffnet den Bereich · Verlauf und Wartung je Gerät: Netzwerk → Probleme"));
+    // The history per device lives in the network area; while that is not built the hint stops short of it.
+    auto* hint = new QLabel(pageIsBuilt(ModernPage::Case::network)
+                                ? QStringLiteral("Doppelklick öffnet den Bereich · Verlauf und Wartung je Gerät: "
+                                                 "Netzwerk → Probleme")
+                                : QStringLiteral("Doppelklick öffnet den Bereich"));
     hint->setStyleSheet(QStringLiteral("color: #8a8a8a; font-size: 11px;"));
-    auto* open = new QPushButton(QStringLiteral("Öffnen"));
     footerRow->addWidget(hint);
     footerRow->addStretch();
-    footerRow->addWidget(open);
+    footerRow->addWidget(open_);
     footerLayout->addLayout(footerRow);
     layout->addWidget(footer_);
 
@@ -114,7 +117,10 @@ ProblemsPage::ProblemsPage(DeviceStore& store, const NetworkMonitor* net, GoToPa
             [this](int id) { setArea(ProblemListRules::filterOptions().at(static_cast<std::size_t>(id))); });
     connect(showAckedBox_, &QCheckBox::toggled, this, [this](bool on) { setShowAcked(on); });
     connect(batch_, &QPushButton::clicked, this, [this] { acknowledge(candidates_); });
-    connect(open, &QPushButton::clicked, this, [this] { go_(ModernPage::Case::network); });
+    connect(open_, &QPushButton::clicked, this, [this] {
+        if (const auto target = openTarget()) go_(*target);
+    });
+    connect(list_, &QListWidget::currentRowChanged, this, [this] { showOpenButton(); });
     connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { openEntry(list_->row(item)); });
     connect(list_, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) { showMenu(at); });
     refresh();
@@ -161,11 +167,23 @@ void ProblemsPage::refresh() {
         }
     }
     body_->setCurrentIndex(shown_.empty() ? 1 : 0);
+    showOpenButton();
 }
+
+std::optional<ModernPage> ProblemsPage::openTarget() const {
+    std::optional<std::size_t> selected;
+    if (list_->currentRow() >= 0) selected = static_cast<std::size_t>(list_->currentRow());
+    auto target = ProblemListRules::openTarget(shown_, selected);
+    if (target && !pageIsBuilt(*target)) return std::nullopt;
+    return target;
+}
+
+void ProblemsPage::showOpenButton() { open_->setVisible(openTarget().has_value()); }
 
 void ProblemsPage::openEntry(int row) {
     if (row < 0 || row >= static_cast<int>(shown_.size())) return;
-    go_(shown_[static_cast<std::size_t>(row)].page);
+    const auto& page = shown_[static_cast<std::size_t>(row)].page;
+    if (pageIsBuilt(page)) go_(page);
 }
 
 void ProblemsPage::showMenu(const QPoint& at) {
@@ -173,9 +191,11 @@ void ProblemsPage::showMenu(const QPoint& at) {
     if (row < 0 || row >= static_cast<int>(shown_.size())) return;
     const auto problem = shown_[static_cast<std::size_t>(row)];
     QMenu menu;
-    menu.addAction(QStringLiteral("Zum Bereich"), this, [this, problem] { go_(problem.page); });
+    if (pageIsBuilt(problem.page))
+        menu.addAction(QStringLiteral("Zum Bereich"), this, [this, problem] { go_(problem.page); });
     if (ProblemListRules::canAcknowledge(problem))
         menu.addAction(QStringLiteral("Bestätigen …"), this, [this, problem] { acknowledge({problem}); });
+    if (menu.isEmpty()) return;
     menu.exec(list_->viewport()->mapToGlobal(at));
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // The problem list page: the unified problem list of all areas, narrowed by area, with or without
-// acknowledged entries; a double click opens an entry's page, and entries are acknowledged one by
-// one or all open ones at once through the acknowledgement sheet.
+// acknowledged entries; a double click or "Öffnen" opens an entry's page (pages not built yet are
+// never offered), and entries are acknowledged one by one or all open ones at once through the
+// acknowledgement sheet.
 #include <QWidget>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,11 @@ public:
     QListWidget* list() const { return list_; }
     QPushButton* batchButton() const { return batch_; }
     QWidget* footer() const { return footer_; }
+    // "Öffnen": shown only while it leads to a built page.
+    QPushButton* openButton() const { return open_; }
+    // Where "Öffnen" leads now: the selected entry's page, else the first shown entry's; none when
+    // that page is not built.
+    std::optional<ModernPage> openTarget() const;
     QString pickerText(int index) const;
     // Opens the acknowledgement sheet for the batch (modal; returns when it closed).
     void acknowledge(std::vector<UnifiedProblem> batch);
@@ -44,6 +52,7 @@ public:
 private:
     void openEntry(int row);
     void showMenu(const QPoint& at);
+    void showOpenButton();
 
     DeviceStore& store_;
     const NetworkMonitor* net_;
@@ -58,6 +67,7 @@ private:
     QStackedWidget* body_;
     QListWidget* list_;
     QWidget* footer_;
+    QPushButton* open_;
 };
 
 }  // namespace qv

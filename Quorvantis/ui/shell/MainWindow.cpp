@@ -120,7 +120,7 @@ MainWindow::MainWindow(DeviceStore& store, NetworkMonitor* net, std::function<vo
     toolbar_->setMovable(false);
     auto* search = toolbar_->addAction(QStringLiteral("Suchen"));
     search->setShortcut(QKeySequence(QStringLiteral("Ctrl+K")));
-    search->setToolTip(QStringLiteral("Schnellsuche (⌘K)"));
+    search->setToolTip(QStringLiteral("Schnellsuche (Ctrl+K)"));
     connect(search, &QAction::triggered, this, [this] { showNotBuiltSheet(QStringLiteral("Schnellsuche")); });
     auto* bigScreen = new QToolButton;
     bigScreen->setText(QStringLiteral("Großbild"));

@@ -23,8 +23,9 @@ ManualWindow::ManualWindow(QWidget* parent) : QMainWindow(parent), page_(new QTe
                                   programFolder.filePath(QStringLiteral("../share/quorvantis/Handbuch.html"))})
         if (QFileInfo::exists(candidate)) manual = candidate;
     if (manual.isEmpty()) {
-        page_->setHtml(QStringLiteral("<p style='font-size:15px;padding:30px'>Das Handbuch liegt nur im App-Paket "
-                                      "(dist/Quorvantis.app) – bitte über build-app.sh bauen.</p>"));
+        page_->setHtml(QStringLiteral("<p style='font-size:15px;padding:30px'>Das Handbuch liegt diesem Programm "
+                                      "nicht bei: „Handbuch.html“ wird neben dem Programm und in "
+                                      "share/quorvantis/ der Installation gesucht.</p>"));
     } else {
         // Pictures and style sheets beside the manual load with it.
         page_->setSearchPaths({QFileInfo(manual).absolutePath()});

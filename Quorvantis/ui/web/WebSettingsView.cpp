@@ -154,7 +154,7 @@ QWidget* WebSettingsView::tailscaleSection() {
 }
 
 QWidget* WebSettingsView::addressSection() {
-    auto* box = new QGroupBox(QStringLiteral("Adressen für iPhone / Browser"));
+    auto* box = new QGroupBox(QStringLiteral("Adressen für Handy / Browser"));
     auto* layout = new QVBoxLayout(box);
     auto* row = new QHBoxLayout;
     row->setSpacing(20);
@@ -164,7 +164,8 @@ QWidget* WebSettingsView::addressSection() {
     left->addLayout(addressLines_);
     left->addWidget(webHint(QStringLiteral("FOH-Bildschirm (nur ansehen, Vollbild): Adresse + „/foh“")));
     left->addWidget(webHint(
-        QStringLiteral("iPhone: Adresse in Safari öffnen → Teilen → „Zum Home-Bildschirm“. Dann läuft sie wie eine App.")));
+        QStringLiteral("Handy: Adresse im Browser öffnen → „Zum Startbildschirm hinzufügen“ (iPhone: Teilen → „Zum "
+                       "Home-Bildschirm“). Dann läuft sie wie eine App.")));
     row->addLayout(left);
     row->addStretch();
     auto* right = new QVBoxLayout;
@@ -195,7 +196,7 @@ QWidget* WebSettingsView::addressSection() {
     layout->addLayout(form);
     layout->addWidget(webHint(QStringLiteral(
         "Für eigenen Zugang von außen – z. B. Reverse-Proxy (Caddy, nginx), Cloudflare Tunnel, Firmen-VPN oder eigene "
-        "Domain. Wird für QR-Code und Push-Absender verwendet. Push aufs iPhone braucht eine https://-Adresse mit "
+        "Domain. Wird für QR-Code und Push-Absender verwendet. Push aufs Handy braucht eine https://-Adresse mit "
         "gültigem Zertifikat. Tailscale ist dafür nicht nötig.")));
     if (ClientMode::active()) {
         layout->addWidget(new QLabel(QStringLiteral("Port: %1 – nur am Server änderbar").arg(WebServer::shared().config().port)));
@@ -267,7 +268,7 @@ QWidget* WebSettingsView::loginSection() {
     layout->addWidget(operatorsPublic_);
     layout->addWidget(webHint(QStringLiteral(
         "Leaderboard, MA-Protokoll und Befehls-Statistik zeigen MA-Benutzer mit ihren Befehlen und Zeiten. Aus "
-        "(Standard): nur nach PIN-Anmeldung bzw. am gekoppelten Rechner. Am Server auch: sudo quorvantis --bedienerdaten on|off")));
+        "(Standard): nur nach PIN-Anmeldung bzw. am gekoppelten Rechner.")));
     auto* logoutAll = new QPushButton(QStringLiteral("Alle Geräte abmelden"));
     connect(logoutAll, &QPushButton::clicked, this, [] {
         if (ClientMode::active()) {
@@ -281,7 +282,7 @@ QWidget* WebSettingsView::loginSection() {
 }
 
 QWidget* WebSettingsView::pushSection() {
-    auto* box = new QGroupBox(QStringLiteral("Push aufs iPhone (Web-App)"));
+    auto* box = new QGroupBox(QStringLiteral("Push aufs Handy (Web-App)"));
     auto* layout = new QVBoxLayout(box);
     webPushOn_ = new QCheckBox(QStringLiteral("Alarme als Web-Push senden"));
     connect(webPushOn_, &QCheckBox::toggled, this, [](bool on) {
@@ -312,8 +313,9 @@ QWidget* WebSettingsView::pushSection() {
     layout->addLayout(buttons);
     resultLines_ = new QVBoxLayout;
     layout->addLayout(resultLines_);
-    httpsWarning_ = webWarning(QStringLiteral("Web-Push braucht HTTPS: oben „HTTPS über tailscale serve“ einschalten, dann "
-                                              "die https-Adresse auf dem iPhone zum Home-Bildschirm hinzufügen."));
+    httpsWarning_ = webWarning(QStringLiteral("Web-Push braucht HTTPS: oben eine https://-Adresse eintragen (externe Adresse "
+                                              "oder Tailscale), dann die Web-App über diese Adresse auf dem Handy "
+                                              "zum Startbildschirm hinzufügen."));
     layout->addWidget(httpsWarning_);
     return box;
 }
@@ -400,8 +402,8 @@ void WebSettingsView::fillTailscale() {
             false, client ? QStringLiteral("Tailscale des Servers ist offline – die Web-App ist dann nur im lokalen Netz "
                                            "erreichbar.")
                           : QStringLiteral("Tailscale ist offline – das aktuelle Netz blockiert Tailscale (häufig in "
-                                           "Hallen-/Hotel-WLANs). Abhilfe: Rechner-WLAN mit dem iPhone-Hotspot bzw. einem "
-                                           "LTE-Router verbinden und das Show-Netz nur per Kabel nutzen – oder iPhone ins "
+                                           "Hallen-/Hotel-WLANs). Abhilfe: Rechner-WLAN mit dem Handy-Hotspot bzw. einem "
+                                           "LTE-Router verbinden und das Show-Netz nur per Kabel nutzen – oder Handy ins "
                                            "selbe WLAN wie der Rechner und die LAN-Adresse unten verwenden.")));
     } else if (tailscale.online == true) {
         QString line = QStringLiteral("Tailscale online");
@@ -430,7 +432,7 @@ void WebSettingsView::fillTailscale() {
     tailscaleLines_->addWidget(serve);
     tailscaleLines_->addWidget(webHint(
         QStringLiteral("Stellt die Web-App mit gültigem Zertifikat unter https://%1 bereit – nur für Geräte in deinem "
-                       "Tailnet. Ein möglicher Weg für Push aufs iPhone (alternativ: eigene externe HTTPS-Adresse). Ändert "
+                       "Tailnet. Ein möglicher Weg für Push aufs Handy (alternativ: eigene externe HTTPS-Adresse). Ändert "
                        "die Tailscale-Konfiguration %2 (Port 443).")
             .arg(tailscale.dnsName ? webText(*tailscale.dnsName) : QStringLiteral("…"))
             .arg(client ? QStringLiteral("des Servers") : QStringLiteral("dieses Rechners"))));
@@ -476,7 +478,7 @@ void WebSettingsView::fillAddresses() {
     const QImage code = target ? webQRCode(*target) : QImage();
     if (!code.isNull()) {
         qrImage_->setPixmap(QPixmap::fromImage(code.scaled(150, 150, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
-        qrHint_->setText(QStringLiteral("Mit iPhone-Kamera scannen (HTTPS)"));
+        qrHint_->setText(QStringLiteral("Mit der Handy-Kamera scannen (HTTPS)"));
     } else {
         qrImage_->setPixmap({});
         qrImage_->setText(QStringLiteral("▦"));
@@ -498,8 +500,8 @@ void WebSettingsView::fillPush() {
     }
     const auto& list = WebPush::shared().pushSubscriptions();
     deviceCount_->setText(QStringLiteral(
-        "%1 Gerät(e) angemeldet. Anmeldung in der Web-App unter „Mehr → Benachrichtigungen“ (nur über HTTPS und wenn "
-        "die Web-App auf dem Home-Bildschirm liegt, iOS 16.4+). „Behoben“ wie unter „Push-Benachrichtigungen“. Zeigt ein "
+        "%1 Gerät(e) angemeldet. Web-Push erreicht Handys nur über HTTPS, iPhones erst, wenn die Web-App auf dem "
+        "Home-Bildschirm liegt (iOS 16.4+). Zeigt ein "
         "Rechner-Client die Meldungen schon als Mitteilung, bekommt die Web-App auf demselben Rechner keinen Web-Push dazu.")
                               .arg(list.size()));
     webClear(deviceLines_);

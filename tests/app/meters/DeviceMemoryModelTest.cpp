@@ -98,6 +98,8 @@ TEST_F(DeviceMemoryModelTest, RefusedConnectionWaitsThenRetriesThenReports) {
     memory->scan(1);
     ASSERT_TRUE(settled());
     EXPECT_EQ(memory->error, DeviceMemoryModel::waitingText);
+    // What may block the way on this computer is its firewall; there is no permission prompt to allow.
+    EXPECT_EQ(memory->error, "Warte auf Netzwerkzugriff … (ggf. Firewall dieses Rechners prüfen)");
     loop.advance(Seconds(4));
     ASSERT_TRUE(settled());
     ASSERT_TRUE(memory->error);

@@ -1,8 +1,14 @@
 // The problem list page's rules: filter labels and matches, visible entries, batch candidates,
-// the caption line and the acknowledgement sheet's texts.
+// the page "Öffnen" leads to, the caption line and the acknowledgement sheet's texts.
 #include "Quorvantis/problems/ProblemListRules.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Quorvantis/base/ModernPage.h"
 
 namespace qv {
 namespace {
@@ -51,6 +57,37 @@ TEST(ProblemListRules, FilterLabelsVisibleEntriesAndBatchCandidates) {
     EXPECT_TRUE(ProblemListRules::offersBatch(ProblemListRules::batchCandidates(list, "Alle")));
     EXPECT_FALSE(ProblemListRules::canAcknowledge(list[1]));  // no route
     EXPECT_FALSE(ProblemListRules::canAcknowledge(list[3]));  // already acknowledged
+}
+
+// "Öffnen" follows the entry, not a fixed area: a power problem opens its meter, never the network area.
+TEST(ProblemListRules, OpenTargetIsTheSelectedOrFirstEntrysPage) {
+    const std::string meterID = "6F1C2A3B-4D5E-4F60-8172-8394A5B6C7D8";
+    auto power = entry("power", UnifiedProblem::Area::power, false, true);
+    power.page = ModernPage::meter(meterID);
+    auto unassigned = entry("board", UnifiedProblem::Area::power, false, false);
+    unassigned.page = ModernPage::Case::power;
+    auto net = entry("net", UnifiedProblem::Area::network, false, true);
+    net.page = ModernPage::Case::network;
+    const struct {
+        const char* what;
+        std::vector<UnifiedProblem> shown;
+        std::optional<std::size_t> selected;
+        std::optional<ModernPage> expected;
+    } cases[] = {
+        {"empty list", {}, std::nullopt, std::nullopt},
+        {"power first, none selected", {power, net}, std::nullopt, ModernPage::meter(meterID)},
+        {"power selected below a network entry", {net, power}, std::size_t{1}, ModernPage::meter(meterID)},
+        {"power without a meter", {unassigned}, std::nullopt, ModernPage(ModernPage::Case::power)},
+        {"network selected", {power, net}, std::size_t{1}, ModernPage(ModernPage::Case::network)},
+        {"selection past the end", {power}, std::size_t{3}, ModernPage::meter(meterID)},
+    };
+    for (const auto& c : cases) {
+        const auto target = ProblemListRules::openTarget(c.shown, c.selected);
+        EXPECT_EQ(target.has_value(), c.expected.has_value()) << c.what;
+        if (target && c.expected) {
+            EXPECT_EQ(*target, *c.expected) << c.what;
+        }
+    }
 }
 
 TEST(ProblemListRules, CaptionLeavesEmptyPartsOut) {

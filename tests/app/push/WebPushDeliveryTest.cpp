@@ -266,7 +266,7 @@ TEST_F(WebPushBroadcast, AStoredKeyThatCannotBeReadIsNeverReplaced) {
     const PushBrowser browser;
     const auto item = Keychain::root() / WebPush::keychainService / WebPush::vapidItem;
     const std::string trouble =
-        "VAPID-Schlüssel im Schlüsselbund nicht lesbar – Eintrag „web.vapid“ bleibt unverändert, Web-Push sendet nicht";
+        "VAPID-Schlüssel in der Schlüsselablage nicht lesbar – Eintrag „web.vapid“ bleibt unverändert, Web-Push sendet nicht";
     const std::pair<const char*, std::function<void()>> damages[] = {
         {"too short", [] { Keychain::set(WebPush::keychainService, WebPush::vapidItem, Keychain::Bytes(31, 7)); }},
         {"no valid scalar", [] { Keychain::set(WebPush::keychainService, WebPush::vapidItem, Keychain::Bytes(32, 0)); }},

@@ -25,7 +25,7 @@ TEST(DamagedPushKeyProgram, UnreadableKeyIsReportedAndNeverReplaced) {
     std::ofstream(item, std::ios::binary) << damaged;
 
     qvtest::ProgramProcess program(home, {"DISPLAY=", "WAYLAND_DISPLAY="});
-    const std::string said = "Web-Push: VAPID-Schlüssel im Schlüsselbund nicht lesbar – Eintrag „web.vapid“ bleibt "
+    const std::string said = "Web-Push: VAPID-Schlüssel in der Schlüsselablage nicht lesbar – Eintrag „web.vapid“ bleibt "
                              "unverändert, Web-Push sendet nicht";
     ASSERT_TRUE(qvtest::waitFor([&] { return program.output().find(said) != std::string::npos; }, 20s)) << program.output();
     EXPECT_TRUE(qvtest::waitFor([&] { return program.output().find("ohne Bildschirm") != std::string::npos; }, 20s))

@@ -49,7 +49,7 @@ TEST(TrustProgram, DamagedDeviceKeyIsReportedAndKept) {
     fs::create_directories(item.parent_path());
     std::ofstream(item, std::ios::binary) << std::string(31, 'k');
     qvtest::ProgramProcess program(home, {"DISPLAY=", "WAYLAND_DISPLAY="});
-    const std::string expected = "Geräteschlüssel im Schlüsselbund nicht lesbar (0) – Eintrag bleibt unverändert";
+    const std::string expected = "Geräteschlüssel in der Schlüsselablage nicht lesbar (0) – Eintrag bleibt unverändert";
     ASSERT_TRUE(qvtest::waitFor([&] { return program.output().find(expected) != std::string::npos; }, 20s)) << program.output();
     EXPECT_EQ(program.terminate(SIGTERM, 10s), 0);
     EXPECT_EQ(fileContent(item), std::string(31, 'k'));

@@ -174,7 +174,7 @@ TEST_F(DeviceKeyStore, DamagedKeychainItemIsKeptAndReported) {
     ::unsetenv("QUORVANTIS_DATA");
     ASSERT_TRUE(Keychain::set(DeviceKey::keychainService(), DeviceKey::keychainAccount, TrustBytes(31, 7)));
     const auto loaded = DeviceKey::loadOrCreate();
-    EXPECT_EQ(loaded.trouble, "Geräteschlüssel im Schlüsselbund nicht lesbar (0) – Eintrag bleibt unverändert");
+    EXPECT_EQ(loaded.trouble, "Geräteschlüssel in der Schlüsselablage nicht lesbar (0) – Eintrag bleibt unverändert");
     EXPECT_EQ(loaded.privateKey.size(), 32u);
     EXPECT_EQ(Keychain::get(DeviceKey::keychainService(), DeviceKey::keychainAccount), TrustBytes(31, 7));
 }

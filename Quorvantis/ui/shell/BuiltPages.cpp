@@ -1,0 +1,17 @@
+#include "Quorvantis/ui/shell/BuiltPages.h"
+
+namespace qv {
+
+bool pageIsBuilt(const ModernPage& page) {
+    using C = ModernPage::Case;
+    switch (page.kind) {
+    case C::home:
+    case C::problems:
+    case C::power:
+    case C::patch:
+    case C::meter: return true;
+    default: return false;
+    }
+}
+
+}  // namespace qv
