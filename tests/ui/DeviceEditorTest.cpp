@@ -352,25 +352,34 @@ TEST_F(DeviceEditorFixture, AMeterAddedToConnectAutomaticallyConnectsAtOnce) {
 }
 
 // At the editor's own size the result lies below the visible part of the form: when the test
-// ends, it is scrolled into view.
+// ends, its section is scrolled fully into view. Over TCP to a loopback port that refuses, and over
+// RS485 (the longest form) to a serial device that is not there.
 TEST_F(DeviceEditorFixture, TheTestResultIsScrolledIntoView) {
-    Device closed;
-    closed.host = "127.0.0.1";
-    closed.port = refusedLoopbackPort();
-    closed.timeout = 0.5;
-    DeviceEditorView editor(closed, true, {});
-    editor.show();
-    QCoreApplication::processEvents();
-    auto* scroll = editor.findChild<QScrollArea*>();
-    ASSERT_NE(scroll, nullptr);
-    ASSERT_GT(scroll->widget()->height(), scroll->viewport()->height()) << "the form fits without scrolling";
-    editor.testButton()->click();
-    ASSERT_TRUE(tested(editor));
-    ASSERT_EQ(editor.testOK(), std::optional<bool>(false));
-    ASSERT_TRUE(editor.testResult()->isVisible());
-    const QRect result(editor.testResult()->mapTo(scroll->viewport(), QPoint(0, 0)), editor.testResult()->size());
-    EXPECT_TRUE(scroll->viewport()->rect().contains(result))
-        << "result at " << result.y() << "–" << result.bottom() << ", viewport height " << scroll->viewport()->height();
+    Device tcp;
+    tcp.host = "127.0.0.1";
+    tcp.port = refusedLoopbackPort();
+    tcp.timeout = 0.5;
+    Device rtu;
+    rtu.kind = ConnectionKind::rtu;
+    rtu.serialPath = "/dev/ttyQVnichtvorhanden";
+    rtu.timeout = 0.5;
+    for (const auto& [name, meter] : {std::pair{"Modbus TCP", tcp}, std::pair{"RS485", rtu}}) {
+        SCOPED_TRACE(name);
+        DeviceEditorView editor(meter, true, {});
+        editor.show();
+        QCoreApplication::processEvents();
+        auto* scroll = editor.findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        ASSERT_GT(scroll->widget()->height(), scroll->viewport()->height()) << "the form fits without scrolling";
+        editor.testButton()->click();
+        ASSERT_TRUE(tested(editor));
+        ASSERT_EQ(editor.testOK(), std::optional<bool>(false));
+        auto* section = editor.testResult()->parentWidget();
+        ASSERT_TRUE(editor.testResult()->isVisible());
+        const QRect shown(section->mapTo(scroll->viewport(), QPoint(0, 0)), section->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+            << "result at " << shown.y() << "–" << shown.bottom() << ", viewport height " << scroll->viewport()->height();
+    }
 }
 
 }  // namespace
