@@ -166,7 +166,10 @@ std::optional<Device> DeviceStore::device(const std::optional<std::string>& id) 
 
 void DeviceStore::add(Device device) {
     devices_.push_back(normalized(std::move(device)));
+    const auto added = devices_.back();
     save();
+    // "Beim Start automatisch verbinden" means connected from now on, not only after the next start.
+    if (added.autoConnect) connectLocally(added.id);
     changed();
 }
 
@@ -174,10 +177,21 @@ void DeviceStore::update(const Device& device) {
     const auto k = key(device.id);
     const auto it = std::find_if(devices_.begin(), devices_.end(), [&](const Device& d) { return key(d.id) == k; });
     if (it == devices_.end()) return;
+    const bool switchedOn = !it->autoConnect && device.autoConnect;
     *it = normalized(device);
-    if (const auto m = monitors_.find(k); m != monitors_.end()) m->second->updateDevice(*it);
+    const auto updated = *it;
+    if (const auto m = monitors_.find(k); m != monitors_.end()) m->second->updateDevice(updated);
     save();
+    // Switching the setting on connects a meter that is not connected; one that runs keeps running.
+    if (switchedOn) connectLocally(updated.id);
     changed();
+}
+
+void DeviceStore::connectLocally(const std::string& id) {
+    // A client's meters are connected by its server once it has taken the list over; a tool never
+    // polls the meters it builds.
+    if (client_ || ToolMode::active()) return;
+    if (auto m = monitor(id)) m->start();
 }
 
 void DeviceStore::deleteDevice(const std::string& id) {

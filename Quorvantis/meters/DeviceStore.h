@@ -58,6 +58,7 @@ public:
     std::vector<std::shared_ptr<DeviceMonitor>> allMonitors();
     std::optional<Device> device(const std::optional<std::string>& id) const;
 
+    // Both connect the meter at once when its autoConnect is on (update: when it was switched on).
     void add(Device device);
     void update(const Device& device);
     // Removes the meter, its monitor, its per-meter settings and every dashboard reference to it.
@@ -94,6 +95,7 @@ private:
     void saveDashboards();
     void recountAlarms();
     void changed();
+    void connectLocally(const std::string& id);
     void removeFromDashboards(const std::string& id);
 
     const bool client_;

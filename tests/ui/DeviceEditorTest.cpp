@@ -1,7 +1,8 @@
 // The meter editor: the profile picker's order, the profile defaults (serial-only profiles switch to
 // Modbus RTU and pick a USB adapter), the footer sentences, the port and adapter entries with the
 // adapter hint, the bridge outcome, the save condition, and the form itself with its connection
-// test against the demo meter (simulated and over Modbus TCP on loopback) and against a closed port.
+// test against the demo meter (simulated and over Modbus TCP on loopback) and against a closed port,
+// whose result is scrolled into view; a meter added to connect automatically connects at once.
 #include "Quorvantis/ui/meters/DeviceEditorView.h"
 
 #include <QCheckBox>
@@ -9,11 +10,21 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCoreApplication>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <optional>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
 
 #include "NetCore/interfaces/NetInterface.h"
+#include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/ui/meters/DeviceEditorRules.h"
@@ -163,6 +174,19 @@ TEST(DeviceEditorRules, IntervalsSaveConditionAndBridgeOutcome) {
     EXPECT_EQ(d.name, "Verteiler 3");
 }
 
+// A loopback port that refuses: one the system just handed out and that was closed again.
+std::uint16_t refusedLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), length);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
 class DeviceEditorFixture : public ::testing::Test {
 protected:
     std::optional<qvtest::ClientModeGuard> clientMode;  // forced for each test, let go after it
@@ -299,6 +323,63 @@ TEST_F(DeviceEditorFixture, TheAddButtonOpensTheEditorAndSavingAddsTheMeter) {
     window.meterEditor()->saveButton()->click();
     EXPECT_EQ(store.devices().size(), before + 1);
     EXPECT_EQ(store.devices().back().kind, ConnectionKind::demo);
+}
+
+// Through the add button as a technician does it: the new meter is ticked "Beim Start automatisch
+// verbinden" and connects to the simulated meter on loopback without a restart.
+TEST_F(DeviceEditorFixture, AMeterAddedToConnectAutomaticallyConnectsAtOnce) {
+    ModbusTCPServer server(0, std::make_shared<DemoDevice>());
+    server.run();
+    DeviceStore store;
+    MainWindow window(store);
+    window.addMeterButton()->click();
+    auto* editor = window.meterEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->device().autoConnect);
+    editor->hostField()->setText(QStringLiteral("127.0.0.1"));
+    emit editor->hostField()->textEdited(editor->hostField()->text());
+    auto* port = editor->ethernetSection()->findChild<QSpinBox*>();
+    ASSERT_NE(port, nullptr);
+    port->setValue(server.port());
+    editor->saveButton()->click();
+    ASSERT_FALSE(store.devices().empty());
+    const auto monitor = store.monitor(store.devices().back().id);
+    ASSERT_TRUE(monitor);
+    EXPECT_TRUE(monitor->isRunning());
+    EXPECT_TRUE(loop.runUntil([&] { return monitor->status().state == MeterStatus::State::online; }, 15s))
+        << monitor->status().message;
+    monitor->stop();
+}
+
+// At the editor's own size the result lies below the visible part of the form: when the test
+// ends, its section is scrolled fully into view. Over TCP to a loopback port that refuses, and over
+// RS485 (the longest form) to a serial device that is not there.
+TEST_F(DeviceEditorFixture, TheTestResultIsScrolledIntoView) {
+    Device tcp;
+    tcp.host = "127.0.0.1";
+    tcp.port = refusedLoopbackPort();
+    tcp.timeout = 0.5;
+    Device rtu;
+    rtu.kind = ConnectionKind::rtu;
+    rtu.serialPath = "/dev/ttyQVnichtvorhanden";
+    rtu.timeout = 0.5;
+    for (const auto& [name, meter] : {std::pair{"Modbus TCP", tcp}, std::pair{"RS485", rtu}}) {
+        SCOPED_TRACE(name);
+        DeviceEditorView editor(meter, true, {});
+        editor.show();
+        QCoreApplication::processEvents();
+        auto* scroll = editor.findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        ASSERT_GT(scroll->widget()->height(), scroll->viewport()->height()) << "the form fits without scrolling";
+        editor.testButton()->click();
+        ASSERT_TRUE(tested(editor));
+        ASSERT_EQ(editor.testOK(), std::optional<bool>(false));
+        auto* section = editor.testResult()->parentWidget();
+        ASSERT_TRUE(editor.testResult()->isVisible());
+        const QRect shown(section->mapTo(scroll->viewport(), QPoint(0, 0)), section->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+            << "result at " << shown.y() << "–" << shown.bottom() << ", viewport height " << scroll->viewport()->height();
+    }
 }
 
 }  // namespace

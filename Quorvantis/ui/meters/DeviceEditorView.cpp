@@ -203,11 +203,11 @@ void DeviceEditorView::build() {
     sections->addWidget(resultSection_);
     sections->addStretch();
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(form);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll, 1);
+    scroll_ = new QScrollArea;
+    scroll_->setWidget(form);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll_, 1);
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(16, 16, 16, 16);
@@ -347,6 +347,7 @@ void DeviceEditorView::test() {
         testText_ = "Server kann das noch nicht (Update nötig)";
         testing_ = false;
         refresh();
+        revealTestResult();
         return;
     }
     QPointer<DeviceEditorView> self(this);
@@ -357,7 +358,15 @@ void DeviceEditorView::test() {
                                  self->testText_ = outcome.text;
                                  self->testing_ = false;
                                  self->refresh();
+                                 self->revealTestResult();
                              });
+}
+
+void DeviceEditorView::revealTestResult() {
+    // The result sits below the form's last section, usually out of sight at the editor's size.
+    // Its place is only known once the form has been laid out with it.
+    if (auto* layout = scroll_->widget()->layout()) layout->activate();
+    scroll_->ensureWidgetVisible(resultSection_);
 }
 
 void DeviceEditorView::fillPorts() {

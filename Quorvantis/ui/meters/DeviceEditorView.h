@@ -22,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 
 namespace qv {
@@ -85,6 +86,7 @@ private:
     void fillPorts();
     void fillAdapters();
     void clearTestResult();
+    void revealTestResult();  // scrolls the freshly shown result into view
 
     Device device_;
     bool isNew_;
@@ -127,6 +129,7 @@ private:
     QProgressBar* progress_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* save_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
 };
 
 }  // namespace qv

@@ -91,6 +91,11 @@ void SubMeterTile::present(const SubMeter& meter, const submetertile::Figures& f
     note_->setVisible(!figures.note.empty());
 
     auto* menu = menuButton_->menu();
+    // The figures arrive with every poll: the entries are only replaced when they differ, and not
+    // while the menu is open (it would lose its entries under the mouse); the next refresh after
+    // it has closed replaces them.
+    if (menuRunning_ == figures.running || menu->isVisible()) return;
+    menuRunning_ = figures.running;
     // An entry may be running right now (its command led to this refresh): let it finish first.
     for (auto* old : menu->actions()) {
         menu->removeAction(old);

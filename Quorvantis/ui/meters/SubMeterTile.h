@@ -6,6 +6,7 @@
 #include <QFrame>
 
 #include <functional>
+#include <optional>
 
 #include "Quorvantis/ui/meters/NumberText.h"
 #include "Quorvantis/ui/meters/SubMeterTileRules.h"
@@ -54,6 +55,7 @@ private:
     QGridLayout* rows_;
     QLabel* note_;
     QMessageBox* confirm_ = nullptr;
+    std::optional<bool> menuRunning_;  // the state the menu's entries were made for
 };
 
 }  // namespace qv

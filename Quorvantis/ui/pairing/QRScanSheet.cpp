@@ -1,5 +1,6 @@
 #include "Quorvantis/ui/pairing/QRScanSheet.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,6 +10,8 @@
 #include <QVBoxLayout>
 #include <QVideoFrame>
 #include <QVideoSink>
+
+#include <cstddef>
 
 #include "Quorvantis/ui/alarms/SymbolText.h"
 #include "Quorvantis/ui/pairing/QRScanner.h"
@@ -115,11 +118,21 @@ QString QRScanSheet::messageText() const { return message_->isHidden() ? QString
 void QRScanSheet::refresh() {
     viewfinder_->setVisible(!scanner_->running);
     cameraPicker_->parentWidget()->setVisible(scanner_->cameras.size() >= 2);
-    cameraPicker_->clear();
-    for (const auto& camera : scanner_->cameras) {
-        cameraPicker_->addItem(camera.description(), camera.id());
-        if (scanner_->cameraID == camera.id()) cameraPicker_->setCurrentIndex(cameraPicker_->count() - 1);
+    // Every code the camera sees redraws the sheet: the picker is only refilled when the cameras
+    // changed, and its open list is left alone.
+    bool sameCameras = cameraPicker_->count() == static_cast<int>(scanner_->cameras.size());
+    for (int i = 0; sameCameras && i < cameraPicker_->count(); ++i) {
+        const auto& camera = scanner_->cameras[static_cast<std::size_t>(i)];
+        sameCameras = cameraPicker_->itemData(i).toByteArray() == camera.id() &&
+                      cameraPicker_->itemText(i) == camera.description();
     }
+    if (!sameCameras) {
+        cameraPicker_->clear();
+        for (const auto& camera : scanner_->cameras) cameraPicker_->addItem(camera.description(), camera.id());
+    }
+    if (!sameCameras || !cameraPicker_->view()->isVisible())
+        for (int i = 0; i < cameraPicker_->count(); ++i)
+            if (scanner_->cameraID == cameraPicker_->itemData(i).toByteArray()) cameraPicker_->setCurrentIndex(i);
     message_->setVisible(scanner_->message.has_value());
     if (scanner_->message) message_->setText(QStringLiteral("\u25B2 ") + *scanner_->message);
 }

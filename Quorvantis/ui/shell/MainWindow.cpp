@@ -30,6 +30,7 @@
 #include "Quorvantis/ui/problems/ProblemsPage.h"
 #include "Quorvantis/ui/shell/HomePage.h"
 #include "Quorvantis/ui/shell/LivePage.h"
+#include "Quorvantis/ui/shell/OpenInteraction.h"
 #include "Quorvantis/ui/shell/ModeMenu.h"
 #include "Quorvantis/ui/shell/NotBuiltPage.h"
 #include "Quorvantis/ui/shell/QtText.h"
@@ -197,6 +198,12 @@ void MainWindow::scheduleRefresh() {
 
 void MainWindow::refreshNow() {
     refreshTimer_->stop();
+    // A redraw would close the menu, popup or field the user has open: the change stays pending
+    // and is drawn shortly after it has closed.
+    if (interactionOpen(page_)) {
+        refreshTimer_->start();
+        return;
+    }
     // A meter whose page is open and that was deleted: the power area takes its place.
     if (current_.kind == ModernPage::Case::meter && !store_.device(current_.id)) {
         go(ModernPage::Case::power);

@@ -52,7 +52,8 @@ public:
     QPushButton* addMeterButton() const { return addMeter_; }
     // The meter editor opened last (by the add button or a meter page's settings); none once closed.
     DeviceEditorView* meterEditor() const;
-    // Re-reads the engines now (otherwise shortly after a change).
+    // Re-reads the engines now (otherwise shortly after a change); while a menu, popup or text
+    // field of the page is open, shortly after it has closed.
     void refreshNow();
 
 protected:

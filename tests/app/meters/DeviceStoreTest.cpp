@@ -124,6 +124,60 @@ TEST_F(DeviceStoreTest, AutoConnectMetersStartUnlessToolModeIsOn) {
     for (const auto& m : quiet.allMonitors()) EXPECT_FALSE(m->isRunning());
 }
 
+// A meter added, or switched to connect automatically, connects at once: over Modbus TCP to the
+// simulated meter on loopback, where its first reads arrive. A client leaves that to its server,
+// a tool never polls.
+TEST_F(DeviceStoreTest, AutoConnectTakesEffectWhenAMeterIsAddedOrSwitchedOn) {
+    UserDefaults::standard().set(DeviceStore::demoRemovedKey, true);
+    struct Case {
+        const char* name;
+        bool autoConnect;
+        bool addedOff;  // added without the setting, then switched on by a change
+        bool client;
+        bool tool;
+        bool connects;
+    };
+    const std::vector<Case> cases = {
+        {"angelegt mit automatisch verbinden", true, false, false, false, true},
+        {"angelegt ohne", false, false, false, false, false},
+        {"nachträglich eingeschaltet", true, true, false, false, true},
+        {"Client: das macht der Server", true, false, true, false, false},
+        {"Werkzeug", true, false, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeterServer server;
+        clientMode->set(c.client);
+        ToolMode::setActive(c.tool);
+        actions.sent.clear();
+        DeviceStore store;
+        Device meter = tcpMeter(server.port(), 0.5, 0.5);
+        meter.autoConnect = c.autoConnect && !c.addedOff;
+        store.add(meter);
+        if (c.addedOff) {
+            EXPECT_FALSE(store.monitor(meter.id)->isRunning());
+            meter.autoConnect = true;
+            store.update(meter);
+        }
+        const auto monitor = store.monitor(meter.id);
+        ASSERT_TRUE(monitor);
+        if (c.connects) {
+            EXPECT_TRUE(waitFor([&] { return monitor->status().state == MeterStatus::State::online; }))
+                << monitor->status().message;
+            EXPECT_FALSE(server.meter().takeLog().empty());
+            // Saving again while it runs keeps the one connection.
+            store.update(store.device(meter.id).value());
+            EXPECT_TRUE(monitor->isRunning());
+        } else {
+            EXPECT_FALSE(monitor->isRunning());
+            EXPECT_TRUE(actions.sent.empty());
+        }
+        monitor->stop();
+        clientMode->set(false);
+        ToolMode::setActive(false);
+    }
+}
+
 TEST_F(DeviceStoreTest, ClientModeIgnoresTheStoredList) {
     storeJSON(DeviceStore::defaultsKey, list({demo("A", true)}));
     clientMode->set(true);
