@@ -227,6 +227,7 @@ void MainWindow::rebuildSidebar() {
                 row->show(entries[i]);
         sections_ = std::move(sections);
         entries_ = std::move(entries);
+        markSidebarSelection();
         return;
     }
     sections_ = std::move(sections);
@@ -263,6 +264,13 @@ void MainWindow::rebuildSidebar() {
     }
     for (std::size_t i = 0; i < entries_.size(); ++i)
         if (entries_[i].page == current_) sidebar_->setCurrentRow(rowOfEntry_[i]);
+    markSidebarSelection();
+}
+
+void MainWindow::markSidebarSelection() {
+    for (int i = 0; i < sidebar_->count(); ++i)
+        if (auto* row = qobject_cast<SidebarRow*>(sidebar_->itemWidget(sidebar_->item(i))))
+            row->setSelected(i == sidebar_->currentRow());
 }
 
 void MainWindow::go(const ModernPage& page) {
@@ -274,6 +282,7 @@ void MainWindow::go(const ModernPage& page) {
         for (std::size_t i = 0; i < entries_.size(); ++i)
             if (entries_[i].page == page) sidebar_->setCurrentRow(rowOfEntry_[i]);
     }
+    markSidebarSelection();
     if (page_) {
         // Out of sight at once: the deferred deletion may come after the next drawing.
         detail_->removeWidget(page_);
