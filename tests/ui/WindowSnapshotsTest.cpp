@@ -74,6 +74,16 @@ TEST(WindowSnapshotsCut, NamesTextsNotSeenInFull) {
     elided->setText(longText + QStringLiteral(" (gekürzt)"));
     cases.push_back({"elided", elided->text(), false});
 
+    // A list that cannot scroll sideways hides the end of a row wider than itself.
+    auto* list = placed(&window, new QScrollArea, QRect(0, 220, 120, 60));
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* row = new QWidget;
+    row->setFixedSize(300, line + 8);
+    auto* clippedRow = placed(row, new QLabel, QRect(0, 0, 300, line + 4));
+    clippedRow->setText(QStringLiteral("Temperatur, Auslastung, Traffic"));
+    list->setWidget(row);
+    cases.push_back({"clipped by a list", clippedRow->text(), true});
+
     // A scroll area: what lies below its viewport can be scrolled into sight.
     auto* area = placed(&window, new QScrollArea, QRect(200, 200, 190, 90));
     auto* content = new QWidget;

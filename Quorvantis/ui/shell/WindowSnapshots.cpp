@@ -44,11 +44,13 @@ void collectTexts(const QWidget* widget, std::ofstream& out) {
 }
 
 // The part of `widget` that its containers up to `window` leave in sight, in the widget's own
-// coordinates, and whether a scroll area's viewport took some of it: what a scroll area hides can
-// be scrolled into sight, what a container, a splitter or the window's edge hides cannot.
+// coordinates, and for each direction whether a scroll area that can scroll that way took some of
+// it: what such an area hides can be scrolled into sight, what a container, a splitter, a list
+// without that scroll bar or the window's edge hides cannot.
 struct SnapshotClip {
     QRect shown;
-    bool scrolled = false;
+    bool scrolledAcross = false;
+    bool scrolledDown = false;
 };
 
 SnapshotClip snapshotClip(const QWidget* widget, const QWidget* window) {
@@ -61,7 +63,12 @@ SnapshotClip snapshotClip(const QWidget* widget, const QWidget* window) {
         const QRect kept = before & container->rect();
         const auto* area = container->parentWidget() ? qobject_cast<const QAbstractScrollArea*>(container->parentWidget())
                                                      : nullptr;
-        if (kept != before && area && area->viewport() == container) clip.scrolled = true;
+        if (area && area->viewport() == container) {
+            if (kept.width() < before.width() && area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+                clip.scrolledAcross = true;
+            if (kept.height() < before.height() && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+                clip.scrolledDown = true;
+        }
         clip.shown = kept.isEmpty() ? QRect() : kept.translated(-origin);
         if (clip.shown.isEmpty()) break;
     }
@@ -95,14 +102,15 @@ std::vector<std::string> WindowSnapshots::cutTexts(const QWidget& window) {
         const auto clip = snapshotClip(child, &window);
         // Wholly out of sight: scrolled away is fine; pushed out of its container or the window is not.
         if (clip.shown.isEmpty()) {
-            if (!clip.scrolled) out.push_back(text.toStdString());
+            if (!clip.scrolledAcross && !clip.scrolledDown) out.push_back(text.toStdString());
             continue;
         }
-        // What a splitter or a narrow scroll area hides at the side counts as cut; at the top or
-        // bottom only where no scroll area can bring it into sight.
+        // What a splitter or a narrow scroll area hides at the side counts as cut (as it always
+        // did: a page should fit its width); at the top or bottom only where nothing can scroll it
+        // into sight.
         int width = std::min(room.width(), clip.shown.width());
         int height = std::min(room.height(), metrics.height());
-        if (!clip.scrolled) height = std::min(height, clip.shown.height());
+        if (!clip.scrolledDown) height = std::min(height, clip.shown.height());
         // Too low when even the part above the baseline, the digits and capitals, has no room.
         if (metrics.horizontalAdvance(text) > width || height < metrics.ascent()) out.push_back(text.toStdString());
     }
