@@ -220,14 +220,14 @@ TEST_F(MainWindowFixture, SidebarReadsTheDemoMeterAndSimulatedNetworkDevices) {
     EXPECT_EQ(in.nodes, 2u);
     auto sections = SidebarEntries::of(in);
     EXPECT_EQ(entryTitled(sections, "Netzwerk")->badge, 1);
-    EXPECT_EQ(entryTitled(sections, "Strom")->subtitle, "1 Messgeräte · 0 Verteiler");
+    EXPECT_EQ(entryTitled(sections, "Strom")->subtitle, "1 Messgerät · 0 Verteiler");
 
     // Online, the demo meter's reading feeds the power entry.
     auto monitor = store.monitor(store.devices()[0].id);
     monitor->start();
     ASSERT_TRUE(loop.runUntil([&] { return monitor->status().state == MeterStatus::State::online; }, std::chrono::seconds(10)));
     const auto subtitle = *entryTitled(SidebarEntries::of(SidebarInputs::gather(store, &net)), "Strom")->subtitle;
-    EXPECT_NE(subtitle.find(" · 1 Einspeisungen"), std::string::npos) << subtitle;
+    EXPECT_NE(subtitle.find(" · 1 Einspeisung"), std::string::npos) << subtitle;
     EXPECT_NE(subtitle.find("W"), std::string::npos) << subtitle;
     monitor->stop();
 }
