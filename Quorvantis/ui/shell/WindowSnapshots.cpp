@@ -56,7 +56,7 @@ struct SnapshotClip {
 SnapshotClip snapshotClip(const QWidget* widget, const QWidget* window) {
     SnapshotClip clip{widget->rect()};
     QPoint origin;  // the widget's corner in the coordinates of the container reached so far
-    for (const QWidget* w = widget; w != window && w->parentWidget(); w = w->parentWidget()) {
+    for (const QWidget* w = widget; w != window && !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
         const QWidget* container = w->parentWidget();
         origin += w->pos();
         const QRect before = clip.shown.translated(origin);
@@ -83,7 +83,8 @@ std::vector<std::string> WindowSnapshots::cutTexts(const QWidget& window) {
         for (int i = 0; bar->isVisibleTo(&window) && i < bar->count(); ++i)
             if (bar->tabRect(i).right() >= bar->width()) out.push_back(bar->tabText(i).toStdString());
     for (const auto* child : window.findChildren<QWidget*>()) {
-        if (!child->isVisibleTo(&window) || child->width() <= 1) continue;
+        // A sheet open on the window is a window of its own, taken on its own.
+        if (child->window() != &window || !child->isVisibleTo(&window) || child->width() <= 1) continue;
         if (child->property("elides").toBool()) continue;  // draws what fits, ending in "…"
         QString text;
         QRect room;
