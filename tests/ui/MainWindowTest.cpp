@@ -251,8 +251,17 @@ TEST_F(MainWindowFixture, EachEntryOpensItsPage) {
         EXPECT_EQ(window.entries()[static_cast<std::size_t>(item->data(Qt::UserRole + 1).toInt())].page, entry.page);
         // Only the selected area row writes its texts for the selection background, and there its
         // subtitle stands out from the selection at 4.5:1 at least.
+        const QColor selection = window.sidebar()->palette().color(QPalette::Active, QPalette::Highlight);
         for (int r = 0; r < window.sidebar()->count(); ++r) {
-            auto* row = qobject_cast<SidebarRow*>(window.sidebar()->itemWidget(window.sidebar()->item(r)));
+            auto* widget = window.sidebar()->itemWidget(window.sidebar()->item(r));
+            if (auto* meterRow = qobject_cast<DeviceRow*>(widget)) {
+                EXPECT_EQ(meterRow->isSelected(), r == window.sidebar()->currentRow()) << entry.title << " row " << r;
+                if (!meterRow->isSelected()) continue;
+                meterRow->connectionLabel()->ensurePolished();
+                const QColor connection = meterRow->connectionLabel()->palette().color(QPalette::WindowText);
+                EXPECT_GE(SidebarRow::contrastRatio(connection, selection), 4.5) << entry.title;
+            }
+            auto* row = qobject_cast<SidebarRow*>(widget);
             if (!row) continue;
             EXPECT_EQ(row->isSelected(), r == window.sidebar()->currentRow()) << entry.title << " row " << r;
             if (!row->isSelected() || row->subtitle()->isHidden()) continue;

@@ -268,9 +268,11 @@ void MainWindow::rebuildSidebar() {
 }
 
 void MainWindow::markSidebarSelection() {
-    for (int i = 0; i < sidebar_->count(); ++i)
-        if (auto* row = qobject_cast<SidebarRow*>(sidebar_->itemWidget(sidebar_->item(i))))
-            row->setSelected(i == sidebar_->currentRow());
+    for (int i = 0; i < sidebar_->count(); ++i) {
+        auto* widget = sidebar_->itemWidget(sidebar_->item(i));
+        if (auto* row = qobject_cast<SidebarRow*>(widget)) row->setSelected(i == sidebar_->currentRow());
+        if (auto* row = qobject_cast<DeviceRow*>(widget)) row->setSelected(i == sidebar_->currentRow());
+    }
 }
 
 void MainWindow::go(const ModernPage& page) {
