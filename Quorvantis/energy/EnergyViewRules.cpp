@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <set>
 
+#include "core/foundation/CountText.h"
 #include "Quorvantis/sites/SiteFormat.h"
 
 namespace qv {
@@ -275,7 +276,7 @@ std::vector<EnergyHistoryRules::Point> EnergyHistoryRules::points(const EnergySe
 }
 
 std::string EnergyHistoryRules::archiveSummary(const EnergyArchiveStatus& status) {
-    auto text = "Archiv: " + std::to_string(status.days) + " Tage";
+    auto text = "Archiv: " + countText(status.days, "Tag", "Tage");
     if (status.oldest) text += " (ab " + *status.oldest + ")";
     text += fmt::format(" · {:.0f} MB", static_cast<double>(status.totalBytes) / 1'000'000);
     text += " · " + status.folder;
@@ -284,7 +285,7 @@ std::string EnergyHistoryRules::archiveSummary(const EnergyArchiveStatus& status
 }
 
 std::string EnergyHistoryRules::retentionLabel(std::int64_t days) {
-    return "Aufbewahrung " + std::to_string(days) + " Tage";
+    return "Aufbewahrung " + countText(days, "Tag", "Tage");
 }
 
 std::string EnergyHistoryRules::sizeLabel(std::int64_t megabytes) {

@@ -58,8 +58,9 @@ ProblemCall HostProblems::clock(const ProblemDevice& device, double clockOffset,
     auto call = ProblemCall::forDevice("host/clock/" + device.id, device, std::fabs(clockOffset) > 86400 && !isMAProduct,
                          NetSeverity::warning, 60, 0);
     call.text = [clockOffset] {
-        return "Uhr des Geräts weicht " + ProblemNumbers::whole(std::fabs(clockOffset) / 86400) +
-               " Tage ab \u2013 Uhrzeit stellen, Pufferbatterie prüfen";
+        const auto days = ProblemNumbers::whole(std::fabs(clockOffset) / 86400);
+        return "Uhr des Geräts weicht " + days + (days == "1" ? " Tag" : " Tage") +
+               " ab \u2013 Uhrzeit stellen, Pufferbatterie prüfen";
     };
     return call;
 }

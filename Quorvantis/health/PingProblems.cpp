@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/foundation/CountText.h"
 #include "Quorvantis/health/ProblemNumbers.h"
 
 namespace qv {
@@ -77,7 +78,7 @@ ProblemCall PingProblems::adaptersMissing(std::vector<std::string> adapterNames,
         std::string text = "Ausgewählte Adapter nicht verbunden: " + ProblemNumbers::join(names, ", ") +
                            " \u2013 Kabel oder Adapter prüfen";
         if (unreachableCount >= 1)
-            text += "; " + std::to_string(unreachableCount) + " Geräte ohne verbundenes Netz nicht erreichbar";
+            text += "; " + countText(unreachableCount, "Gerät", "Geräte") + " ohne verbundenes Netz nicht erreichbar";
         return text;
     };
     call.severity = NetSeverity::high;
@@ -95,7 +96,7 @@ ProblemCall PingProblems::adapterDown(const std::string& adapterName, const std:
     call.text = [label, subnets = std::move(subnets), devicesBehind] {
         std::string text = label + " ohne Verbindung (" + ProblemNumbers::join(subnets, ", ") +
                            ") \u2013 Kabel, Adapter oder Switch-Port prüfen";
-        if (devicesBehind >= 1) text += "; " + std::to_string(devicesBehind) + " Geräte darüber nicht erreichbar";
+        if (devicesBehind >= 1) text += "; " + countText(devicesBehind, "Gerät", "Geräte") + " darüber nicht erreichbar";
         return text;
     };
     call.severity = NetSeverity::high;

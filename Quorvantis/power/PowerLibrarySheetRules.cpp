@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fmt/format.h>
 
+#include "core/foundation/AppLocale.h"
 #include "Quorvantis/patch/PatchStore.h"
 #include "Quorvantis/patch/PowerMemory.h"
 
@@ -17,8 +18,8 @@ long long librarySheetWhole(double value) {
     return static_cast<long long>(std::trunc(value));
 }
 
-// The shortest decimal text that reads back as the same value, always with a decimal point
-// ("12.0", "7.5").
+// The shortest decimal text that reads back as the same value, always with a fraction and, as
+// every shown number, a decimal comma ("12,0", "7,5").
 std::string librarySheetShortest(double value) {
     char buffer[64];
     const bool plain = value == 0 || (std::fabs(value) >= 1e-4 && std::fabs(value) < 1e16);
@@ -26,6 +27,7 @@ std::string librarySheetShortest(double value) {
                                       plain ? std::chars_format::fixed : std::chars_format::scientific);
     std::string text(buffer, result.ptr);
     if (std::isfinite(value) && text.find_first_of(".e") == std::string::npos) text += ".0";
+    std::replace(text.begin(), text.end(), '.', ',');
     return text;
 }
 
@@ -70,7 +72,7 @@ std::string wattsText(double watts) { return fmt::format("{} W", librarySheetWho
 
 std::string detail(const PowerLibrary::Entry& entry) {
     std::vector<std::string> parts{entry.confidenceText()};
-    if (entry.pf) parts.push_back(fmt::format("cos \u03C6 {:.2f}", *entry.pf));
+    if (entry.pf) parts.push_back("cos \u03C6 " + AppLocale::formatNumber(*entry.pf, 2));
     if (entry.connector) parts.push_back(*entry.connector);
     if (entry.retrieved) parts.push_back("Stand " + *entry.retrieved);
     std::string text;

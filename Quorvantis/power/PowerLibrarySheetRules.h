@@ -36,7 +36,7 @@ std::string typeCounts(const Group& group);  // "3 Lampen · 3 ohne W" or "3 Lam
 std::string ownText(const Group& group);     // "–" or "700 W"
 // The whole watts with " W", the fraction dropped ("649 W" for 649.9).
 std::string wattsText(double watts);
-// "Datenblatt · cos φ 0.90 · Stand 2024-03": the parts present, joined by " · ".
+// "Datenblatt · cos φ 0,90 · Stand 2024-03": the parts present, joined by " · ".
 std::string detail(const PowerLibrary::Entry& entry);
 // The detail line warns (orange) unless the value comes from a data sheet.
 bool detailWarns(const PowerLibrary::Entry& entry);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/foundation/AppLocale.h"
+#include "core/foundation/CountText.h"
 #include "NetCore/snmpdevices/UPSStatus.h"
 #include "Quorvantis/meters/Device.h"
 #include "Quorvantis/meters/MeterStatus.h"
@@ -54,11 +56,16 @@ std::string meterStatusLine(const MeterStatus& status) {
 }
 
 std::string alarmLine(int activeAlarms) {
-    return activeAlarms >= 1 ? fmt::format("{} aktive Alarme", activeAlarms) : std::string();
+    return activeAlarms >= 1 ? countText(activeAlarms, "aktiver Alarm", "aktive Alarme") : std::string();
 }
 
 std::string voltageLine(double l1, double l2, double l3, double hertz) {
-    return fmt::format("{:.0f}/{:.0f}/{:.0f} V · {:.2f} Hz", l1, l2, l3, hertz);
+    return AppLocale::formatNumber(l1, 0) + "/" + AppLocale::formatNumber(l2, 0) + "/" + AppLocale::formatNumber(l3, 0) +
+           " V · " + AppLocale::formatNumber(hertz, 2) + " Hz";
+}
+
+std::string phaseAmpsText(double amps) {
+    return AppLocale::formatNumber(amps, 1) + " A";
 }
 
 bool rackIsLive(double ageSeconds) { return ageSeconds < 10; }

@@ -34,10 +34,12 @@ bool meterIsSimulated(const Device& device);
 std::optional<StatusLevel> meterLevel(const MeterStatus& status, int activeAlarms);
 // The line of a meter that is not online: "getrennt", "connecting", "error(\"…\")".
 std::string meterStatusLine(const MeterStatus& status);
-// "2 aktive Alarme"; empty for none.
+// "2 aktive Alarme", "1 aktiver Alarm"; empty for none.
 std::string alarmLine(int activeAlarms);
-// "230/231/229 V · 50.00 Hz" from the meter's values (missing ones count as 0).
+// "230/231/229 V · 50,00 Hz" from the meter's values (missing ones count as 0).
 std::string voltageLine(double l1, double l2, double l3, double hertz);
+// A phase current beside its bar: "13,7 A".
+std::string phaseAmpsText(double amps);
 // A board heard under 10 s ago: ok or warn (with problems); else bad.
 StatusLevel rackLevel(double ageSeconds, std::size_t problems);
 bool rackIsLive(double ageSeconds);

@@ -1,5 +1,6 @@
 #include "core/identity/QVTimeSource.h"
 
+#include "core/foundation/CountText.h"
 #include "core/identity/QVClock.h"
 #include "core/identity/PrivateFolder.h"
 #include "platform/AtomicFile.h"
@@ -172,8 +173,9 @@ std::optional<QVTimeSource::Change> QVTimeSource::set(Clock::WallTime newTime, C
         }
         const double ahead = timeSourceSecondsBetween(newTime, hardFloorLocked());
         if (source == Source::client() && ahead > forwardSlack)
-            change.warning = "Uhr vom gekoppelten Client " + std::to_string(static_cast<long long>(ahead / 86'400)) +
-                             " Tage nach dem letzten sicheren Stand – Uhr des Rechners prüfen";
+            change.warning = "Uhr vom gekoppelten Client " +
+                             countText(static_cast<long long>(ahead / 86'400), "Tag", "Tage") +
+                             " nach dem letzten sicheren Stand – Uhr des Rechners prüfen";
         last_ = change;
         persist();
     }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -494,4 +495,41 @@ TEST(DesktopProgram, TheTableTabAndTheSubMeterPanel) {
                               "Start\n", "Laufzeit\n", "2 h 0 min\n", "Ø Leistung\n", "Kosten\n", "Live-Zählerstand\n"})
         EXPECT_NE(overview.find(shown), std::string::npos) << shown << "\n" << overview;
     EXPECT_NE(overview.find("\u00A0€\n"), std::string::npos) << overview;
+}
+
+// The meter page's "Live" tab at the window's first size, 1200 × 680: every one-line text fits
+// (the snapshot's list of cut texts names none of the page), and no value on the page or in the
+// power overview is written with a decimal point.
+TEST(DesktopProgram, TheLiveTabFitsTheFirstWindowSizeAndWritesGermanNumbers) {
+    VirtualDisplay display;
+    if (display.name().empty()) GTEST_SKIP() << "no virtual display (Xvfb) available here";
+    LoopbackMeter demo("Bühne links");
+    demo.device.id = "6F1C2A3B-4D5E-4F60-8172-8394A5B6C7D8";
+    ProgramHome home;
+    home.writeSettings({{"devices.v1", "[" + demo.device.toJSON().dump() + "]"}, {"detailTab", "Live"}});
+    const fs::path shots = home.root() / "bilder";
+    ProgramProcess program(home, {"DISPLAY=" + display.name(), "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=xcb",
+                                  "QUORVANTIS_SNAPSHOTS=" + shots.string(), "QUORVANTIS_SNAPSHOT_DELAY=4"});
+    ASSERT_TRUE(waitFor([&] { return fs::exists(shots / "fertig"); }, 90s)) << program.output();
+    const auto [byTitle, texts] = readSnapshots(shots);
+    ASSERT_TRUE(byTitle.count("Bühne links")) << program.output();
+    const auto& page = texts.at("Bühne links");
+    const QImage shot((shots / (byTitle.at("Bühne links") + ".png")).c_str());
+    EXPECT_EQ(shot.width(), 1200);
+    EXPECT_EQ(shot.height(), 680);
+    // The page is the live tab of a meter that answers: its values are there.
+    EXPECT_NE(page.find(" V"), std::string::npos) << page;
+    EXPECT_NE(page.find(" Hz"), std::string::npos) << page;
+
+    std::istringstream cut(fileText(shots / "abgeschnitten"));
+    for (std::string line; std::getline(cut, line);)
+        EXPECT_NE(line.rfind(byTitle.at("Bühne links") + ":", 0), 0u) << "cut on the live tab: " << line;
+
+    const std::regex dotDecimal(R"(\d\.\d+ (A|Hz|V|kW))");
+    for (const char* title : {"Bühne links", "Strom", "Übersicht"}) {
+        ASSERT_TRUE(texts.count(title)) << title;
+        std::smatch found;
+        EXPECT_FALSE(std::regex_search(texts.at(title), found, dotDecimal)) << title << ": " << found.str();
+    }
+    EXPECT_EQ(program.terminate(SIGTERM, 3s), std::optional<int>(0)) << program.output();
 }

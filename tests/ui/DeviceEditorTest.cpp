@@ -145,6 +145,15 @@ TEST(DeviceEditorRules, AdapterHintByHostAndChoice) {
         {{ten}, "192.168.1.50", "eth1", H{"192.168.1.50 liegt nicht im Subnetz von eth1 (10.0.0.0/8).", true}},
         {{ten}, "10.1.2.3", "eth1", std::nullopt},
         {{ten}, "192.168.1.50", "weg0", std::nullopt},
+        // A meter on this computer itself (a simulator) is reached over loopback: no subnet warning,
+        // neither automatic nor with an adapter chosen; the next address outside 127/8 still warns.
+        {{ethernet}, "127.0.0.1", "", std::nullopt},
+        {{}, "127.42.0.7", "", std::nullopt},
+        {{ethernet}, "127.0.0.1", "Ethernet", std::nullopt},
+        {{ten}, "127.255.255.254", "eth1", std::nullopt},
+        {{}, "128.0.0.1", "", H{"Kein Adapter im Subnetz dieser IP – Verbindung läuft über das Standard-Gateway.", true}},
+        {{ethernet}, "126.255.255.255", "Ethernet",
+         H{"126.255.255.255 liegt nicht im Subnetz von Ethernet (192.168.1.0/24).", true}},
     };
     for (const auto& c : cases) EXPECT_EQ(meditor::adapterHint(c.adapters, c.host, c.fixed), c.hint) << c.host << c.fixed;
     const auto entries = meditor::adapterEntries({ten}, "weg0");

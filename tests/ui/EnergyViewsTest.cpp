@@ -144,7 +144,7 @@ TEST_F(EnergyViews, HistorySheetDrawsTheDayAndExplainsWhatItCannotDraw) {
     ASSERT_TRUE(answered(loaded, 1));
     EXPECT_TRUE(sheet.showsChart());
     EXPECT_EQ(sheet.noteText().toStdString(), "Mittel je 5 min; Lücken (Gerät getrennt) bleiben offen.");
-    EXPECT_TRUE(sheet.archiveText().startsWith(QStringLiteral("Archiv: 1 Tage (ab 2026-01-30)")));
+    EXPECT_TRUE(sheet.archiveText().startsWith(QStringLiteral("Archiv: 1 Tag (ab 2026-01-30)")));
 
     sheet.setQuantity(qv::EnergyHistoryRules::Quantity::current);  // the archive holds no currents
     ASSERT_TRUE(answered(loaded, 2));

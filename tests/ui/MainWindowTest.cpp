@@ -4,8 +4,10 @@
 #include "Quorvantis/ui/shell/MainWindow.h"
 
 #include <QAction>
+#include <QColor>
 #include <QLabel>
 #include <QListWidget>
+#include <QPalette>
 #include <QPushButton>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -132,6 +134,42 @@ TEST(SidebarRules, AreaSubtitles) {
     EXPECT_EQ(SidebarEntries::networkSubtitle(on), "12 / 14 Geräte online");
 }
 
+// Counts of one take the singular: one meter, one feed, one site, one universe, one node, one device.
+TEST(SidebarRules, CountsOfOneAreSingular) {
+    struct Case {
+        std::size_t count;
+        std::string meters, feeds, sites, lighting, network;
+    };
+    const std::vector<Case> cases = {
+        {0, "0 Messgeräte · 1 Verteiler", "0,000 kW · 0 Einspeisungen", "FOH, Rovuzi Zavero, Hallenplan",
+         "0 Universen · 0 Nodes", "0 / 0 Geräte online"},
+        {1, "1 Messgerät · 1 Verteiler", "1,000 kW · 1 Einspeisung", "1 Standort · Hallenplan",
+         "1 Universum · 1 Node", "1 / 1 Gerät online"},
+        {2, "2 Messgeräte · 1 Verteiler", "2,000 kW · 2 Einspeisungen", "2 Standorte · Hallenplan",
+         "2 Universen · 2 Nodes", "2 / 2 Geräte online"},
+        {11, "11 Messgeräte · 1 Verteiler", "11,00 kW · 11 Einspeisungen", "11 Standorte · Hallenplan",
+         "11 Universen · 11 Nodes", "11 / 11 Geräte online"},
+    };
+    for (const auto& c : cases) {
+        SidebarInputs in;
+        in.meterCount = c.count;
+        in.boardCount = 1;
+        EXPECT_EQ(SidebarEntries::powerSubtitle(in), c.meters) << c.count;
+        if (c.count > 0) {
+            in.powerReadings.assign(c.count, PowerReading{1000.0, {1, 1, 1}, false});
+            in.powerUnit = PowerUnitMode::kw;
+            EXPECT_EQ(SidebarEntries::powerSubtitle(in), c.feeds) << c.count;
+        }
+        EXPECT_EQ(SidebarEntries::sitesSubtitle(c.count), c.sites) << c.count;
+        in.monitoring = true;
+        in.universes = c.count;
+        in.nodes = c.count;
+        in.onlineOfDevices = {c.count, c.count};
+        EXPECT_EQ(SidebarEntries::lightingSubtitle(in), c.lighting) << c.count;
+        EXPECT_EQ(SidebarEntries::networkSubtitle(in), c.network) << c.count;
+    }
+}
+
 TEST(SidebarRules, SectionsAndWhichToolsShow) {
     SidebarInputs in;
     in.meters = {{"M1", "Bühne links"}};
@@ -183,14 +221,14 @@ TEST_F(MainWindowFixture, SidebarReadsTheDemoMeterAndSimulatedNetworkDevices) {
     EXPECT_EQ(in.nodes, 2u);
     auto sections = SidebarEntries::of(in);
     EXPECT_EQ(entryTitled(sections, "Netzwerk")->badge, 1);
-    EXPECT_EQ(entryTitled(sections, "Strom")->subtitle, "1 Messgeräte · 0 Verteiler");
+    EXPECT_EQ(entryTitled(sections, "Strom")->subtitle, "1 Messgerät · 0 Verteiler");
 
     // Online, the demo meter's reading feeds the power entry.
     auto monitor = store.monitor(store.devices()[0].id);
     monitor->start();
     ASSERT_TRUE(loop.runUntil([&] { return monitor->status().state == MeterStatus::State::online; }, std::chrono::seconds(10)));
     const auto subtitle = *entryTitled(SidebarEntries::of(SidebarInputs::gather(store, &net)), "Strom")->subtitle;
-    EXPECT_NE(subtitle.find(" · 1 Einspeisungen"), std::string::npos) << subtitle;
+    EXPECT_NE(subtitle.find(" · 1 Einspeisung"), std::string::npos) << subtitle;
     EXPECT_NE(subtitle.find("W"), std::string::npos) << subtitle;
     monitor->stop();
 }
@@ -212,6 +250,28 @@ TEST_F(MainWindowFixture, EachEntryOpensItsPage) {
         auto* item = window.sidebar()->currentItem();
         ASSERT_NE(item, nullptr) << entry.title;
         EXPECT_EQ(window.entries()[static_cast<std::size_t>(item->data(Qt::UserRole + 1).toInt())].page, entry.page);
+        // Only the selected area row writes its texts for the selection background, and there its
+        // subtitle stands out from the selection at 4.5:1 at least.
+        const QColor selection = window.sidebar()->palette().color(QPalette::Active, QPalette::Highlight);
+        for (int r = 0; r < window.sidebar()->count(); ++r) {
+            auto* widget = window.sidebar()->itemWidget(window.sidebar()->item(r));
+            if (auto* meterRow = qobject_cast<DeviceRow*>(widget)) {
+                EXPECT_EQ(meterRow->isSelected(), r == window.sidebar()->currentRow()) << entry.title << " row " << r;
+                if (!meterRow->isSelected()) continue;
+                meterRow->connectionLabel()->ensurePolished();
+                const QColor connection = meterRow->connectionLabel()->palette().color(QPalette::WindowText);
+                EXPECT_GE(SidebarRow::contrastRatio(connection, selection), 4.5) << entry.title;
+            }
+            auto* row = qobject_cast<SidebarRow*>(widget);
+            if (!row) continue;
+            EXPECT_EQ(row->isSelected(), r == window.sidebar()->currentRow()) << entry.title << " row " << r;
+            if (!row->isSelected() || row->subtitle()->isHidden()) continue;
+            row->subtitle()->ensurePolished();
+            const QColor background = window.sidebar()->palette().color(QPalette::Active, QPalette::Highlight);
+            const QColor subtitle = row->subtitle()->palette().color(QPalette::WindowText);
+            EXPECT_GE(SidebarRow::contrastRatio(subtitle, background), 4.5) << entry.title << " " << subtitle.name().toStdString()
+                                                                            << " on " << background.name().toStdString();
+        }
         // The page left behind is out of sight at once, not only after its deferred deletion.
         int visiblePages = 0;
         for (const auto* child : window.currentPage()->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))

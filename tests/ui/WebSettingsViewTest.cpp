@@ -4,6 +4,8 @@
 #include "Quorvantis/ui/web/WebQRCode.h"
 
 #include <QCheckBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 
 #include "NetCore/webpush/WebPushCrypto.h"
@@ -143,6 +146,42 @@ TEST_F(WebSettingsPage, ATakenPortShowsTheErrorAndNotRunning) {
     config.enabled = false;
     WebServer::shared().setConfig(config);
     loop.drain();
+}
+
+// The PIN's eye button draws an eye (no character that needs an emoji font): its icon is there in
+// both states, each picture holds more than one colour, the two differ, and a click shows the PIN.
+TEST_F(WebSettingsPage, ThePinEyeButtonDrawsAnEye) {
+    WebSettingsView view;
+    view.show();
+    auto* eye = view.findChild<QPushButton*>(QStringLiteral("pinEye"));
+    ASSERT_NE(eye, nullptr);
+    ASSERT_FALSE(eye->icon().isNull());
+    auto distinctColours = [](const QImage& image) {
+        std::set<QRgb> colours;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
+        return colours.size();
+    };
+    const QImage hidden = eye->icon().pixmap(16, QIcon::Normal, QIcon::Off).toImage();
+    const QImage shown = eye->icon().pixmap(16, QIcon::Normal, QIcon::On).toImage();
+    EXPECT_GT(distinctColours(hidden), 1u);
+    EXPECT_GT(distinctColours(shown), 1u);
+    EXPECT_NE(hidden, shown);
+    // The button as drawn differs from the same button without its icon.
+    const QImage drawn = eye->grab().toImage();
+    const QIcon icon = eye->icon();
+    eye->setIcon(QIcon());
+    EXPECT_NE(drawn, eye->grab().toImage());
+    eye->setIcon(icon);
+
+    QLineEdit* pin = nullptr;
+    for (auto* field : view.findChildren<QLineEdit*>())
+        if (field->echoMode() == QLineEdit::Password) pin = field;
+    ASSERT_NE(pin, nullptr);
+    eye->click();
+    EXPECT_EQ(pin->echoMode(), QLineEdit::Normal);
+    eye->click();
+    EXPECT_EQ(pin->echoMode(), QLineEdit::Password);
 }
 
 // The Web Push switches edit the push settings; the warnings switch keeps its value while Web Push is

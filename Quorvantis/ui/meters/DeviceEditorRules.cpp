@@ -14,6 +14,13 @@ std::string editorPathTail(const std::string& path) { return std::filesystem::pa
 
 bool editorIsDottedIPv4(const std::string& text) { return NetInterface::ipToUInt32(text).has_value(); }
 
+// 127.0.0.0/8: this computer itself, reached over the loopback device whatever adapters there are,
+// so no adapter's subnet can be wrong for it.
+bool editorIsLoopback(const std::string& host) {
+    const auto ip = NetInterface::ipToUInt32(host);
+    return ip && (*ip >> 24) == 127;
+}
+
 // Address AND netmask equals host AND netmask, all three dotted IPv4.
 bool editorAdapterHoldsHost(const NetInterface& adapter, const std::string& host) {
     const auto address = NetInterface::ipToUInt32(adapter.address), mask = NetInterface::ipToUInt32(adapter.netmask),
@@ -105,7 +112,9 @@ std::optional<Hint> adapterHint(const std::vector<NetInterface>& adapters, const
                                 const std::string& interfaceName) {
     if (!interfaceName.empty()) {
         const auto fixed = std::find_if(adapters.begin(), adapters.end(), [&](const auto& a) { return a.name == interfaceName; });
-        if (fixed == adapters.end() || !editorIsDottedIPv4(host) || editorAdapterHoldsHost(*fixed, host)) return std::nullopt;
+        if (fixed == adapters.end() || !editorIsDottedIPv4(host) || editorIsLoopback(host) ||
+            editorAdapterHoldsHost(*fixed, host))
+            return std::nullopt;
         return Hint{host + " liegt nicht im Subnetz von " + fixed->displayName + " (" + fixed->subnet() + ").", true};
     }
     std::vector<const NetInterface*> candidates;
@@ -118,7 +127,7 @@ std::optional<Hint> adapterHint(const std::vector<NetInterface>& adapters, const
         for (const auto* c : candidates) names += (names.empty() ? "" : " / ") + c->displayName;
         return Hint{"Automatisch: " + names + " liegen im selben Subnetz – der Rechner nimmt einen davon. Besser fest wählen.", true};
     }
-    if (editorIsDottedIPv4(host))
+    if (editorIsDottedIPv4(host) && !editorIsLoopback(host))
         return Hint{"Kein Adapter im Subnetz dieser IP – Verbindung läuft über das Standard-Gateway.", true};
     return std::nullopt;
 }

@@ -1,9 +1,11 @@
 #include "Quorvantis/ui/meters/DeviceRow.h"
 
 #include "Quorvantis/ui/shell/ElidedLabel.h"
+#include "Quorvantis/ui/shell/SidebarRow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QVBoxLayout>
 
 #include "Quorvantis/alarms/AlarmEngine.h"
@@ -61,6 +63,16 @@ std::optional<std::string> DeviceRow::profileLine(const DeviceMonitor& monitor) 
     const auto profile = monitor.profile();
     if (profile.isJanitzaNative) return std::nullopt;
     return profile.displayName();
+}
+
+void DeviceRow::setSelected(bool selected) {
+    if (selected == selected_) return;
+    selected_ = selected;
+    const QString text = selected ? QStringLiteral("color: %1;").arg(SidebarRow::selectedTextColour(palette()).name())
+                                  : QString();
+    name_->setStyleSheet(text);
+    connection_->setStyleSheet(selected ? text : QStringLiteral("color: palette(mid);"));
+    profile_->setStyleSheet(selected ? text : QStringLiteral("color: palette(midlight);"));
 }
 
 std::optional<int> DeviceRow::badgeCount(int activeAlarms) {

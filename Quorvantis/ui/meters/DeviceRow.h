@@ -34,6 +34,10 @@ public:
     QLabel* profileLabel() const { return profile_; }
     QLabel* badge() const { return badge_; }
     QLabel* recordingMark() const { return recording_; }
+    // Marks the row as the sidebar's selected one (or not): on the selection background its name,
+    // connection and profile lines take the selection's text colour.
+    void setSelected(bool selected);
+    bool isSelected() const { return selected_; }
 
 private:
     void refresh();
@@ -48,6 +52,7 @@ private:
     QLabel* profile_;
     QLabel* badge_;
     QLabel* recording_;
+    bool selected_ = false;
 };
 
 }  // namespace qv

@@ -59,8 +59,9 @@ MinMaxPanel::MinMaxPanel(std::shared_ptr<DeviceMonitor> monitor, MinMaxSource so
     title->setStyleSheet(QStringLiteral("font-weight: 600;"));
     header->addWidget(title);
     source_line_->setStyleSheet(QStringLiteral("color: palette(mid);"));
-    header->addWidget(source_line_);
-    header->addStretch();
+    // The source sentence is long; it wraps rather than make the live page wider than the window.
+    source_line_->setWordWrap(true);
+    header->addWidget(source_line_, 1);
     busyLabel_ = new QLabel(QStringLiteral("…"));
     busyLabel_->hide();
     header->addWidget(busyLabel_);

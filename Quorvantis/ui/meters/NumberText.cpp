@@ -24,6 +24,9 @@ QFont scaledFont(const QFont& font, double scale) {
 
 NumberText::NumberText(double minimumScale, QWidget* parent)
     : QLabel(parent), minimumScale_(minimumScale), transition_(new QVariantAnimation(this)) {
+    // It fits its text itself (smaller, then ending in "…"); the snapshot's check of cut texts
+    // leaves such labels to their own drawing.
+    setProperty("elides", true);
     transition_->setStartValue(0.0);
     transition_->setEndValue(1.0);
     transition_->setDuration(transitionMilliseconds);

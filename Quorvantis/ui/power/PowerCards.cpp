@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/foundation/CountText.h"
 #include "NetCore/snmpdevices/UPSStatus.h"
 #include "Quorvantis/alarms/AlarmEngine.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
@@ -134,7 +135,7 @@ PhaseBars::PhaseBars(std::vector<double> currents, double scale, QWidget* parent
         grid->addWidget(new CapsuleBar(PowerCardRules::phaseFraction(current, scale),
                                        powerTintColour(PowerCardRules::phaseTint(current, scale, neutral)), 8),
                         i, 1);
-        auto* value = new QLabel(QString::asprintf("%.1f A", current));
+        auto* value = new QLabel(q(PowerCardRules::phaseAmpsText(current)));
         value->setMinimumWidth(62);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(value, i, 2);
@@ -187,7 +188,7 @@ CardFrame* makeRackCard(const TovrelindaxStore::RackState& state) {
     const auto reading = PowerReadings::rack(state);
     if (PowerCardRules::rackIsLive(age)) {
         const auto channels = state.data ? state.data->inputs.size() : 0;
-        card->content()->addLayout(powerValuesRow(reading, std::to_string(channels) + " Kanäle"));
+        card->content()->addLayout(powerValuesRow(reading, countText(static_cast<long long>(channels), "Kanal", "Kanäle")));
     } else {
         auto* away = new QLabel(QStringLiteral("nicht erreichbar"));
         away->setStyleSheet(QStringLiteral("color: %1;").arg(powerTintColour(PowerCardRules::Tint::red).name()));

@@ -234,6 +234,7 @@ void MainWindow::rebuildSidebar() {
                 row->show(entries[i]);
         sections_ = std::move(sections);
         entries_ = std::move(entries);
+        markSidebarSelection();
         return;
     }
     sections_ = std::move(sections);
@@ -270,6 +271,15 @@ void MainWindow::rebuildSidebar() {
     }
     for (std::size_t i = 0; i < entries_.size(); ++i)
         if (entries_[i].page == current_) sidebar_->setCurrentRow(rowOfEntry_[i]);
+    markSidebarSelection();
+}
+
+void MainWindow::markSidebarSelection() {
+    for (int i = 0; i < sidebar_->count(); ++i) {
+        auto* widget = sidebar_->itemWidget(sidebar_->item(i));
+        if (auto* row = qobject_cast<SidebarRow*>(widget)) row->setSelected(i == sidebar_->currentRow());
+        if (auto* row = qobject_cast<DeviceRow*>(widget)) row->setSelected(i == sidebar_->currentRow());
+    }
 }
 
 void MainWindow::go(const ModernPage& page) {
@@ -281,6 +291,7 @@ void MainWindow::go(const ModernPage& page) {
         for (std::size_t i = 0; i < entries_.size(); ++i)
             if (entries_[i].page == page) sidebar_->setCurrentRow(rowOfEntry_[i]);
     }
+    markSidebarSelection();
     if (page_) {
         // Out of sight at once: the deferred deletion may come after the next drawing.
         detail_->removeWidget(page_);

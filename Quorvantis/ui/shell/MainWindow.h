@@ -62,6 +62,8 @@ protected:
 private:
     void scheduleRefresh();
     void rebuildSidebar();
+    // Tells each area row whether it is the selected one, so it colours its texts for that background.
+    void markSidebarSelection();
     void watchMonitors();
     QWidget* makePage(const ModernPage& page);
     void showNotBuiltSheet(const QString& what);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
+#include "core/foundation/CountText.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/network/NetworkMonitor.h"
@@ -45,26 +46,28 @@ int SidebarEntries::problemsBadge(const std::vector<UnifiedProblem>& problems) {
 
 std::string SidebarEntries::sitesSubtitle(std::size_t siteCount) {
     if (siteCount == 0) return "FOH, Rovuzi Zavero, Hallenplan";
-    return fmt::format("{} Standorte \u00B7 Hallenplan", siteCount);
+    return countText(static_cast<long long>(siteCount), "Standort", "Standorte") + " \u00B7 Hallenplan";
 }
 
 std::string SidebarEntries::powerSubtitle(const SidebarInputs& in) {
     if (in.powerReadings.empty())
-        return fmt::format("{} Messger\u00E4te \u00B7 {} Verteiler", in.meterCount, in.boardCount);
+        return countText(static_cast<long long>(in.meterCount), "Messger\u00E4t", "Messger\u00E4te") + fmt::format(" \u00B7 {} Verteiler", in.boardCount);
     PowerReading sum;
     sum.amps = {0, 0, 0};
     for (const auto& r : in.powerReadings) sum = sum + r;
-    return PowerFormat::primary(sum, in.powerUnit) + fmt::format(" \u00B7 {} Einspeisungen", in.powerReadings.size());
+    return PowerFormat::primary(sum, in.powerUnit) + " \u00B7 " +
+           countText(static_cast<long long>(in.powerReadings.size()), "Einspeisung", "Einspeisungen");
 }
 
 std::string SidebarEntries::lightingSubtitle(const SidebarInputs& in) {
     if (!in.monitoring) return "\u00DCberwachung aus";
-    return fmt::format("{} Universen \u00B7 {} Nodes", in.universes, in.nodes);
+    return countText(static_cast<long long>(in.universes), "Universum", "Universen") + " \u00B7 " + countText(static_cast<long long>(in.nodes), "Node", "Nodes");
 }
 
 std::string SidebarEntries::networkSubtitle(const SidebarInputs& in) {
     if (!in.monitoring) return "\u00DCberwachung aus";
-    return fmt::format("{} / {} Ger\u00E4te online", in.onlineOfDevices.first, in.onlineOfDevices.second);
+    return fmt::format("{} / {} {} online", in.onlineOfDevices.first, in.onlineOfDevices.second,
+                       countNoun(static_cast<long long>(in.onlineOfDevices.second), "Ger\u00E4t", "Ger\u00E4te"));
 }
 
 std::vector<SidebarSection> SidebarEntries::of(const SidebarInputs& in) {

@@ -1,12 +1,14 @@
 #include "Quorvantis/ui/shell/WindowSnapshots.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
+#include <QRect>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -41,32 +43,86 @@ void collectTexts(const QWidget* widget, std::ofstream& out) {
     }
 }
 
-// One-line labels and buttons of the window whose text is wider than the room they have.
-void collectCutTexts(const QWidget* window, const std::string& name, std::ofstream& out) {
-    for (const auto* bar : window->findChildren<QTabBar*>())
-        for (int i = 0; bar->isVisible() && i < bar->count(); ++i)
-            if (bar->tabRect(i).right() >= bar->width()) out << name << ": " << bar->tabText(i).toStdString() << '\n';
-    for (const auto* child : window->findChildren<QWidget*>()) {
-        if (!child->isVisible() || child->width() <= 1) continue;
-        QString text;
-        int room = 0;
+// The part of `widget` that its containers up to `window` leave in sight, in the widget's own
+// coordinates, and for each direction whether a scroll area that can scroll that way took some of
+// it: what such an area hides can be scrolled into sight, what a container, a splitter, a list
+// without that scroll bar or the window's edge hides cannot.
+struct SnapshotClip {
+    QRect shown;
+    bool scrolledAcross = false;
+    bool scrolledDown = false;
+};
+
+SnapshotClip snapshotClip(const QWidget* widget, const QWidget* window) {
+    SnapshotClip clip{widget->rect()};
+    QPoint origin;  // the widget's corner in the coordinates of the container reached so far
+    for (const QWidget* w = widget; w != window && !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        const QWidget* container = w->parentWidget();
+        origin += w->pos();
+        const QRect before = clip.shown.translated(origin);
+        const QRect kept = before & container->rect();
+        const auto* area = container->parentWidget() ? qobject_cast<const QAbstractScrollArea*>(container->parentWidget())
+                                                     : nullptr;
+        if (area && area->viewport() == container) {
+            if (kept.width() < before.width() && area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+                clip.scrolledAcross = true;
+            if (kept.height() < before.height() && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+                clip.scrolledDown = true;
+        }
+        clip.shown = kept.isEmpty() ? QRect() : kept.translated(-origin);
+        if (clip.shown.isEmpty()) break;
+    }
+    return clip;
+}
+
+}  // namespace
+
+std::vector<std::string> WindowSnapshots::cutTexts(const QWidget& window) {
+    std::vector<std::string> out;
+    for (const auto* bar : window.findChildren<QTabBar*>())
+        for (int i = 0; bar->isVisibleTo(&window) && i < bar->count(); ++i)
+            if (bar->tabRect(i).right() >= bar->width()) out.push_back(bar->tabText(i).toStdString());
+    for (const auto* child : window.findChildren<QWidget*>()) {
+        // A sheet open on the window is a window of its own, taken on its own.
+        if (child->window() != &window || !child->isVisibleTo(&window) || child->width() <= 1) continue;
         if (child->property("elides").toBool()) continue;  // draws what fits, ending in "…"
+        QString text;
+        QRect room;
         if (const auto* label = qobject_cast<const QLabel*>(child); label && !label->wordWrap() &&
                                                                   label->textFormat() != Qt::RichText) {
             text = label->text();
-            room = label->contentsRect().width() - 2 * label->margin() - label->indent();
+            const int indent = std::max(0, label->indent());  // -1: none for a text label
+            room = label->contentsRect().adjusted(label->margin() + indent, label->margin(), -label->margin(),
+                                                  -label->margin());
         } else if (const auto* button = qobject_cast<const QAbstractButton*>(child)) {
             text = button->text();
-            room = button->width() - 8;
+            room = button->rect().adjusted(4, 0, -4, 0);
         }
         if (text.isEmpty() || text.contains('\n')) continue;
-        // What a splitter or a narrow scroll area hides at the side counts as cut, too; a text
-        // scrolled out of sight is not.
-        const auto shown = child->visibleRegion().boundingRect();
-        if (shown.isEmpty()) continue;
-        room = std::min(room, shown.width());
-        if (child->fontMetrics().horizontalAdvance(text) > room) out << name << ": " << text.toStdString() << '\n';
+        const auto metrics = child->fontMetrics();
+        const auto clip = snapshotClip(child, &window);
+        // Wholly out of sight: scrolled away is fine; pushed out of its container or the window is not.
+        if (clip.shown.isEmpty()) {
+            if (!clip.scrolledAcross && !clip.scrolledDown) out.push_back(text.toStdString());
+            continue;
+        }
+        // What a splitter or a narrow scroll area hides at the side counts as cut (as it always
+        // did: a page should fit its width); at the top or bottom only where nothing can scroll it
+        // into sight.
+        int width = std::min(room.width(), clip.shown.width());
+        int height = std::min(room.height(), metrics.height());
+        if (!clip.scrolledDown) height = std::min(height, clip.shown.height());
+        // Too low when even the part above the baseline, the digits and capitals, has no room.
+        if (metrics.horizontalAdvance(text) > width || height < metrics.ascent()) out.push_back(text.toStdString());
     }
+    return out;
+}
+
+namespace {
+
+// One-line labels and buttons of the window that it does not show in full, as "<NN>: text" lines.
+void collectCutTexts(const QWidget* window, const std::string& name, std::ofstream& out) {
+    for (const auto& text : WindowSnapshots::cutTexts(*window)) out << name << ": " << text << '\n';
 }
 
 void snapshotWindow(QWidget* window, const QWidget* page, const std::string& title,

@@ -5,9 +5,15 @@
 // (titled by its window title), then every tab of the settings window, and
 // writes "<NN>.png" (the window as drawn) and "<NN>.txt" (the entry's title, then every visible
 // text of the page, one per line) into the folder; "abgeschnitten" lists "<NN>: text" for every
-// one-line text that its label cannot show in full; with QUORVANTIS_SNAPSHOT_AGAIN (seconds) the
+// one-line text that its label cannot show in full (too narrow or too low for it, or clipped by a
+// container or the window's edge; a text a scroll area can scroll into sight does not count); with QUORVANTIS_SNAPSHOT_AGAIN (seconds) the
 // first meter's page once more after that pause, titled "<name> (später)"; finally an empty
 // "fertig". Without the variable nothing happens.
+#include <string>
+#include <vector>
+
+class QWidget;
+
 namespace qv {
 
 class MainWindow;
@@ -18,6 +24,10 @@ public:
 
     // Arms the snapshots for the window when the variable is set.
     static void armFromEnvironment(MainWindow& window);
+
+    // The one-line texts of tab bars, labels and buttons in `window` (shown) that are not seen in
+    // full, in widget order; labels that elide on purpose ("…") are left out.
+    static std::vector<std::string> cutTexts(const QWidget& window);
 };
 
 }  // namespace qv

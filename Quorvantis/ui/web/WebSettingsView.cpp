@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
@@ -24,6 +25,7 @@
 #include "Quorvantis/notify/PushService.h"
 #include "Quorvantis/push/WebPush.h"
 #include "Quorvantis/base/ClientMode.h"
+#include "Quorvantis/ui/web/PinEyeIcon.h"
 #include "Quorvantis/ui/web/WebQRCode.h"
 #include "Quorvantis/web/WebServer.h"
 
@@ -222,7 +224,10 @@ QWidget* WebSettingsView::loginSection() {
     pin_ = new QLineEdit;
     pin_->setEchoMode(QLineEdit::Password);
     row->addWidget(pin_);
-    auto* eye = new QPushButton(QStringLiteral("👁"));
+    auto* eye = new QPushButton;
+    eye->setObjectName(QStringLiteral("pinEye"));
+    eye->setIcon(pinEyeIcon(eye->palette().color(QPalette::ButtonText)));
+    eye->setToolTip(QStringLiteral("PIN zeigen"));
     eye->setCheckable(true);
     connect(eye, &QPushButton::toggled, this, [this](bool shown) {
         pin_->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);

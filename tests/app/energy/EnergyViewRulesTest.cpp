@@ -234,6 +234,9 @@ TEST(EnergyHistoryRules, RequestEndsNowAndArchiveSummaryShowsWhatIsKnown) {
     full.days = 12, full.oldest = "2024-05-20", full.totalBytes = 12'600'000, full.diskPercent = 41.6;
     EXPECT_EQ(EnergyHistoryRules::archiveSummary(full),
               "Archiv: 12 Tage (ab 2024-05-20) · 13 MB · /daten/Archiv · Platte 42 %");
+    qv::EnergyArchiveStatus oneDay = empty;
+    oneDay.days = 1, oneDay.oldest = "2024-05-20";
+    EXPECT_EQ(EnergyHistoryRules::archiveSummary(oneDay), "Archiv: 1 Tag (ab 2024-05-20) · 0 MB · /daten/Archiv");
 }
 
 TEST(LatestLoad, OnlyTheNewestTicketIsCurrent) {

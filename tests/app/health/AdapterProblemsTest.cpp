@@ -85,7 +85,7 @@ TEST_F(AdapterProblemsTest, ASelectedAdapterThatNeverWorkedIsMissingWithItsRole)
     const NetProblem* missing = health->problem("macadapter/fehlt");
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->text, "Ausgewählte Adapter nicht verbunden: Licht-Netz (Licht) – Kabel oder Adapter prüfen; "
-                             "1 Geräte ohne verbundenes Netz nicht erreichbar");
+                             "1 Gerät ohne verbundenes Netz nicht erreichbar");
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST(AdapterProgram, AnAdapterWithoutCarrierIsReported) {
     EXPECT_TRUE(waitFor(
         [&] {
             return adapterLogHas(log, "Rechner-Adapter: Bühnennetz ohne Verbindung (10.78.0.0/24) – Kabel, Adapter oder "
-                                      "Switch-Port prüfen; 1 Geräte darüber nicht erreichbar");
+                                      "Switch-Port prüfen; 1 Gerät darüber nicht erreichbar");
         },
         30s))
         << program.output();

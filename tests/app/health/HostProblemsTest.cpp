@@ -36,7 +36,7 @@ TEST(HostProblemsTest, TextsOfEveryHostProblem) {
         {"root partition at 97 %", HostProblems::partitionFull(device, "/", 97.0), "host/full/" + id + "//", "Pult FOH",
          "Partition / zu 97 % belegt", S::high, 60, 60},
         {"clock a day off", HostProblems::clock(device, 90000, false), "host/clock/" + id, "Pult FOH",
-         "Uhr des Geräts weicht 1 Tage ab \u2013 Uhrzeit stellen, Pufferbatterie prüfen", S::warning, 60, 0},
+         "Uhr des Geräts weicht 1 Tag ab \u2013 Uhrzeit stellen, Pufferbatterie prüfen", S::warning, 60, 0},
         {"clock behind", HostProblems::clock(device, -200000, false), "host/clock/" + id, "Pult FOH",
          "Uhr des Geräts weicht 2 Tage ab \u2013 Uhrzeit stellen, Pufferbatterie prüfen", S::warning, 60, 0},
         {"slow query", HostProblems::slowQuery(device, 4.25), "host/slow/" + id, "Pult FOH",

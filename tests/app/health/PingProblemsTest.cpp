@@ -38,7 +38,12 @@ TEST(PingProblemsTest, TextsOfEveryPingProblem) {
                                        1),
          "macadapter/fehlt", "Rechner-Adapter",
          "Ausgewählte Adapter nicht verbunden: Licht-Netz (Licht), en7" + adapterAdvice +
-             "; 1 Geräte ohne verbundenes Netz nicht erreichbar",
+             "; 1 Gerät ohne verbundenes Netz nicht erreichbar",
+         S::high, 0, 5},
+        {"one adapter and three unreachable devices",
+         PingProblems::adaptersMissing({PingProblems::adapterName("", "en5", std::nullopt)}, 3), "macadapter/fehlt",
+         "Rechner-Adapter",
+         "Ausgewählte Adapter nicht verbunden: en5" + adapterAdvice + "; 3 Geräte ohne verbundenes Netz nicht erreichbar",
          S::high, 0, 5},
         {"all adapters connected", PingProblems::adaptersMissing({}, 0), "macadapter/fehlt", "Rechner-Adapter",
          "Ausgewählte Adapter nicht verbunden: " + adapterAdvice, S::high, 0, 5, std::nullopt, false},

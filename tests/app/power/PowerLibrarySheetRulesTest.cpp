@@ -143,16 +143,17 @@ TEST_F(PowerLibrarySheetRules, DetailAndTooltipOfAProposal) {
     bare.inrushA = 7.5;
     bare.note = "Schätzwert";
 
+    // Numbers in the detail line and the tooltip carry the decimal comma, as every shown number.
     const struct {
         const Entry* entry;
         const char* detail;
         bool warns;
         const char* help;
     } cases[] = {
-        {&full, "Datenblatt \u00B7 cos \u03C6 0.90 \u00B7 Stand 2024-03", false, "GLP impression X5\nmax. 649 W"},
+        {&full, "Datenblatt \u00B7 cos \u03C6 0,90 \u00B7 Stand 2024-03", false, "GLP impression X5\nmax. 649 W"},
         {&noted, "gesch\u00E4tzt \u00B7 ", true,
-         "Robe MegaPointe\nmax. 670 W \u00B7 typisch 399 W\n100–240 V\nEinschaltstrom 12.0 A\nhttps://example.org/mp.pdf"},
-        {&bare, "ohne Angabe", true, "Cameo Zenit\nmax. 350 W\nEinschaltstrom 7.5 A\nSch\u00E4tzwert"},
+         "Robe MegaPointe\nmax. 670 W \u00B7 typisch 399 W\n100–240 V\nEinschaltstrom 12,0 A\nhttps://example.org/mp.pdf"},
+        {&bare, "ohne Angabe", true, "Cameo Zenit\nmax. 350 W\nEinschaltstrom 7,5 A\nSch\u00E4tzwert"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(L::detail(*c.entry), c.detail);

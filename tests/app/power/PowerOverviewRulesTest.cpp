@@ -64,9 +64,26 @@ TEST(PowerCardMeter, BadgeLevelAndLines) {
     EXPECT_EQ(PowerCardRules::meterStatusLine(MeterStatus::idle()), "getrennt");
     EXPECT_EQ(PowerCardRules::meterStatusLine(MeterStatus::connecting()), "connecting");
     EXPECT_EQ(PowerCardRules::meterStatusLine(MeterStatus::error("Zeitüberschreitung")), "error(\"Zeitüberschreitung\")");
-    EXPECT_EQ(PowerCardRules::alarmLine(2), "2 aktive Alarme");
-    EXPECT_EQ(PowerCardRules::alarmLine(0), "");
-    EXPECT_EQ(PowerCardRules::voltageLine(230.4, 231, 0, 49.996), "230/231/0 V · 50.00 Hz");
+}
+
+// The numbers and counts on a meter's card: German decimal commas, the singular for one alarm.
+TEST(PowerCardMeter, CardTextsInGermanForm) {
+    struct Case {
+        const char* label;
+        std::string text, expected;
+    };
+    const std::vector<Case> cases = {
+        {"voltages and frequency", PowerCardRules::voltageLine(230.4, 231, 0, 49.996), "230/231/0 V · 50,00 Hz"},
+        {"frequency below 50", PowerCardRules::voltageLine(229.5, 230.5, 231.49, 49.87), "230/230/231 V · 49,87 Hz"},
+        {"missing values", PowerCardRules::voltageLine(0, 0, 0, 0), "0/0/0 V · 0,00 Hz"},
+        {"phase current", PowerCardRules::phaseAmpsText(13.74), "13,7 A"},
+        {"whole phase current", PowerCardRules::phaseAmpsText(8), "8,0 A"},
+        {"large phase current", PowerCardRules::phaseAmpsText(1250.06), "1.250,1 A"},
+        {"no alarm", PowerCardRules::alarmLine(0), ""},
+        {"one alarm", PowerCardRules::alarmLine(1), "1 aktiver Alarm"},
+        {"two alarms", PowerCardRules::alarmLine(2), "2 aktive Alarme"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.text, c.expected) << c.label;
 }
 
 TEST(PowerCardBoard, AgeProblemsAndLevel) {
