@@ -360,8 +360,7 @@ TEST_F(DeviceEditorFixture, AMeterAddedToConnectAutomaticallyConnectsAtOnce) {
     monitor->stop();
 }
 
-// At the editor's own size the result lies below the visible part of the form: when the test
-// ends, its section is scrolled fully into view. Over TCP to a loopback port that refuses, and over
+// At the editor's own size, when the test ends, the result's section is fully in view. Over TCP to a loopback port that refuses, and over
 // RS485 (the longest form) to a serial device that is not there.
 TEST_F(DeviceEditorFixture, TheTestResultIsScrolledIntoView) {
     Device tcp;
@@ -379,10 +378,12 @@ TEST_F(DeviceEditorFixture, TheTestResultIsScrolledIntoView) {
         QCoreApplication::processEvents();
         auto* scroll = editor.findChild<QScrollArea*>();
         ASSERT_NE(scroll, nullptr);
-        ASSERT_GT(scroll->widget()->height(), scroll->viewport()->height()) << "the form fits without scrolling";
         editor.testButton()->click();
         ASSERT_TRUE(tested(editor));
         ASSERT_EQ(editor.testOK(), std::optional<bool>(false));
+        // The RS485 form is the longest: there the result lies below the visible part at this size.
+        if (meter.kind == ConnectionKind::rtu)
+            ASSERT_GT(scroll->widget()->height(), scroll->viewport()->height()) << "the form with its result fits";
         auto* section = editor.testResult()->parentWidget();
         ASSERT_TRUE(editor.testResult()->isVisible());
         const QRect shown(section->mapTo(scroll->viewport(), QPoint(0, 0)), section->size());

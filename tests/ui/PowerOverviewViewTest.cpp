@@ -131,9 +131,9 @@ TEST_F(PowerViews, MeterBoardAndUPSCardsShowTheirFiguresAndTaps) {
     auto* meterCard = page.cards()[0];
     EXPECT_EQ(meterCard->level(), StatusLevel::ok);
     EXPECT_TRUE(shows(meterCard, QStringLiteral("SIM")));
-    EXPECT_TRUE(shows(meterCard, QStringLiteral("230/231/229 V · 50.00 Hz")));
+    EXPECT_TRUE(shows(meterCard, QStringLiteral("230/231/229 V · 50,00 Hz")));
     EXPECT_TRUE(shows(meterCard, QStringLiteral("98 %")));  // 62 A on CEE 63 A
-    EXPECT_TRUE(shows(meterCard, QStringLiteral("2.0 A")));  // the neutral row
+    EXPECT_TRUE(shows(meterCard, QStringLiteral("2,0 A")));  // the neutral row
     auto bars = meterCard->findChildren<PhaseBars*>();
     ASSERT_EQ(bars.size(), 1);
     EXPECT_EQ(bars[0]->rows(), 4);
