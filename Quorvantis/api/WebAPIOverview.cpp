@@ -9,6 +9,7 @@
 #include "Quorvantis/power/PowerReading.h"
 #include "Quorvantis/powerboards/TovrelindaxStore.h"
 #include "Quorvantis/problems/ProblemCollector.h"
+#include "core/foundation/CountText.h"
 #include "core/foundation/ValueFormatter.h"
 #include "platform/Clock.h"
 
@@ -68,7 +69,8 @@ nlohmann::ordered_json overviewPowerTile(DeviceStore& store, const NetworkMonito
     const auto mode = PowerUnit::current();
     std::string value = "\u2013", caption;
     if (!total) {
-        caption = fmt::format("{}/{} Messgeräte", online, store.devices().size());
+        caption = fmt::format("{}/{} {}", online, store.devices().size(),
+                              countNoun(static_cast<long long>(store.devices().size()), "Messgerät", "Messgeräte"));
     } else {
         value = PowerFormat::primary(total, mode);
         caption = overviewPowerSecondary(*total, mode);

@@ -97,15 +97,15 @@ TEST_F(WebSettingsPage, ShowsTheQRCodeDevicesAndPinHints) {
     view.refresh();
     EXPECT_TRUE(labelWith(view, QStringLiteral("Mit der Handy-Kamera scannen (HTTPS)")));
     EXPECT_TRUE(labelWith(view, QStringLiteral("https://buehne.example")));
-    EXPECT_TRUE(labelWith(view, QStringLiteral("1 Gerät(e) angemeldet.")));
+    EXPECT_TRUE(labelWith(view, QStringLiteral("1 Gerät angemeldet.")));
     EXPECT_TRUE(labelWith(view, QStringLiteral("iPad Bühne")));
     EXPECT_TRUE(buttonWith(view, QStringLiteral("Testmeldung an alle"))->isEnabled());
 
-    buttonWith(view, QStringLiteral("🗑"))->click();
+    buttonWith(view, QStringLiteral("Abo entfernen"))->click();
     loop.drain();
     EXPECT_TRUE(WebPush::shared().pushSubscriptions().empty());
     view.refresh();
-    EXPECT_TRUE(labelWith(view, QStringLiteral("0 Gerät(e) angemeldet.")));
+    EXPECT_TRUE(labelWith(view, QStringLiteral("0 Geräte angemeldet.")));
 
     config.publicURL = "";
     WebServer::shared().setConfig(config);

@@ -21,6 +21,7 @@
 
 #include <ctime>
 
+#include "core/foundation/CountText.h"
 #include "Quorvantis/base/RemoteActionSender.h"
 #include "Quorvantis/notify/PushService.h"
 #include "Quorvantis/push/WebPush.h"
@@ -504,11 +505,11 @@ void WebSettingsView::fillPush() {
         webPushWarnings_->setEnabled(push.webPushOn);
     }
     const auto& list = WebPush::shared().pushSubscriptions();
-    deviceCount_->setText(QStringLiteral(
-        "%1 Gerät(e) angemeldet. Web-Push erreicht Handys nur über HTTPS, iPhones erst, wenn die Web-App auf dem "
+    deviceCount_->setText(QString::fromStdString(countText(static_cast<long long>(list.size()), "Gerät", "Geräte")) +
+                          QStringLiteral(
+        " angemeldet. Web-Push erreicht Handys nur über HTTPS, iPhones erst, wenn die Web-App auf dem "
         "Home-Bildschirm liegt (iOS 16.4+). Zeigt ein "
-        "Rechner-Client die Meldungen schon als Mitteilung, bekommt die Web-App auf demselben Rechner keinen Web-Push dazu.")
-                              .arg(list.size()));
+        "Rechner-Client die Meldungen schon als Mitteilung, bekommt die Web-App auf demselben Rechner keinen Web-Push dazu."));
     webClear(deviceLines_);
     for (const auto& subscription : list) {
         auto* line = new QHBoxLayout;
@@ -520,8 +521,8 @@ void WebSettingsView::fillPush() {
         char day[16];
         std::strftime(day, sizeof day, "%d.%m.%y", &local);
         line->addWidget(webHint(QString::fromLatin1(day)));
-        auto* remove = new QPushButton(QStringLiteral("🗑"));
-        remove->setToolTip(QStringLiteral("Entfernen"));
+        // A word, not a bin symbol: that needs an emoji font a plain Linux installation lacks.
+        auto* remove = new QPushButton(QStringLiteral("Abo entfernen"));
         const std::string endpoint = subscription.endpoint;
         connect(remove, &QPushButton::clicked, this, [endpoint] { WebPush::shared().removeSubscription(endpoint); });
         line->addWidget(remove);
