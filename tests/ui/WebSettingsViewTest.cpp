@@ -10,9 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <set>
 #include <string>
@@ -25,6 +22,7 @@
 #include "platform/Keychain.h"
 #include "platform/RunLoopMainQueue.h"
 #include "support/ClientModeGuard.h"
+#include "support/TakenLoopbackPort.h"
 
 namespace qv {
 namespace {
@@ -114,15 +112,9 @@ TEST_F(WebSettingsPage, ShowsTheQRCodeDevicesAndPinHints) {
 // A port that another program holds: nothing listens, so the tab shows the refusal alone and no
 // "läuft"; on a free port it shows "läuft" again.
 TEST_F(WebSettingsPage, ATakenPortShowsTheErrorAndNotRunning) {
-    const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(holder, 4), 0);
-    ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const int port = ntohs(address.sin_port);
+    qvtest::TakenLoopbackPort holder;
+    const int port = holder.port();
+    ASSERT_NE(port, 0);
 
     WebServer::setLoopbackOnly(true);
     WebConfig config = WebServer::shared().config();
@@ -134,7 +126,7 @@ TEST_F(WebSettingsPage, ATakenPortShowsTheErrorAndNotRunning) {
         EXPECT_TRUE(labelWith(view, QStringLiteral("⚠ 127.0.0.1:%1 – Port bereits belegt").arg(port)));
         EXPECT_FALSE(labelWith(view, QStringLiteral("✓ läuft")));
     }
-    ::close(holder);
+    holder.release();
 
     config.port = 0;
     WebServer::shared().setConfig(config);

@@ -13,6 +13,7 @@
 #include "platform/Base64.h"
 #include "platform/RunLoopMainQueue.h"
 #include "platform/UserDefaults.h"
+#include "support/TakenLoopbackPort.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -242,15 +243,9 @@ TEST_F(WebServerHere, OnlyAValidSessionOrAPairedTokenProvesAccess) {
 }
 
 TEST_F(WebServerHere, APortThatIsTakenIsListedInTheInfoAnswer) {
-    const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(holder, 4), 0);
-    ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const int port = ntohs(address.sin_port);
+    qvtest::TakenLoopbackPort holder;
+    const int port = holder.port();
+    ASSERT_NE(port, 0);
 
     WebConfig c = web.config();
     c.port = port;
@@ -272,7 +267,7 @@ TEST_F(WebServerHere, APortThatIsTakenIsListedInTheInfoAnswer) {
     request.remoteIP = "127.0.0.1";
     request.headers["host"] = "localhost";
     const auto answer = handled(request);
-    ::close(holder);
+    holder.release();
     ASSERT_EQ(answer.status, 200);
     const auto info = nlohmann::json::parse(answer.body);
     ASSERT_TRUE(info.contains("errors")) << info;
