@@ -1,13 +1,11 @@
 #include "Quorvantis/remote/RemoteActions.h"
 
-#include <functional>
-#include <memory>
-#include <new>
+#include <exception>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <system_error>
-#include <typeinfo>
-#include <variant>
 
 #include "Quorvantis/remote/RemoteClient.h"
 #include "Quorvantis/base/RemoteStateJSON.h"
@@ -70,25 +68,15 @@ RemoteActions::Refusal RemoteActions::refusal(const std::string& name, std::exce
         return {400, kBadRequest + "ein Wert liegt außerhalb des erlaubten Bereichs"};
     } catch (const nlohmann::json::exception&) {
         return {400, kBadRequest + "die Daten passen nicht"};
-    } catch (const std::logic_error&) {
-        // The standard library's own failures say English: the client learns only that it failed.
-        return {500, internalFault(name)};
     } catch (const std::system_error&) {
         return {500, internalFault(name)};
-    } catch (const std::bad_alloc&) {
-        return {500, internalFault(name)};
-    } catch (const std::bad_cast&) {
-        return {500, internalFault(name)};
-    } catch (const std::bad_function_call&) {
-        return {500, internalFault(name)};
-    } catch (const std::bad_optional_access&) {
-        return {500, internalFault(name)};
-    } catch (const std::bad_variant_access&) {
-        return {500, internalFault(name)};
-    } catch (const std::bad_weak_ptr&) {
-        return {500, internalFault(name)};
-    } catch (const std::exception& failure) {
+    } catch (const std::runtime_error& failure) {
+        // The handlers' own failures: their text is German.
         return {500, failure.what()};
+    } catch (const std::exception&) {
+        // The standard library's own failures (logic errors, bad_alloc, bad casts and accesses) say
+        // English: the client learns only that the action failed.
+        return {500, internalFault(name)};
     } catch (...) {
         return {500, "Unbekannter Fehler"};
     }

@@ -2,21 +2,10 @@
 // and the readable texts of any datagram.
 
 #include "FuzzSupport.h"
+#include "lighting/MANet2Head.h"
 #include "NetCore/lighting/MANet.h"
 
 namespace qv::fuzz {
-namespace {
-
-// An MA-Net2 datagram head: device type, the fixed zero and the message kind the parsers look for.
-Bytes ma2(std::size_t size, std::uint8_t deviceType, std::uint8_t kind) {
-    Bytes d(size, 0);
-    d[4] = deviceType;
-    d[7] = 8;
-    d[8] = kind;
-    return d;
-}
-
-}  // namespace
 
 std::vector<Bytes> seeds() {
     auto full = ma2(232, 1, 0xB0);

@@ -5,6 +5,7 @@
 // kept sender with a count of zero.
 
 #include "FuzzSupport.h"
+#include "lighting/MANet2Head.h"
 #include "NetCore/lighting/ArtNet.h"
 #include "NetCore/lighting/DMXPackets.h"
 #include "NetCore/lighting/MANet.h"
@@ -24,14 +25,6 @@ void datagram(Bytes& out, std::uint8_t arrival, std::uint8_t seconds, const Byte
     out.insert(out.end(), {arrival, seconds, static_cast<std::uint8_t>(payload.size() >> 8),
                            static_cast<std::uint8_t>(payload.size())});
     out.insert(out.end(), payload.begin(), payload.end());
-}
-
-Bytes ma2(std::size_t size, std::uint8_t deviceType, std::uint8_t kind) {
-    Bytes d(size, 0);
-    d[4] = deviceType;
-    d[7] = 8;
-    d[8] = kind;
-    return d;
 }
 
 }  // namespace

@@ -47,21 +47,8 @@ std::optional<std::uint16_t> webPort(const std::string& output) {
 
 // GET on 127.0.0.1:port; the body parsed as JSON (discarded when there is no whole answer).
 nlohmann::json getJSON(std::uint16_t port, const std::string& target) {
-    const int fd = qvtest::connectFrom("127.0.0.1", port);
-    if (fd < 0) return nlohmann::json(nlohmann::json::value_t::discarded);
-    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: localhost\r\n\r\n";
-    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    std::string bytes;
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    char buffer[16384];
-    while (std::chrono::steady_clock::now() < until) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 200) <= 0) continue;
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+    const std::string bytes = qvtest::exchangeFrom(
+        "127.0.0.1", port, "GET " + target + " HTTP/1.1\r\nHost: localhost\r\n\r\n", 10s);
     const auto body = bytes.find("\r\n\r\n");
     if (body == std::string::npos) return nlohmann::json(nlohmann::json::value_t::discarded);
     return nlohmann::json::parse(bytes.substr(body + 4), nullptr, false);

@@ -116,20 +116,7 @@ public:
     // Sends the raw request from `source` (a loopback address) and reads the answer to its end.
     ProgramAnswer ask(const std::string& request, const char* source = "127.0.0.1") const {
         ProgramAnswer answer;
-        const int fd = connectFrom(source, port_);
-        if (fd < 0) return answer;
-        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-        std::string bytes;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        char buffer[16384];
-        while (std::chrono::steady_clock::now() < until) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 200) <= 0) continue;
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            bytes.append(buffer, static_cast<std::size_t>(n));
-        }
-        ::close(fd);
+        const std::string bytes = exchangeFrom(source, port_, request, std::chrono::seconds(20));
         const auto headEnd = bytes.find("\r\n\r\n");
         if (bytes.size() < 12 || headEnd == std::string::npos) return answer;
         answer.status = std::atoi(bytes.c_str() + 9);
