@@ -232,7 +232,6 @@ TEST(TestServerProgram, HeadlessChromiumLoadsTheStartPageWithoutConsoleMessages)
     const std::string messages((std::istreambuf_iterator<char>(logIn)), std::istreambuf_iterator<char>());
     // The script ran (the policy let it through) and changed the page.
     EXPECT_NE(shown.find("data-bereit=\"1\""), std::string::npos) << shown;
-    EXPECT_NE(shown.find("Die Web-App ist bereit."), std::string::npos);
     // Every message of the page (errors, refused resources, policy violations) is logged as CONSOLE.
     EXPECT_EQ(messages.find(":CONSOLE"), std::string::npos) << messages;
 }

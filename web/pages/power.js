@@ -1,0 +1,9 @@
+// Placeholder until its page is drawn.
+import { h } from "../lib/dom.js";
+
+export default {
+  title: "power",
+  render(main) {
+    main.append(h("h1", null, "power"));
+  },
+};
