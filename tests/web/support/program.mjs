@@ -2,7 +2,8 @@
 // its own name runs "--test-server PORT" on 127.0.0.1 with a home, data folder, keychain and
 // settings of its own, and its simulated meter on a port of its own.
 //
-//   const server = await startServer({ pin: "4711", meters: [{ name: "Bühne", port: otherSimPort }] });
+//   const server = await startServer({ pin: "4711", meters: [{ name: "Bühne", port: otherSimPort }],
+//                                      files: { "some/file.json": "…" } });   // into the data folder
 //   server.url            // "http://127.0.0.1:PORT"
 //   await server.stop();  // SIGTERM, then SIGKILL after a few seconds
 import { spawn } from "node:child_process";
@@ -10,7 +11,7 @@ import { randomUUID } from "node:crypto";
 import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 
 export const programPath = process.env.QV_PROGRAM || join(process.cwd(), "build", "quorvantis");
 // The folder that holds "web/" (the build folder links it to the sources).
@@ -39,12 +40,17 @@ function meterEntry({ name, port, id = randomUUID().toUpperCase() }) {
 
 const programName = "quorvantis-webtest";
 
-export async function startServer({ pin = "", viewRequiresLogin = false, meters = [], settings = {}, port: wantedPort = 0, startTimeoutMs = 20000 } = {}) {
+export async function startServer({ pin = "", viewRequiresLogin = false, meters = [], settings = {}, files = {}, port: wantedPort = 0, startTimeoutMs = 20000 } = {}) {
   const root = mkdtempSync(join(tmpdir(), "qv-web-"));
   const home = join(root, "home");
   const data = join(root, "daten");
   const keychain = join(root, "schluessel");
   for (const d of [home, data, keychain, join(home, ".config", "quorvantis")]) mkdirSync(d, { recursive: true });
+  // Data files the program finds at its start ({"patch.json": "…"}, paths inside the data folder).
+  for (const [relative, content] of Object.entries(files)) {
+    mkdirSync(dirname(join(data, relative)), { recursive: true });
+    writeFileSync(join(data, relative), content);
+  }
   const program = join(root, programName);
   copyFileSync(programPath, program);
   const port = wantedPort || (await freePort());
