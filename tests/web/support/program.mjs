@@ -40,7 +40,7 @@ function meterEntry({ name, port, id = randomUUID().toUpperCase() }) {
 
 const programName = "quorvantis-webtest";
 
-export async function startServer({ pin = "", viewRequiresLogin = false, meters = [], settings = {}, files = {}, port: wantedPort = 0, startTimeoutMs = 20000 } = {}) {
+export async function startServer({ pin = "", viewRequiresLogin = false, meters = [], settings = {}, files = {}, port: wantedPort = 0, simPort: wantedSimPort = 0, startTimeoutMs = 20000 } = {}) {
   const root = mkdtempSync(join(tmpdir(), "qv-web-"));
   const home = join(root, "home");
   const data = join(root, "daten");
@@ -54,7 +54,7 @@ export async function startServer({ pin = "", viewRequiresLogin = false, meters 
   const program = join(root, programName);
   copyFileSync(programPath, program);
   const port = wantedPort || (await freePort());
-  const simPort = await freePort();
+  const simPort = wantedSimPort || (await freePort());
   const stored = {
     "devices.demoRemoved": true,
     "web.v1": { enabled: true, port, allowLAN: false, publicURL: "", control: "find", pin, viewRequiresLogin, pushSubject: "", operatorsPublic: false },
