@@ -57,6 +57,9 @@ export async function openBrowser() {
 
 // Opens an address of the app and waits until the app has drawn its first page.
 export async function openApp(page, url) {
+  // A new hash on the same page would not load the app again, and its "ready" mark would still stand
+  // from before: start from an empty page so the wait below sees the new page drawn.
+  if (page.url().split("#")[0] === url.split("#")[0]) await page.goto("about:blank");
   await page.goto(url);
   await page.waitForSelector("html[data-bereit='1']");
 }

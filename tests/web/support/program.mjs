@@ -40,6 +40,11 @@ function meterEntry({ name, port, id = randomUUID().toUpperCase() }) {
 
 const programName = "quorvantis-webtest";
 
+// A setting in the form the program writes it: {"$data": base64 of the JSON text}.
+export function storedData(value) {
+  return { $data: Buffer.from(JSON.stringify(value)).toString("base64") };
+}
+
 export async function startServer({ pin = "", viewRequiresLogin = false, meters = [], settings = {}, files = {}, port: wantedPort = 0, simPort: wantedSimPort = 0, startTimeoutMs = 20000 } = {}) {
   const root = mkdtempSync(join(tmpdir(), "qv-web-"));
   const home = join(root, "home");
@@ -57,7 +62,9 @@ export async function startServer({ pin = "", viewRequiresLogin = false, meters 
   const simPort = wantedSimPort || (await freePort());
   const stored = {
     "devices.demoRemoved": true,
-    "web.v1": { enabled: true, port, allowLAN: false, publicURL: "", control: "find", pin, viewRequiresLogin, pushSubject: "", operatorsPublic: false },
+    // The web settings are read only in their stored form (JSON text as data). A PIN given as typed
+    // is turned into its digest by the program shortly after its start.
+    "web.v1": storedData({ enabled: true, port, allowLAN: false, publicURL: "", control: "find", pin, viewRequiresLogin, pushSubject: "", operatorsPublic: false }),
     ...settings,
   };
   const entries = meters.map(meterEntry);
