@@ -37,7 +37,8 @@ function widthOf(box) {
 }
 
 // A chart with axes and a legend. `series`: [{ label, unit, digits, colour, stepped }];
-// `time`: x values are seconds since 1970 (else plain numbers); `xRange`: [min, max] fixes the x axis.
+// `time`: x values are seconds since 1970 (else plain numbers); `xRange`: [min, max], or a function
+// giving it, fixes the x axis.
 export function lineChart(box, { series, time = true, height = 240, xRange = null, yLabel = "", label = "" }) {
   const holder = h("div", { class: "diagramm", role: "img", "aria-label": label || series.map((s) => s.label).join(", ") });
   box.append(holder);
@@ -48,7 +49,7 @@ export function lineChart(box, { series, time = true, height = 240, xRange = nul
     cursor: { drag: { x: false, y: false } },
     legend: { live: true },
     scales: {
-      x: { time, ...(xRange ? { range: () => xRange } : {}) },
+      x: { time, ...(xRange ? { range: typeof xRange === "function" ? () => xRange() : () => xRange } : {}) },
       y: { range: (u, min, max) => (min === null || max === null ? [0, 1] : [Math.min(0, min), max > min ? max * 1.05 : max + 1]) },
     },
     axes: [
