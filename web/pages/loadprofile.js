@@ -36,7 +36,13 @@ export function rangeQuery(range, now = new Date()) {
     start.setDate(start.getDate() - 6);
     return `von=${Math.floor(start.getTime() / 1000)}`;
   }
-  if (isDay(range)) return `von=${range}&bis=${range}`;
+  if (isDay(range)) {
+    // The day from this browser's midnight to the next, as instants: the day the user sees.
+    const [y, m, d] = range.split("-").map(Number);
+    const start = new Date(y, m - 1, d);
+    const end = new Date(y, m - 1, d + 1);
+    return `von=${Math.floor(start.getTime() / 1000)}&bis=${Math.floor(end.getTime() / 1000)}`;
+  }
   return "tag=heute";
 }
 
@@ -151,7 +157,7 @@ export default {
               h("td", { class: "zahl" }, fmt.number(werte.filter((s) => s.luecke).length)),
               missing.length ? missing.join(", ") : fmt.missing,
             ];
-          }))]
+          }), { class: "spitzen" })]
         : empty("Keine Messwerte in diesem Zeitraum."));
     }
 
