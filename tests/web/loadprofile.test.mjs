@@ -3,10 +3,9 @@
 // server's sentence and a way to log in, and after login the longer period with its chart.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { bigScreen, missingBrowser, openApp, openBrowser, phone, screenshotWithoutOverflow } from "./support/browser.mjs";
+import { bigScreen, missingBrowser, openApp, openBrowser, phone, screenshotWithoutOverflow, loginAs } from "./support/browser.mjs";
 import { startServer, waitFor } from "./support/program.mjs";
 import { archiveFiles } from "./support/power-archive.mjs";
-import { loginAs, webSettings } from "./support/power-login.mjs";
 
 const skip = await missingBrowser();
 if (skip) console.log(`Browser-Test übersprungen: ${skip}`);
@@ -21,7 +20,7 @@ describe("Lastgang-Seite", { skip: skip || false }, () => {
     const now = Date.now() / 1000;
     const days = { from: now - 8 * 86400, to: now };
     server = await startServer({
-      settings: webSettings({ pin: "4711" }),
+      pin: "4711",
       files: {
         // 20 kW on the stage, 8 kW for the light: every quarter hour of the total holds 28 kW.
         ...archiveFiles({ key: "meter:6F1C0000-0000-4000-8000-000000000001", name: "Bühne links", ...days, watts: () => 20000 }),

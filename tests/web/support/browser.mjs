@@ -71,3 +71,18 @@ export async function screenshotWithoutOverflow(page, name) {
   await page.screenshot({ path: join(screenshotFolder, `${name}.png`), fullPage: true });
   return page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
 }
+
+// Logs the page's browser context in with the PIN (the session cookie lands in the context).
+// The program turns a PIN given as typed into its digest shortly after its start; until then a
+// login fails, so it is tried again within a bounded time.
+export async function loginAs(page, url, pin, ms = 15000) {
+  const deadline = Date.now() + ms;
+  let last = "";
+  while (Date.now() < deadline) {
+    const answer = await page.request.post(url + "/api/login", { data: { pin } });
+    if (answer.ok()) return;
+    last = `${answer.status()} ${await answer.text()}`;
+    await new Promise((r) => setTimeout(r, 500));
+  }
+  throw new Error(`Anmeldung nicht möglich: ${last}`);
+}
