@@ -3,6 +3,7 @@
 #include "Quorvantis/api/WebAPI.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/base/ClientMode.h"
+#include "Quorvantis/base/WebAccess.h"
 #include "Quorvantis/web/WebServer.h"
 #include "core/http/HTTPRequest.h"
 #include "core/foundation/UTF8Text.h"
@@ -54,7 +55,7 @@ HTTPResponse subscribe(const HTTPRequest& request, bool authed, PushSubscription
     if (const auto named = pushText(body, "device")) device = *named;
     else if (const auto agent = request.headers.find("user-agent"); agent != request.headers.end())
         device = utf8Prefix(agent->second, kDeviceFromAgent);
-    store->add(*endpoint, *p256dh, *auth, device, request.remoteIP);
+    store->add(*endpoint, *p256dh, *auth, device, WebAccess::clientIP(request));
     if (!known)
         if (auto* network = WebAPI::network())
             network->log(NetEvent::Level::info, "Web-Push: " + (device.empty() ? std::string("Gerät") : device) +
@@ -93,7 +94,7 @@ HTTPResponse pushAction(const std::string& action, const HTTPRequest& request, b
     if (action == "subscribe") return subscribe(request, authed, store);
     if (action == "status") {
         const auto endpoint = pushText(bodyObject(request), "endpoint");
-        if (store && endpoint && !endpoint->empty()) store->noteIP(*endpoint, request.remoteIP);
+        if (store && endpoint && !endpoint->empty()) store->noteIP(*endpoint, WebAccess::clientIP(request));
         return answer({{"known", store && endpoint && store->contains(*endpoint)},
                        {"count", store ? store->count() : 0},
                        {"webPushOn", store && store->webPushOn()}});

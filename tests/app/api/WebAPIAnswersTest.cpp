@@ -5,6 +5,8 @@
 #include "Quorvantis/api/WebAPI.h"
 #include "Quorvantis/api/WebAPIAnswers.h"
 #include "Quorvantis/api/WebAPIPush.h"
+#include "Quorvantis/base/WebAccess.h"
+#include "platform/UserDefaults.h"
 #include "core/http/HTTPRequest.h"
 #include "core/http/HTTPResponse.h"
 #include "NetCore/lighting/DMXPackets.h"
@@ -181,15 +183,17 @@ TEST_F(WebAPIAnswers, UniverseViewCarriesTheChosenSendersValues) {
 // Remembers what the push endpoints asked of the store.
 struct RecordingPushStore : WebAPI::PushSubscriptions {
     std::map<std::string, std::string> endpoints;  // endpoint -> device
+    std::map<std::string, std::string> callers;    // endpoint -> caller address of the last subscribe/status
     std::vector<std::optional<std::string>> tests;
     int count() const override { return static_cast<int>(endpoints.size()); }
     bool contains(const std::string& e) const override { return endpoints.contains(e); }
     void add(const std::string& e, const std::string&, const std::string&, const std::string& device,
-             const std::string&) override {
+             const std::string& ip) override {
         endpoints[e] = device;
+        callers[e] = ip;
     }
     void remove(const std::string& e) override { endpoints.erase(e); }
-    void noteIP(const std::string&, const std::string&) override {}
+    void noteIP(const std::string& e, const std::string& ip) override { callers[e] = ip; }
     bool webPushOn() const override { return true; }
     std::string vapidKey() const override { return "BKEY"; }
     void startTest(const std::optional<std::string>& only) override { tests.push_back(only); }
@@ -207,8 +211,10 @@ protected:
         NetworkFixture::TearDown();
     }
     std::pair<int, nlohmann::json> act(const std::string& action, const nlohmann::json& body, bool signedCall = false,
-                                       Clock::WallTime when = Clock::WallTime{} + std::chrono::hours(1000)) {
+                                       Clock::WallTime when = Clock::WallTime{} + std::chrono::hours(1000),
+                                       const std::string& forwardedFor = "") {
         HTTPRequest request;
+        if (!forwardedFor.empty()) request.headers["x-forwarded-for"] = forwardedFor;
         request.method = "POST";
         request.headers["content-type"] = "application/json";
         const std::string text = body.dump();
@@ -239,6 +245,21 @@ TEST_F(WebAPIPushActions, SubscribeChecksLengthsAndTheLimitOfTwenty) {
     EXPECT_EQ(refused.second["error"], "Zu viele Geräte angemeldet – alte Abos in Quorvantis unter Web-App entfernen");
     EXPECT_EQ(act("status", {{"endpoint", base + "1"}}).second, nlohmann::json({{"known", true}, {"count", 20}, {"webPushOn", true}}));
     EXPECT_EQ(act("unsubscribe", {{"endpoint", "https://nie.example"}}).second, nlohmann::json({{"ok", true}}));
+}
+
+// A subscription remembers the caller as the login sees it: behind a trusted proxy the forwarded
+// address, otherwise the peer (a forged header from anyone else changes nothing).
+TEST_F(WebAPIPushActions, SubscriptionsRememberTheCallerNotAProxy) {
+    const std::string endpoint = "https://fcm.googleapis.com/fcm/send/p";
+    const auto hour = Clock::WallTime{} + std::chrono::hours(1000);
+    ASSERT_EQ(act("subscribe", subscription(endpoint), false, hour, "192.168.1.50").first, 200);
+    EXPECT_EQ(store.callers[endpoint], "10.0.0.9");
+    UserDefaults::standard().set(WebAccess::trustedProxiesKey, nlohmann::json::array({"10.0.0.9"}));
+    ASSERT_EQ(act("subscribe", subscription(endpoint), false, hour, "192.168.1.50").first, 200);
+    EXPECT_EQ(store.callers[endpoint], "192.168.1.50");
+    ASSERT_EQ(act("status", {{"endpoint", endpoint}}, false, hour, "192.168.1.77").first, 200);
+    EXPECT_EQ(store.callers[endpoint], "192.168.1.77");
+    UserDefaults::standard().remove(WebAccess::trustedProxiesKey);
 }
 
 TEST_F(WebAPIPushActions, TestOncePerMinuteTargetCheckedFirst) {
