@@ -16,7 +16,7 @@ function sendersList(senders) {
       s.ip && s.ip !== s.name ? ` ${s.ip}` : "",
       ` · ${format.unit(s.fps, "fps", 1)}`,
       format.isValue(s.priority) ? ` · Priorität ${s.priority}` : "",
-      s.interface ? ` · ${s.interface}` : "",
+      s.interface && s.interface !== format.missing ? ` · ${s.interface}` : "",
     ].join("")))));
 }
 
