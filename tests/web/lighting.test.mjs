@@ -5,11 +5,11 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { bigScreen, missingBrowser, openApp, openBrowser, phone, screenshotWithoutOverflow } from "./support/browser.mjs";
-import { artNetNode, artNetSender, networkSettings } from "./support/network-artnet.mjs";
+import { artNetNode, artNetPortBusy, artNetSender, networkSettings } from "./support/network-artnet.mjs";
 import { jsonAnswer } from "./support/network-fixture.mjs";
 import { startServer, waitFor } from "./support/program.mjs";
 
-const skip = await missingBrowser();
+const skip = (await missingBrowser()) || (await artNetPortBusy());
 if (skip) console.log(`Browser-Test übersprungen: ${skip}`);
 
 const cellValues = (page) => page.$$eval(".dmx-raster .kanal .wert", (vs) => vs.map((v) => v.textContent));
@@ -22,8 +22,6 @@ describe("Licht-Seite", { skip: skip || false }, () => {
   let node;
   before(async () => {
     server = await startServer({ settings: networkSettings() });
-    const info = await (await fetch(server.url + "/api/info")).json();
-    assert.deepEqual(info.errors, [], "Art-Net-Port belegt? Der Empfänger des Programms meldet Fehler");
     // Universe 1 from one desk; universe 2 from two (a conflict), one of them the node that outputs both.
     desk = await artNetSender("127.0.0.2", { 1: (ch) => ch % 256, 2: () => 7 });
     second = await artNetSender("127.0.0.3", { 2: () => 9 });

@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { bigScreen, missingBrowser, openApp, openBrowser, phone, screenshotWithoutOverflow } from "./support/browser.mjs";
-import { artNetNode, artNetSender, device, networkSettings } from "./support/network-artnet.mjs";
+import { artNetNode, artNetPortBusy, artNetSender, device, networkSettings } from "./support/network-artnet.mjs";
 import { fullNetworkAnswer, jsonAnswer } from "./support/network-fixture.mjs";
 import { startServer, waitFor } from "./support/program.mjs";
 
@@ -48,7 +48,12 @@ describe("Netzwerk-Seite", { skip: skip || false }, () => {
     }
   });
 
-  test("die laufende Überwachung zeigt Geräte, Universen, Nodes und den Konflikt", async () => {
+  test("die laufende Überwachung zeigt Geräte, Universen, Nodes und den Konflikt", async (t) => {
+    const busy = await artNetPortBusy();
+    if (busy) {
+      t.skip(busy);
+      return;
+    }
     const server = await startServer({
       settings: networkSettings([device("Node links", "127.0.0.5", "Node"), device("Switch weg", "198.51.100.77", "Switch")]),
     });
@@ -56,8 +61,6 @@ describe("Netzwerk-Seite", { skip: skip || false }, () => {
     const second = await artNetSender("127.0.0.3", { 2: () => 9 });
     const node = await artNetNode("127.0.0.4", "Knoten-A", [1, 2]);
     try {
-      const info = await (await fetch(server.url + "/api/info")).json();
-      assert.deepEqual(info.errors, [], "Art-Net-Port belegt? Der Empfänger des Programms meldet Fehler");
       await waitFor(async () => {
         const a = await (await fetch(server.url + "/api/network")).json();
         return a.running && a.universes === 2 && a.nodes === 1 && a.devices.every((d) => d.online !== null) && a.conflicts === 1;

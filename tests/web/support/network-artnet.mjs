@@ -17,6 +17,26 @@ export const artNetPort = 6454;
 const target = "127.0.0.1";
 const sendEveryMs = 200;
 
+// Why the Art-Net port cannot be used here ("" when it is free): another program holds it.
+export async function artNetPortBusy() {
+  const probe = dgram.createSocket("udp4");
+  try {
+    await new Promise((resolve, reject) => {
+      probe.once("error", reject);
+      probe.bind(artNetPort, resolve);
+    });
+    return "";
+  } catch (failure) {
+    return `Art-Net-Port ${artNetPort} ist belegt (${failure.code || failure.message})`;
+  } finally {
+    try {
+      probe.close();
+    } catch {
+      // never bound
+    }
+  }
+}
+
 // The settings member that starts the network monitor with these configured devices.
 export function networkSettings(devices = []) {
   return { "network.v1": { autoStart: true, devices } };
