@@ -1,9 +1,50 @@
-// Placeholder until its page is drawn.
-import { h } from "../lib/dom.js";
+// The event list: the network monitor's log and the meters' alarm events on one time line,
+// newest first (GET /api/events, live).
+import { liveInterval } from "../lib/api.js";
+import { dot, empty, fill, h, table } from "../lib/dom.js";
+import { isValue, missing } from "../lib/format.js";
+
+const eventTime = new Intl.DateTimeFormat("de-DE", {
+  day: "2-digit", month: "2-digit", year: "numeric", hour: "2-digit", minute: "2-digit", second: "2-digit",
+});
+
+// An event's level word → the traffic-light colour and the word read out for the dot. An event that
+// ends a condition is green whatever its level.
+const levels = {
+  alarm: ["bad", "Alarm"],
+  warning: ["warn", "Warnung"],
+  info: ["info", "Info"],
+};
+
+function levelDot(event) {
+  if (event.cleared) return dot("ok", "Behoben");
+  const [level, label] = levels[event.level] || ["unbekannt", event.level || missing];
+  return dot(level, label);
+}
 
 export default {
-  title: "events",
-  render(main) {
-    main.append(h("h1", null, "events"));
+  title: "Ereignisse",
+  render(main, ctx) {
+    const notice = h("p", { class: "fehler", role: "alert", hidden: true });
+    const list = h("div", null, h("p", { class: "leer" }, "Wird geladen …"));
+    main.append(h("h1", null, "Ereignisse"), notice, list);
+
+    ctx.poll("/api/events", liveInterval, (body) => {
+      notice.hidden = true;
+      const events = (body && body.events) || [];
+      if (events.length === 0) {
+        fill(list, empty("Keine Ereignisse"));
+        return;
+      }
+      fill(list, table(["Zeit", "Stufe", "Meldung", "Quelle"], events.map((e) => [
+        h("td", { class: "zahl" }, isValue(e.time) ? eventTime.format(new Date(e.time * 1000)) : missing),
+        h("td", null, levelDot(e)),
+        h("td", { class: "ereignis-text" }, e.text || missing),
+        h("td", null, e.source || missing),
+      ]), { class: "ereignisse" }));
+    }, (failure) => {
+      notice.textContent = failure.message;
+      notice.hidden = false;
+    });
   },
 };
