@@ -1,7 +1,7 @@
 // The event list: the network monitor's log and the meters' alarm events on one time line,
 // newest first (GET /api/events, live).
 import { liveInterval } from "../lib/api.js";
-import { dot, empty, fill, h, table } from "../lib/dom.js";
+import { dot, empty, fill, h } from "../lib/dom.js";
 import { isValue, missing } from "../lib/format.js";
 
 const eventTime = new Intl.DateTimeFormat("de-DE", {
@@ -36,12 +36,13 @@ export default {
         fill(list, empty("Keine Ereignisse"));
         return;
       }
-      fill(list, table(["Zeit", "Stufe", "Meldung", "Quelle"], events.map((e) => [
-        h("td", { class: "zahl" }, isValue(e.time) ? eventTime.format(new Date(e.time * 1000)) : missing),
-        h("td", null, levelDot(e)),
-        h("td", { class: "ereignis-text" }, e.text || missing),
-        h("td", null, e.source || missing),
-      ]), { class: "ereignisse" }));
+      // A list rather than a table: on a phone the long texts wrap under time and level.
+      fill(list, h("ul", { class: "ereignisse" }, events.map((e) =>
+        h("li", null,
+          h("span", { class: "ereignis-zeit" }, isValue(e.time) ? eventTime.format(new Date(e.time * 1000)) : missing),
+          levelDot(e),
+          h("span", { class: "ereignis-text" }, e.text || missing),
+          h("span", { class: "ereignis-quelle" }, e.source || missing)))));
     }, (failure) => {
       notice.textContent = failure.message;
       notice.hidden = false;
