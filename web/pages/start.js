@@ -4,7 +4,7 @@
 // Who may acknowledge: without a PIN every browser; once a PIN guards the server only a browser
 // logged in with it (the server refuses the others and says why).
 import { ApiError, liveInterval, postJSON } from "../lib/api.js";
-import { dot, empty, fill, h, levelClass } from "../lib/dom.js";
+import { dot, fill, h, levelClass } from "../lib/dom.js";
 import { missing, number, percent } from "../lib/format.js";
 import { areaPages, openHeadline, openProblems, problemCaption, showText } from "./start-problems.js";
 
