@@ -54,6 +54,12 @@ function drawNavigation(active) {
     h("a", { href: p.hash ? `/#/${p.hash}` : "/#/", "aria-current": p === active ? "page" : null }, p.label)));
 }
 
+// The login page with the page shown now, where the login leads back to.
+function loginAddress() {
+  const here = location.hash.replace(/^#\/?/, "");
+  return here && !here.startsWith("anmelden") ? `/#/anmelden/${here}` : "/#/anmelden";
+}
+
 function drawAccount() {
   const info = session.current();
   if (!info || !info.pinSet) {
@@ -70,7 +76,7 @@ function drawAccount() {
       },
     }, "Abmelden"));
   } else {
-    fill(account, h("a", { href: "/#/anmelden", class: "knopf leise" }, "Anmelden"));
+    fill(account, h("a", { href: loginAddress(), class: "knopf leise" }, "Anmelden"));
   }
 }
 
@@ -109,6 +115,7 @@ async function show() {
   else if (special?.kind === "later") route = { page: { label: "Übersicht", load: () => import("./pages/later.js") }, params: [] };
   else route = hashRoute();
   drawNavigation(route.page);
+  drawAccount();
   const module = await route.page.load();
   if (ticket !== shown) return;
   const page = module.default;
@@ -135,7 +142,7 @@ onConnectionChange((connected) => {
 
 onLoginNeeded((message) => {
   // Viewing needs a login on this server: every page but the login itself leads there.
-  if (message === "Anmeldung nötig" && !location.hash.startsWith("#/anmelden")) location.hash = "#/anmelden";
+  if (message === "Anmeldung nötig" && !location.hash.startsWith("#/anmelden")) location.assign(loginAddress());
 });
 
 window.addEventListener("hashchange", show);

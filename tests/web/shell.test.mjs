@@ -45,6 +45,23 @@ describe("Rahmen der Web-App", { skip: skip || false }, () => {
     assert.equal(await page.getAttribute("#navigation a[aria-current='page']", "href"), "/#/strom");
   });
 
+  test("wo Ansehen eine Anmeldung braucht, führt jede Seite zur PIN und danach zurück", async () => {
+    const locked = await startServer({ pin: "4711", viewRequiresLogin: true });
+    const page = await browser.page();
+    try {
+      await page.goto(locked.url + "/#/strom");
+      await page.waitForURL(/#\/anmelden\/strom$/);
+      await page.fill("#pin", "4711");
+      await page.click("#seite button[type='submit']");
+      await page.waitForSelector("#seite[data-seite='strom']");
+      await page.waitForSelector("#konto button:has-text('Abmelden')");
+      // Before the login every answer but the info was refused (401): exactly those messages, nothing else.
+      assert.deepEqual(page.consoleErrors.filter((m) => !/status of 401/.test(m)), []);
+    } finally {
+      await locked.stop();
+    }
+  });
+
   test("ein verlorener Server zeigt das Banner, das von selbst wieder geht", async () => {
     const own = await startServer();
     const page = await browser.page();
