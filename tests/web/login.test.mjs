@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { bigScreen, missingBrowser, openApp, openBrowser, phone, screenshotWithoutOverflow } from "./support/browser.mjs";
-import { freePort, startServer, waitFor } from "./support/program.mjs";
+import { startServer, waitFor } from "./support/program.mjs";
 
 const skip = await missingBrowser();
 if (skip) console.log(`Browser-Test übersprungen: ${skip}`);
@@ -14,14 +14,6 @@ const refused429 = "error: Failed to load resource: the server responded with a 
 
 // The web settings as the program stores them (a data value holding the JSON record); the server
 // hashes the PIN in the background after its start, so the test waits until /api/info reports it.
-async function startWithPin(pin) {
-  const port = await freePort();
-  const record = { enabled: true, port, allowLAN: false, publicURL: "", control: "find", pin, viewRequiresLogin: false, pushSubject: "", operatorsPublic: false };
-  const server = await startServer({ port, pin, settings: { "web.v1": { $data: Buffer.from(JSON.stringify(record)).toString("base64") } } });
-  await waitFor(async () => (await (await fetch(`${server.url}/api/info`)).json()).pinSet, 15000, "PIN des Servers gesetzt");
-  return server;
-}
-
 async function authed(page) {
   return page.evaluate(async () => (await (await fetch("/api/info")).json()).authed);
 }
@@ -35,7 +27,7 @@ describe("Anmeldeseite", { skip: skip || false }, () => {
   let server;
   let browser;
   before(async () => {
-    [server, browser] = await Promise.all([startWithPin("4711"), openBrowser()]);
+    [server, browser] = await Promise.all([startServer({ pin: "4711" }), openBrowser()]);
   });
   after(async () => {
     await browser?.close();
@@ -110,7 +102,7 @@ describe("Anmeldesperre", { skip: skip || false }, () => {
   let server;
   let browser;
   before(async () => {
-    [server, browser] = await Promise.all([startWithPin("4711"), openBrowser()]);
+    [server, browser] = await Promise.all([startServer({ pin: "4711" }), openBrowser()]);
   });
   after(async () => {
     await browser?.close();

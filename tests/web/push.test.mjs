@@ -8,21 +8,15 @@ import assert from "node:assert/strict";
 import { randomUUID } from "node:crypto";
 import { after, before, describe, test } from "node:test";
 import { bigScreen, missingBrowser, openApp, openBrowser, phone, screenshotWithoutOverflow } from "./support/browser.mjs";
-import { freePort, startServer, waitFor } from "./support/program.mjs";
+import { startServer } from "./support/program.mjs";
 
 const skip = await missingBrowser();
 if (skip) console.log(`Browser-Test übersprungen: ${skip}`);
 
 const refused = (status, words) => `error: Failed to load resource: the server responded with a status of ${status} (${words})`;
 
-// The web settings as the program stores them (a data value holding the JSON record); the PIN is
-// hashed after the start, so the test waits until /api/info reports it.
-async function startWith({ pin = "", publicURL = "" } = {}) {
-  const port = await freePort();
-  const record = { enabled: true, port, allowLAN: false, publicURL, control: "find", pin, viewRequiresLogin: false, pushSubject: "", operatorsPublic: false };
-  const server = await startServer({ port, pin, settings: { "web.v1": { $data: Buffer.from(JSON.stringify(record)).toString("base64") } } });
-  if (pin) await waitFor(async () => (await (await fetch(`${server.url}/api/info`)).json()).pinSet, 15000, "PIN des Servers gesetzt");
-  return server;
+function startWith({ pin = "", publicURL = "" } = {}) {
+  return startServer({ pin, web: { publicURL } });
 }
 
 // The browser's push manager replaced by one that "subscribes" at once with the given endpoint.

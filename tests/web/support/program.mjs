@@ -4,6 +4,7 @@
 //
 //   const server = await startServer({ pin: "4711", meters: [{ name: "Bühne", port: otherSimPort }],
 //                                      files: { "some/file.json": "…" } });   // into the data folder
+//   (web: {...} adds members of the web settings, e.g. { publicURL: "https://…" })
 //   server.url            // "http://127.0.0.1:PORT"
 //   await server.stop();  // SIGTERM, then SIGKILL after a few seconds
 import { spawn } from "node:child_process";
@@ -45,7 +46,7 @@ export function storedData(value) {
   return { $data: Buffer.from(JSON.stringify(value)).toString("base64") };
 }
 
-export async function startServer({ pin = "", viewRequiresLogin = false, meters = [], settings = {}, files = {}, port: wantedPort = 0, simPort: wantedSimPort = 0, startTimeoutMs = 20000 } = {}) {
+export async function startServer({ pin = "", viewRequiresLogin = false, web = {}, meters = [], settings = {}, files = {}, port: wantedPort = 0, simPort: wantedSimPort = 0, startTimeoutMs = 20000 } = {}) {
   const root = mkdtempSync(join(tmpdir(), "qv-web-"));
   const home = join(root, "home");
   const data = join(root, "daten");
@@ -64,7 +65,7 @@ export async function startServer({ pin = "", viewRequiresLogin = false, meters 
     "devices.demoRemoved": true,
     // The web settings are read only in their stored form (JSON text as data). A PIN given as typed
     // is turned into its digest by the program shortly after its start.
-    "web.v1": storedData({ enabled: true, port, allowLAN: false, publicURL: "", control: "find", pin, viewRequiresLogin, pushSubject: "", operatorsPublic: false }),
+    "web.v1": storedData({ enabled: true, port, allowLAN: false, publicURL: "", control: "find", pin, viewRequiresLogin, pushSubject: "", operatorsPublic: false, ...web }),
     ...settings,
   };
   const entries = meters.map(meterEntry);
@@ -133,6 +134,8 @@ export async function startServer({ pin = "", viewRequiresLogin = false, meters 
     await server.stop();
     throw new Error(`Test-Server startete nicht:\n${output}`);
   }
+  // The PIN counts once the program has turned it into its digest, shortly after the start.
+  if (pin) await waitFor(async () => (await (await fetch(`${url}/api/info`)).json()).pinSet, 15000, "PIN des Servers gesetzt");
   return server;
 }
 

@@ -5,21 +5,13 @@
 //   const { server, meterGone, stop } = await serverWithStoppableMeter({ pin: "4711" });
 import { startServer } from "./program.mjs";
 
-// The program reads its web settings as stored data ({"$data": base64 of the JSON}); a plain object
-// there is ignored, so a PIN must be handed over in that form.
-export function webSettings({ pin = "", viewRequiresLogin = false } = {}) {
-  const config = { enabled: true, port: 0, allowLAN: false, publicURL: "", control: "find", pin, viewRequiresLogin,
-    pushSubject: "", operatorsPublic: false };
-  return { "web.v1": { $data: Buffer.from(JSON.stringify(config)).toString("base64") } };
-}
-
 export const stoppableMeterName = "Bühne";
 
 export async function serverWithStoppableMeter({ pin = "" } = {}) {
   const second = await startServer();
   let server;
   try {
-    server = await startServer({ meters: [{ name: stoppableMeterName, port: second.simPort }], settings: webSettings({ pin }) });
+    server = await startServer({ meters: [{ name: stoppableMeterName, port: second.simPort }], pin });
   } catch (failure) {
     await second.stop();
     throw failure;
