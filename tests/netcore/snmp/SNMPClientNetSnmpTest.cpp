@@ -88,16 +88,23 @@ bool changesWithTheMachine(const std::string& oid) {
 }
 
 TEST_F(SNMPClientAgainstSnmpd, LongWalkHasTheSameObjectsAsSnmpbulkwalk) {
-    // Counters move between the two walks, so only the names and their order are compared.
-    const auto ours = client().walk("1.3.6.1.2.1", 20000);
-    const auto theirs = toolWalk("snmpbulkwalk", ".1.3.6.1.2.1");
-    ASSERT_GT(theirs.size(), 100u);
+    // Counters move between the two walks, so only the names and their order are compared. Other
+    // tests running beside this one add and remove rows of further tables now and then; a fault of
+    // the walk shows in every pair of walks, such a coincidence not in three in a row.
     std::vector<std::string> ourNames, theirNames;
-    for (const auto& row : ours)
-        if (!changesWithTheMachine(row.first)) ourNames.push_back(row.first);
-    for (const auto& row : theirs)
-        if (!changesWithTheMachine(row.first)) theirNames.push_back(row.first);
-    ASSERT_GT(theirNames.size(), 100u);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const auto ours = client().walk("1.3.6.1.2.1", 20000);
+        const auto theirs = toolWalk("snmpbulkwalk", ".1.3.6.1.2.1");
+        ASSERT_GT(theirs.size(), 100u);
+        ourNames.clear();
+        theirNames.clear();
+        for (const auto& row : ours)
+            if (!changesWithTheMachine(row.first)) ourNames.push_back(row.first);
+        for (const auto& row : theirs)
+            if (!changesWithTheMachine(row.first)) theirNames.push_back(row.first);
+        ASSERT_GT(theirNames.size(), 100u);
+        if (ourNames == theirNames) break;
+    }
     EXPECT_EQ(ourNames, theirNames);
 }
 
