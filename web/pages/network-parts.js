@@ -1,4 +1,4 @@
-// Pieces the network and lighting pages share: sections that redraw only when their data changed,
+// Building blocks the network and lighting pages share: sections that redraw only when their data changed,
 // and the German words for the states the network answers carry.
 import { dot, empty, fill, h } from "../lib/dom.js";
 
