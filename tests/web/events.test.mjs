@@ -2,26 +2,18 @@
 // communication loss of a meter that stops arrives in the open page with its German time, level,
 // text and source; phone and big-screen layout without sideways overflow.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { bigScreen, missingBrowser, openApp, openBrowser, phone, screenshotWithoutOverflow } from "./support/browser.mjs";
+import { describe, test } from "node:test";
+import { bigScreen, openApp, phone, screenshotWithoutOverflow } from "./support/browser.mjs";
+import { sharedBrowser, sharedServer, skipReason } from "./support/suite.mjs";
 import { serverWithStoppableMeter, stoppableMeterName } from "./support/start-servers.mjs";
 
-const skip = await missingBrowser();
-if (skip) console.log(`Browser-Test übersprungen: ${skip}`);
+const skip = await skipReason();
 
 const lossEvent = "Kommunikationsausfall – keine Antwort seit 10 s";
 
 describe("Ereignisse", { skip: skip || false }, () => {
-  let servers;
-  let browser;
-  before(async () => {
-    servers = await serverWithStoppableMeter();
-    browser = await openBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    await servers?.stop();
-  });
+  const servers = sharedServer(() => serverWithStoppableMeter());
+  const browser = sharedBrowser();
 
   test("erst leer, dann erscheint der Kommunikationsausfall eines Zählers mit Zeit, Stufe und Quelle", async () => {
     const { server } = servers;

@@ -2,27 +2,19 @@
 // the live power figure, the colour band and the open problem when a meter stops; phone and
 // big-screen layout without sideways overflow.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { bigScreen, missingBrowser, openApp, openBrowser, phone, screenshotWithoutOverflow } from "./support/browser.mjs";
+import { describe, test } from "node:test";
+import { bigScreen, openApp, phone, screenshotWithoutOverflow } from "./support/browser.mjs";
+import { sharedBrowser, sharedServer, skipReason } from "./support/suite.mjs";
 import { waitFor } from "./support/program.mjs";
 import { serverWithStoppableMeter, stoppableMeterName } from "./support/start-servers.mjs";
 
-const skip = await missingBrowser();
-if (skip) console.log(`Browser-Test übersprungen: ${skip}`);
+const skip = await skipReason();
 
 const power = ".foh-kachel[data-bereich='power'] .foh-wert";
 
 describe("FOH-Bildschirm", { skip: skip || false }, () => {
-  let servers;
-  let browser;
-  before(async () => {
-    servers = await serverWithStoppableMeter({ pin: "4711" });
-    browser = await openBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    await servers?.stop();
-  });
+  const servers = sharedServer(() => serverWithStoppableMeter({ pin: "4711" }));
+  const browser = sharedBrowser();
 
   test("große Zahlen ohne Navigation und Bedienelemente, die der Leistung folgen", async () => {
     const { server } = servers;

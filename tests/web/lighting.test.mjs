@@ -4,19 +4,19 @@
 // a refused universe view shows the server's own sentence.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { bigScreen, missingBrowser, openApp, openBrowser, phone, screenshotWithoutOverflow } from "./support/browser.mjs";
+import { bigScreen, openApp, phone, screenshotWithoutOverflow } from "./support/browser.mjs";
+import { sharedBrowser, skipReason } from "./support/suite.mjs";
 import { artNetNode, artNetPortBusy, artNetSender, networkSettings } from "./support/network-artnet.mjs";
 import { jsonAnswer } from "./support/network-fixture.mjs";
 import { startServer, waitFor } from "./support/program.mjs";
 
-const skip = (await missingBrowser()) || (await artNetPortBusy());
-if (skip) console.log(`Browser-Test übersprungen: ${skip}`);
+const skip = await skipReason(artNetPortBusy);
 
 const cellValues = (page) => page.$$eval(".dmx-raster .kanal .wert", (vs) => vs.map((v) => v.textContent));
 
 describe("Licht-Seite", { skip: skip || false }, () => {
+  const browser = sharedBrowser();
   let server;
-  let browser;
   let desk;
   let second;
   let node;
@@ -30,10 +30,8 @@ describe("Licht-Seite", { skip: skip || false }, () => {
       const a = await (await fetch(server.url + "/api/network")).json();
       return a.universes === 2 && a.nodes === 1 && a.conflicts === 1;
     }, 20000, "zwei Universen und ein Node");
-    browser = await openBrowser();
   });
   after(async () => {
-    await browser?.close();
     await Promise.all([desk?.stop(), second?.stop(), node?.stop()]);
     await server?.stop();
   });

@@ -2,24 +2,22 @@
 // last eight days: today and yesterday open to every browser, a longer period refused with the
 // server's sentence and a way to log in, and after login the longer period with its chart.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { bigScreen, missingBrowser, openApp, openBrowser, phone, screenshotWithoutOverflow, loginAs } from "./support/browser.mjs";
+import { describe, test } from "node:test";
+import { bigScreen, openApp, phone, screenshotWithoutOverflow, loginAs } from "./support/browser.mjs";
+import { sharedBrowser, sharedServer, skipReason } from "./support/suite.mjs";
 import { startServer, waitFor } from "./support/program.mjs";
 import { archiveFiles } from "./support/power-archive.mjs";
 
-const skip = await missingBrowser();
-if (skip) console.log(`Browser-Test übersprungen: ${skip}`);
+const skip = await skipReason();
 
 const refusal = "Ohne Anmeldung nur Heute und Gestern – längere Zeiträume nach Anmeldung (PIN)";
 const refusedRequest = "error: Failed to load resource: the server responded with a status of 401 (Unauthorized)";
 
 describe("Lastgang-Seite", { skip: skip || false }, () => {
-  let server;
-  let browser;
-  before(async () => {
+  const server = sharedServer(() => {
     const now = Date.now() / 1000;
     const days = { from: now - 8 * 86400, to: now };
-    server = await startServer({
+    return startServer({
       pin: "4711",
       files: {
         // 20 kW on the stage, 8 kW for the light: every quarter hour of the total holds 28 kW.
@@ -27,12 +25,8 @@ describe("Lastgang-Seite", { skip: skip || false }, () => {
         ...archiveFiles({ key: "meter:6F1C0000-0000-4000-8000-000000000002", name: "Licht", ...days, watts: () => 8000 }),
       },
     });
-    browser = await openBrowser();
   });
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-  });
+  const browser = sharedBrowser();
 
   async function shown(page) {
     await page.waitForSelector("#seite[data-seite='lastgang']");

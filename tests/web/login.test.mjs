@@ -2,12 +2,12 @@
 // server's own refusals ("PIN falsch", the lock-out sentence), the way back to the page the user
 // came from, the logged-in state with "Abmelden", and a server without a PIN that needs no login.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { bigScreen, missingBrowser, openApp, openBrowser, phone, screenshotWithoutOverflow } from "./support/browser.mjs";
+import { describe, test } from "node:test";
+import { bigScreen, openApp, phone, screenshotWithoutOverflow } from "./support/browser.mjs";
+import { sharedBrowser, sharedServer, skipReason } from "./support/suite.mjs";
 import { startServer, waitFor } from "./support/program.mjs";
 
-const skip = await missingBrowser();
-if (skip) console.log(`Browser-Test übersprungen: ${skip}`);
+const skip = await skipReason();
 
 const refused401 = "error: Failed to load resource: the server responded with a status of 401 (Unauthorized)";
 const refused429 = "error: Failed to load resource: the server responded with a status of 429 (Too Many Requests)";
@@ -24,15 +24,8 @@ async function submitPin(page, pin) {
 }
 
 describe("Anmeldeseite", { skip: skip || false }, () => {
-  let server;
-  let browser;
-  before(async () => {
-    [server, browser] = await Promise.all([startServer({ pin: "4711" }), openBrowser()]);
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-  });
+  const server = sharedServer(() => startServer({ pin: "4711" }));
+  const browser = sharedBrowser();
 
   test("das PIN-Feld ist beschriftet und öffnet auf Telefonen den Ziffernblock", async () => {
     const page = await browser.page(phone);
@@ -99,15 +92,8 @@ describe("Anmeldeseite", { skip: skip || false }, () => {
 });
 
 describe("Anmeldesperre", { skip: skip || false }, () => {
-  let server;
-  let browser;
-  before(async () => {
-    [server, browser] = await Promise.all([startServer({ pin: "4711" }), openBrowser()]);
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-  });
+  const server = sharedServer(() => startServer({ pin: "4711" }));
+  const browser = sharedBrowser();
 
   test("wiederholt falsche PINs erreichen die Sperre, die Seite zeigt den Satz des Servers", async () => {
     const page = await browser.page(phone);
@@ -139,15 +125,8 @@ describe("Anmeldesperre", { skip: skip || false }, () => {
 });
 
 describe("Server ohne PIN", { skip: skip || false }, () => {
-  let server;
-  let browser;
-  before(async () => {
-    [server, browser] = await Promise.all([startServer(), openBrowser()]);
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-  });
+  const server = sharedServer(() => startServer());
+  const browser = sharedBrowser();
 
   test("die Seite erklärt, dass keine Anmeldung nötig ist und wo die PIN gesetzt wird", async () => {
     for (const [viewport, name] of [[phone, "telefon"], [bigScreen, "gross"]]) {

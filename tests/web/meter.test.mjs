@@ -2,24 +2,16 @@
 // group of measured values and the charts of power and currents; an unknown meter shows the
 // server's own refusal without a script failure.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { bigScreen, missingBrowser, openApp, openBrowser, phone, screenshotWithoutOverflow } from "./support/browser.mjs";
+import { describe, test } from "node:test";
+import { bigScreen, openApp, phone, screenshotWithoutOverflow } from "./support/browser.mjs";
+import { sharedBrowser, sharedServer, skipReason } from "./support/suite.mjs";
 import { startServer, waitFor } from "./support/program.mjs";
 
-const skip = await missingBrowser();
-if (skip) console.log(`Browser-Test übersprungen: ${skip}`);
+const skip = await skipReason();
 
 describe("Zähler-Seite", { skip: skip || false }, () => {
-  let server;
-  let browser;
-  before(async () => {
-    server = await startServer();
-    browser = await openBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-  });
+  const server = sharedServer(() => startServer());
+  const browser = sharedBrowser();
 
   test("der Link der Strom-Seite öffnet den Zähler mit seinen Werten", async () => {
     const page = await browser.page(bigScreen);

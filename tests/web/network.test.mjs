@@ -3,26 +3,20 @@
 // sender conflict as a problem. The lists a test server cannot fill (UPS, grandMA consoles, PTP,
 // timecode, health problems, 200 devices) come from a full answer of the server's shape.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { bigScreen, missingBrowser, openApp, openBrowser, phone, screenshotWithoutOverflow } from "./support/browser.mjs";
+import { describe, test } from "node:test";
+import { bigScreen, openApp, phone, screenshotWithoutOverflow } from "./support/browser.mjs";
+import { sharedBrowser, sharedServer, skipReason } from "./support/suite.mjs";
 import { artNetNode, artNetPortBusy, artNetSender, device, networkSettings } from "./support/network-artnet.mjs";
 import { fullNetworkAnswer, jsonAnswer } from "./support/network-fixture.mjs";
 import { startServer, waitFor } from "./support/program.mjs";
 
-const skip = await missingBrowser();
-if (skip) console.log(`Browser-Test übersprungen: ${skip}`);
+const skip = await skipReason();
 
 const rowTexts = (page, sectionId) =>
   page.$$eval(`section[aria-labelledby='${sectionId}'] tbody tr`, (rows) => rows.map((r) => [...r.cells].map((c) => c.textContent.trim())));
 
 describe("Netzwerk-Seite", { skip: skip || false }, () => {
-  let browser;
-  before(async () => {
-    browser = await openBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-  });
+  const browser = sharedBrowser();
 
   test("eine gestoppte Überwachung sagt es, leere Listen werden zu einer Zeile", async () => {
     const server = await startServer();
@@ -109,13 +103,7 @@ describe("Netzwerk-Seite", { skip: skip || false }, () => {
   });
 
   describe("mit einer vollen Antwort", () => {
-    let server;
-    before(async () => {
-      server = await startServer();
-    });
-    after(async () => {
-      await server?.stop();
-    });
+    const server = sharedServer(() => startServer());
 
     async function routedPage(viewport, answer) {
       const page = await browser.page(viewport);

@@ -2,13 +2,13 @@
 // search narrows, the detail of one fixture reached by mouse and keyboard, an unknown fixture, and
 // no page wider than a phone or a big screen.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { bigScreen, missingBrowser, openApp, openBrowser, phone, screenshotWithoutOverflow } from "./support/browser.mjs";
+import { describe, test } from "node:test";
+import { bigScreen, openApp, phone, screenshotWithoutOverflow } from "./support/browser.mjs";
+import { sharedBrowser, sharedServer, skipReason } from "./support/suite.mjs";
 import { patchFiles, patchFixture } from "./support/patch-file.mjs";
 import { startServer } from "./support/program.mjs";
 
-const skip = await missingBrowser();
-if (skip) console.log(`Browser-Test übersprungen: ${skip}`);
+const skip = await skipReason();
 
 const notFound404 = "error: Failed to load resource: the server responded with a status of 404 (Not Found)";
 
@@ -33,15 +33,8 @@ async function rowNames(page) {
 }
 
 describe("Patch-Seite, leerer Patch", { skip: skip || false }, () => {
-  let server;
-  let browser;
-  before(async () => {
-    [server, browser] = await Promise.all([startServer(), openBrowser()]);
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-  });
+  const server = sharedServer(() => startServer());
+  const browser = sharedBrowser();
 
   test("ohne Patch zeigt die Seite den leeren Zustand auf Deutsch", async () => {
     const page = await browser.page(phone);
@@ -55,15 +48,8 @@ describe("Patch-Seite, leerer Patch", { skip: skip || false }, () => {
 });
 
 describe("Patch-Seite mit Lampen", { skip: skip || false }, () => {
-  let server;
-  let browser;
-  before(async () => {
-    [server, browser] = await Promise.all([startServer({ files: patchFiles([spot, wash, blinder]) }), openBrowser()]);
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-  });
+  const server = sharedServer(() => startServer({ files: patchFiles([spot, wash, blinder]) }));
+  const browser = sharedBrowser();
 
   test("der Patch zeigt jede Lampe mit dem, was die Antwort trägt", async () => {
     const page = await browser.page(bigScreen);

@@ -2,35 +2,24 @@
 // figures that follow the meter, a meter whose connection is lost shown as offline, and both
 // screen sizes without a page wider than its window.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { bigScreen, missingBrowser, openApp, openBrowser, phone, screenshotWithoutOverflow } from "./support/browser.mjs";
-import { startServer, waitFor } from "./support/program.mjs";
+import { describe, test } from "node:test";
+import { bigScreen, openApp, phone, screenshotWithoutOverflow } from "./support/browser.mjs";
+import { sharedBrowser, sharedServer, skipReason } from "./support/suite.mjs";
+import { waitFor } from "./support/program.mjs";
+import { serverWithStoppableMeter, stoppableMeterName } from "./support/start-servers.mjs";
 
-const skip = await missingBrowser();
-if (skip) console.log(`Browser-Test übersprungen: ${skip}`);
+const skip = await skipReason();
 
 const card = (name) => `section.zaehler:has(h2 a:text-is("${name}"))`;
 
 describe("Strom-Seite", { skip: skip || false }, () => {
-  let second;
-  let server;
-  let browser;
-  before(async () => {
-    // The second program's simulated meter is the first server's meter "Bühne"; killing the second
-    // program takes that meter away.
-    second = await startServer();
-    server = await startServer({ meters: [{ name: "Bühne", port: second.simPort }] });
-    browser = await openBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-    await second?.stop();
-  });
+  // One meter is a second program's simulated meter, which a test can take away.
+  const servers = sharedServer(() => serverWithStoppableMeter());
+  const browser = sharedBrowser();
 
   test("zeigt den simulierten Zähler mit deutschen Live-Werten und folgt ihnen", async () => {
     const page = await browser.page(bigScreen);
-    await openApp(page, server.url + "/#/strom");
+    await openApp(page, servers.server.url + "/#/strom");
     const sim = page.locator(card("SIM UMG 96RM"));
     await sim.waitFor();
     await waitFor(async () => /online/.test(await sim.locator(".status").textContent()), 15000, "Zähler online");
@@ -38,7 +27,7 @@ describe("Strom-Seite", { skip: skip || false }, () => {
     // The total is the sum of both meters in kW with a decimal comma, as the answer carries it.
     const total = page.locator("#gesamtleistung .wert");
     await waitFor(async () => /^\d{1,3}(\.\d{3})*,\d{2} kW$/.test(await total.textContent()), 10000, "Gesamtleistung in kW");
-    const answer = await (await fetch(server.url + "/api/power")).json();
+    const answer = await (await fetch(servers.server.url + "/api/power")).json();
     assert.ok(answer.totalP > 1000, `totalP ${answer.totalP}`);
 
     // Every figure of the card in German form with its unit.
@@ -70,10 +59,10 @@ describe("Strom-Seite", { skip: skip || false }, () => {
 
   test("ein Zähler ohne Verbindung erscheint offline, der andere bleibt online", async () => {
     const page = await browser.page(bigScreen);
-    await openApp(page, server.url + "/#/strom");
-    const stage = page.locator(card("Bühne"));
+    await openApp(page, servers.server.url + "/#/strom");
+    const stage = page.locator(card(stoppableMeterName));
     await waitFor(async () => /online/.test(await stage.locator(".status").textContent()), 15000, "Bühne online");
-    await second.kill();
+    await servers.meterGone();
     await waitFor(async () => /getrennt seit|nicht verbunden|Fehler/.test(await stage.locator(".status").textContent()), 20000, "Bühne offline");
     assert.match(await stage.getAttribute("class"), /stufe-bad/);
     assert.equal(await stage.locator(".punkt.stufe-bad").count(), 1);
@@ -88,7 +77,7 @@ describe("Strom-Seite", { skip: skip || false }, () => {
   test("Telefon und großer Bildschirm ohne seitliches Überstehen", async () => {
     for (const [viewport, name] of [[phone, "strom-telefon"], [bigScreen, "strom-gross"]]) {
       const page = await browser.page(viewport);
-      await openApp(page, server.url + "/#/strom");
+      await openApp(page, servers.server.url + "/#/strom");
       await page.locator(card("SIM UMG 96RM")).locator(".verlauf canvas").waitFor();
       assert.equal(await screenshotWithoutOverflow(page, name), 0, name);
       assert.deepEqual(page.consoleErrors, [], name);

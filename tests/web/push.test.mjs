@@ -6,12 +6,12 @@
 // requests are passed to the loopback server), where the browser is not in a secure context.
 import assert from "node:assert/strict";
 import { randomUUID } from "node:crypto";
-import { after, before, describe, test } from "node:test";
-import { bigScreen, missingBrowser, openApp, openBrowser, phone, screenshotWithoutOverflow } from "./support/browser.mjs";
+import { describe, test } from "node:test";
+import { bigScreen, openApp, phone, screenshotWithoutOverflow } from "./support/browser.mjs";
+import { sharedBrowser, sharedServer, skipReason } from "./support/suite.mjs";
 import { startServer } from "./support/program.mjs";
 
-const skip = await missingBrowser();
-if (skip) console.log(`Browser-Test übersprungen: ${skip}`);
+const skip = await skipReason();
 
 const refused = (status, words) => `error: Failed to load resource: the server responded with a status of ${status} (${words})`;
 
@@ -50,15 +50,8 @@ async function logIn(page, url) {
 }
 
 describe("Push-Seite", { skip: skip || false }, () => {
-  let server;
-  let browser;
-  before(async () => {
-    [server, browser] = await Promise.all([startWith({ pin: "4711" }), openBrowser()]);
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-  });
+  const server = sharedServer(() => startWith({ pin: "4711" }));
+  const browser = sharedBrowser();
 
   test("der Gerätename nennt Gerät und Browser, ein Mac beginnt mit „Mac“", async () => {
     const cases = [
@@ -178,13 +171,7 @@ describe("Push-Seite", { skip: skip || false }, () => {
 });
 
 describe("Push-Seite über http unter einem Namen im Netz", { skip: skip || false }, () => {
-  let browser;
-  before(async () => {
-    browser = await openBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-  });
+  const browser = sharedBrowser();
 
   // The app under "http://quorvantis.local:PORT": every request of the page goes to the server on
   // loopback, but the browser sees an http origin that is not this computer.

@@ -2,24 +2,16 @@
 // page without a console message, the navigation reaches each area, and a lost server shows the
 // German banner that goes away by itself once the server answers again.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { missingBrowser, openApp, openBrowser } from "./support/browser.mjs";
-import { startServer, waitFor } from "./support/program.mjs";
+import { describe, test } from "node:test";
+import { openApp } from "./support/browser.mjs";
+import { sharedBrowser, sharedServer, skipReason } from "./support/suite.mjs";
+import { startServer } from "./support/program.mjs";
 
-const skip = await missingBrowser();
-if (skip) console.log(`Browser-Test übersprungen: ${skip}`);
+const skip = await skipReason();
 
 describe("Rahmen der Web-App", { skip: skip || false }, () => {
-  let server;
-  let browser;
-  before(async () => {
-    server = await startServer();
-    browser = await openBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-  });
+  const server = sharedServer(() => startServer());
+  const browser = sharedBrowser();
 
   test("jede Adresse der App öffnet ihre Seite ohne Konsolenmeldung", async () => {
     const page = await browser.page();

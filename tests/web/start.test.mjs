@@ -3,13 +3,13 @@
 // acknowledging does, the server's refusal shown in its own words, and the phone and big-screen
 // layout without sideways overflow.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { bigScreen, missingBrowser, openApp, openBrowser, phone, screenshotWithoutOverflow } from "./support/browser.mjs";
+import { describe, test } from "node:test";
+import { bigScreen, openApp, phone, screenshotWithoutOverflow } from "./support/browser.mjs";
+import { sharedBrowser, sharedServer, skipReason } from "./support/suite.mjs";
 import { waitFor } from "./support/program.mjs";
 import { serverWithStoppableMeter, stoppableMeterName } from "./support/start-servers.mjs";
 
-const skip = await missingBrowser();
-if (skip) console.log(`Browser-Test übersprungen: ${skip}`);
+const skip = await skipReason();
 
 const lostText = "keine Verbindung zum Messgerät";
 const problemRow = `.start-problem:has-text("${lostText}")`;
@@ -18,16 +18,8 @@ const refusedFetch = "error: Failed to load resource: the server responded with 
 const readOnlyRefusal = "Nur ansehen – schalten und einstellen geht in der Quorvantis-App (gekoppelt) oder am Server";
 
 describe("Startseite", { skip: skip || false }, () => {
-  let servers;
-  let browser;
-  before(async () => {
-    servers = await serverWithStoppableMeter({ pin: "4711" });
-    browser = await openBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    await servers?.stop();
-  });
+  const servers = sharedServer(() => serverWithStoppableMeter({ pin: "4711" }));
+  const browser = sharedBrowser();
 
   test("die Kacheln zeigen die Bereiche und folgen der Leistung des simulierten Zählers", async () => {
     const { server } = servers;
