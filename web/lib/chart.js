@@ -11,24 +11,21 @@
 // screen reader announces what the picture shows.
 import uPlot from "../vendor/uplot/uPlot.esm.js";
 import { h } from "./dom.js";
-import { number, shortTime } from "./format.js";
+import { dayTime, number, shortTime, unit, weekday } from "./format.js";
 
 export const colours = ["#0a84ff", "#ff9f0a", "#30d158", "#bf5af2", "#ff375f", "#64d2ff", "#ffd60a", "#ac8e68"];
 
 const axisColour = "#9a9a9f";
 const gridColour = "#333";
 
-const dayTime = new Intl.DateTimeFormat("de-DE", { day: "2-digit", month: "2-digit", hour: "2-digit", minute: "2-digit" });
-const dayOnly = new Intl.DateTimeFormat("de-DE", { weekday: "short", day: "2-digit", month: "2-digit" });
 
 // Time axis labels: clock times within a day, day and time for longer spans, days for a week.
 function timeLabels(u, splits) {
   const span = (u.scales.x.max ?? 0) - (u.scales.x.min ?? 0);
   return splits.map((s) => {
-    const d = new Date(s * 1000);
     if (span <= 1.5 * 86400) return shortTime(s);
-    if (span <= 4 * 86400) return dayTime.format(d);
-    return dayOnly.format(d);
+    if (span <= 4 * 86400) return dayTime(s);
+    return weekday(s);
   });
 }
 
@@ -42,7 +39,7 @@ function widthOf(box) {
 export function lineChart(box, { series, time = true, height = 240, xRange = null, yLabel = "", label = "" }) {
   const holder = h("div", { class: "diagramm", role: "img", "aria-label": label || series.map((s) => s.label).join(", ") });
   box.append(holder);
-  const value = (s) => (u, v) => (v === null || v === undefined ? "–" : `${number(v, s.digits ?? 1)}${s.unit ? ` ${s.unit}` : ""}`);
+  const value = (s) => (u, v) => (s.unit ? unit(v, s.unit, s.digits ?? 1) : number(v, s.digits ?? 1));
   const options = {
     width: widthOf(holder),
     height,
@@ -63,7 +60,7 @@ export function lineChart(box, { series, time = true, height = 240, xRange = nul
       },
     ],
     series: [
-      { label: time ? "Zeit" : "", value: (u, v) => (v === null || v === undefined ? "–" : time ? dayTime.format(new Date(v * 1000)) : number(v)) },
+      { label: time ? "Zeit" : "", value: (u, v) => (time ? dayTime(v) : number(v)) },
       ...series.map((s, i) => ({
         label: s.label,
         stroke: s.colour || colours[i % colours.length],

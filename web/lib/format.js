@@ -54,6 +54,11 @@ const dateTimeFormat = new Intl.DateTimeFormat("de-DE", {
   day: "2-digit", month: "2-digit", year: "numeric", hour: "2-digit", minute: "2-digit",
 });
 const dateFormat = new Intl.DateTimeFormat("de-DE", { weekday: "short", day: "2-digit", month: "2-digit", year: "numeric" });
+const dateTimeSecondsFormat = new Intl.DateTimeFormat("de-DE", {
+  day: "2-digit", month: "2-digit", year: "numeric", hour: "2-digit", minute: "2-digit", second: "2-digit",
+});
+const dayTimeFormat = new Intl.DateTimeFormat("de-DE", { day: "2-digit", month: "2-digit", hour: "2-digit", minute: "2-digit" });
+const weekdayFormat = new Intl.DateTimeFormat("de-DE", { weekday: "short", day: "2-digit", month: "2-digit" });
 
 // Seconds since 1970 (the API's times) → "14:05:09".
 export function time(seconds) {
@@ -66,6 +71,20 @@ export function shortTime(seconds) {
 
 export function dateTime(seconds) {
   return isValue(seconds) ? dateTimeFormat.format(new Date(seconds * 1000)) : missing;
+}
+
+// "17.12.2026, 14:05:09": an event's moment.
+export function dateTimeSeconds(seconds) {
+  return isValue(seconds) ? dateTimeSecondsFormat.format(new Date(seconds * 1000)) : missing;
+}
+
+// "17.12., 14:05" and "Do., 17.12.": chart axes over a few days and over a week.
+export function dayTime(seconds) {
+  return isValue(seconds) ? dayTimeFormat.format(new Date(seconds * 1000)) : missing;
+}
+
+export function weekday(seconds) {
+  return isValue(seconds) ? weekdayFormat.format(new Date(seconds * 1000)) : missing;
 }
 
 export function date(seconds) {

@@ -2,11 +2,7 @@
 // newest first (GET /api/events, live).
 import { liveInterval } from "../lib/api.js";
 import { dot, empty, fill, h } from "../lib/dom.js";
-import { isValue, missing } from "../lib/format.js";
-
-const eventTime = new Intl.DateTimeFormat("de-DE", {
-  day: "2-digit", month: "2-digit", year: "numeric", hour: "2-digit", minute: "2-digit", second: "2-digit",
-});
+import { dateTimeSeconds, missing } from "../lib/format.js";
 
 // An event's level word → the traffic-light colour and the word read out for the dot. An event that
 // ends a condition is green whatever its level.
@@ -39,7 +35,7 @@ export default {
       // A list rather than a table: on a phone the long texts wrap under time and level.
       fill(list, h("ul", { class: "ereignisse" }, events.map((e) =>
         h("li", null,
-          h("span", { class: "ereignis-zeit" }, isValue(e.time) ? eventTime.format(new Date(e.time * 1000)) : missing),
+          h("span", { class: "ereignis-zeit" }, dateTimeSeconds(e.time)),
           levelDot(e),
           h("span", { class: "ereignis-text" }, e.text || missing),
           h("span", { class: "ereignis-quelle" }, e.source || missing)))));
