@@ -42,8 +42,17 @@ function pathPage() {
   return null;
 }
 
+// A part of a typed or shared address; a broken escape ("%E0") is taken as it stands.
+function decodedPart(part) {
+  try {
+    return decodeURIComponent(part);
+  } catch {
+    return part;
+  }
+}
+
 function hashRoute() {
-  const parts = location.hash.replace(/^#\/?/, "").split("/").map((p) => decodeURIComponent(p));
+  const parts = location.hash.replace(/^#\/?/, "").split("/").map(decodedPart);
   const name = parts[0] || "";
   const page = [...navigation, ...innerPages].find((p) => p.hash === name);
   return page ? { page, params: parts.slice(1) } : { page: navigation[0], params: [] };

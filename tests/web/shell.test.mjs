@@ -17,7 +17,7 @@ describe("Rahmen der Web-App", { skip: skip || false }, () => {
     const page = await browser.page();
     const cases = [
       ["/", ""], ["/app", ""], ["/uebersicht", ""], ["/foh", "foh"], ["/leaderboard", "later"], ["/dc/abc", "later"],
-      ["/#/strom", "strom"], ["/#/netzwerk", "netzwerk"], ["/#/unbekannt", ""],
+      ["/#/strom", "strom"], ["/#/netzwerk", "netzwerk"], ["/#/unbekannt", ""], ["/#/%E0%A4", ""],
     ];
     for (const [path, shown] of cases) {
       await openApp(page, server.url + path);
