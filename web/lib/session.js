@@ -27,10 +27,6 @@ export async function refresh() {
   return info;
 }
 
-export function isLoggedIn() {
-  return Boolean(info && info.authed);
-}
-
 // Logs in with the PIN; throws the server's refusal ("PIN falsch", "Zu viele Versuche – …").
 export async function login(pin) {
   await postJSON("/api/login", { pin });

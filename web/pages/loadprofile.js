@@ -29,7 +29,7 @@ function dayText(d) {
 const isDay = (text) => /^\d{4}-\d{2}-\d{2}$/.test(text);
 
 // The query of a period word of the address.
-export function rangeQuery(range, now = new Date()) {
+function rangeQuery(range, now = new Date()) {
   if (range === "gestern") return "tag=gestern";
   if (range === "7tage") {
     const start = localDay(now);

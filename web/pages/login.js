@@ -9,7 +9,7 @@ import { h, fill } from "../lib/dom.js";
 const ownHash = /^#\/?anmelden(\/|$)/;
 
 // Where to go after a login: the named page, the previous page of this app in the tab, or the start.
-export function returnTarget(params, origin = location.origin, previous = previousEntryURL()) {
+function returnTarget(params, origin = location.origin, previous = previousEntryURL()) {
   const named = params.filter(Boolean).join("/");
   if (named && !named.startsWith("anmelden")) return `/#/${named}`;
   if (previous) {

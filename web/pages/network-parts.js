@@ -29,7 +29,7 @@ export function section(title, { id } = {}) {
 }
 
 // Level words of the network problems ("alarm", "warning", "info") as traffic-light levels.
-export function problemLevel(level) {
+function problemLevel(level) {
   return level === "alarm" ? "bad" : level === "warning" ? "warn" : level === "info" ? "info" : "unbekannt";
 }
 

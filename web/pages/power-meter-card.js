@@ -13,7 +13,7 @@ export function statusLevel(status) {
   return "info";
 }
 
-export function statusText(meter) {
+function statusText(meter) {
   if (meter.status === "online") return "online";
   // "offline" says it best ("getrennt seit 00:32", "aus", "verbindet …"); an error keeps its reason.
   const parts = [meter.offline];
@@ -21,7 +21,7 @@ export function statusText(meter) {
   return parts.filter(Boolean).join(" · ") || meter.status;
 }
 
-export function alarmLevel(severity) {
+function alarmLevel(severity) {
   return severity === "alarm" ? "bad" : severity === "warning" ? "warn" : "info";
 }
 

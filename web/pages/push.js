@@ -13,7 +13,7 @@ import { deviceName, keyBytes, sameKey } from "./push-device.js";
 const settingsPlace = "im Desktop-Programm unter „Einstellungen“, Reiter „Web-App“";
 
 // What this browser can do here, before the server is asked.
-export function capability(win = window) {
+function capability(win = window) {
   if (!win.isSecureContext) return "unsicher";
   if (!("serviceWorker" in win.navigator) || !("PushManager" in win) || !("Notification" in win)) return "kann-nicht";
   return "kann";
