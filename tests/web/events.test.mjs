@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import { bigScreen, openApp, phone, screenshotWithoutOverflow } from "./support/browser.mjs";
 import { sharedBrowser, sharedServer, skipReason } from "./support/suite.mjs";
-import { serverWithStoppableMeter, stoppableMeterName } from "./support/start-servers.mjs";
+import { serverWithStoppableMeter, stoppableMeterName } from "./support/stoppable-meter.mjs";
 
 const skip = await skipReason();
 

@@ -6,7 +6,7 @@ import { describe, test } from "node:test";
 import { bigScreen, openApp, phone, screenshotWithoutOverflow } from "./support/browser.mjs";
 import { sharedBrowser, sharedServer, skipReason } from "./support/suite.mjs";
 import { waitFor } from "./support/program.mjs";
-import { serverWithStoppableMeter, stoppableMeterName } from "./support/start-servers.mjs";
+import { serverWithStoppableMeter, stoppableMeterName } from "./support/stoppable-meter.mjs";
 
 const skip = await skipReason();
 

@@ -1,6 +1,5 @@
-// Servers for the start page, event list and FOH tests: a main server whose meter "Bühne" is the
-// simulated meter of a second server, so a test can take that meter away (`await meterGone()`) and
-// the main server sees the communication loss.
+// A main server whose meter "Bühne" is the simulated meter of a second server, so a test can take
+// that meter away (`await meterGone()`) and the main server sees the communication loss.
 //
 //   const { server, meterGone, stop } = await serverWithStoppableMeter({ pin: "4711" });
 import { startServer } from "./program.mjs";
