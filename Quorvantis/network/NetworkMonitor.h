@@ -131,6 +131,10 @@ public:
     const std::vector<std::string>& errors() const { return errors_; }
     void start();
     void stop();
+    // A running monitor stops and starts again, so its receivers take up a changed configuration;
+    // a stopped one stays stopped. A client asks its server with "net.restart", which the remote
+    // client sends only after the configuration uploads waiting before it.
+    void restart();
     PacketAccumulator& accumulator();
     UIThrottle& ui();
     // The DNS-SD services of the local link; browses while the monitor runs.
@@ -311,7 +315,6 @@ private:
     void joinGroups(const std::vector<int>& universes, bool fromDiscovery);
     void sendArtPoll();
     void startTasks();
-    void restart();
     void setSACNSources(std::vector<SACNSource> sources);
     void appendEventLog(const NetEvent& event);
 
