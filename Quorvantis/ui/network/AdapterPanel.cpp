@@ -54,7 +54,9 @@ QLabel* caption(const QString& text, bool secondary = true) {
 void clearLayout(QVBoxLayout* layout) {
     while (auto* item = layout->takeAt(0)) {
         if (auto* widget = item->widget()) {
+            // Out of the panel at once (a signal of one of its controls may be running); gone later.
             widget->hide();
+            widget->setParent(nullptr);
             widget->deleteLater();
         }
         delete item;
