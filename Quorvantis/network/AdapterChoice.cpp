@@ -1,6 +1,7 @@
 #include "Quorvantis/network/AdapterChoice.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace qv {

@@ -1,6 +1,7 @@
 #include "Quorvantis/ui/network/InterfaceMenu.h"
 
 #include <QFrame>
+#include <QPoint>
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>

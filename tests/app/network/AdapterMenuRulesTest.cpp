@@ -2,6 +2,8 @@
 // applied configuration.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
