@@ -8,7 +8,6 @@
 #include "NetCore/simulators/lighting/LightingSimulator.h"
 #include "Quorvantis/devicenaming/NetDevice.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -17,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <memory>
 #include <string>
 #include <thread>
 
@@ -26,22 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// One application for the offscreen widgets of this program, whichever test file makes it first.
-class LiveQtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (QApplication::instance()) return;
-        app_ = std::make_unique<QApplication>(argc_, argv_);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[24] = "qv_ui_network_tests";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> app_;
-};
-const auto* const liveEnvironment = ::testing::AddGlobalTestEnvironment(new LiveQtEnvironment);
+// The QApplication of this program is made by the environment in NetOverviewTest.cpp.
 
 class FoundNodesBoxLiveTest : public test::NetworkFixture {};
 

@@ -26,22 +26,7 @@
 namespace qv::foundnodes_box_test {
 namespace {
 
-// One application for the offscreen widgets of this program, whichever test file makes it first.
-class BoxQtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (QApplication::instance()) return;
-        app_ = std::make_unique<QApplication>(argc_, argv_);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[24] = "qv_ui_network_tests";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> app_;
-};
-const auto* const boxEnvironment = ::testing::AddGlobalTestEnvironment(new BoxQtEnvironment);
+// The QApplication of this program is made by the environment in NetOverviewTest.cpp.
 
 ArtNodeState heard(std::string ip, std::string shortName, std::string longName = "Langer Name", std::string via = "Ethernet eth0") {
     ArtNodeState n;

@@ -23,7 +23,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// One application for the offscreen widgets of this program, whichever test file makes it first.
+// The one application of this test program, for every test file in it; it makes none when
+// another environment made one first.
 class OverviewQtEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
