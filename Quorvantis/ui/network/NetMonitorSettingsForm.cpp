@@ -33,10 +33,10 @@ QLabel* noteLabel(const std::string& text) {
 }  // namespace
 
 NetMonitorSettingsForm::NetMonitorSettingsForm(NetworkMonitor& net, QWidget* parent)
-    : QWidget(parent), net_(net), alive_(net.handle()) {
+    : QWidget(parent), net_(net), alive_(net.handle()), rows_(Rules::rows(ClientMode::active())) {
     auto* form = new QFormLayout(this);
     form->setRowWrapPolicy(QFormLayout::WrapLongRows);
-    for (const auto& row : Rules::rows(ClientMode::active())) {
+    for (const auto& row : rows_) {
         switch (row.kind) {
             case NetSettingsRow::Kind::note: form->addRow(noteLabel(row.label)); break;
             case NetSettingsRow::Kind::toggle: {
@@ -84,8 +84,7 @@ void NetMonitorSettingsForm::refresh() {
     // Reading must never write back: a value that is none of the choices stays stored as it is.
     reading_ = true;
     const NetConfig& config = net_.config();
-    const auto rows = Rules::rows(ClientMode::active());
-    for (const auto& row : rows) {
+    for (const auto& row : rows_) {
         if (row.kind != NetSettingsRow::Kind::picker) continue;
         auto* box = pickers_.at(*row.field);
         const auto selected = Rules::selectedChoice(row, config);

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "Quorvantis/network/NetMonitorSettingsRules.h"
 
@@ -39,6 +40,7 @@ private:
 
     NetworkMonitor& net_;
     std::weak_ptr<NetworkMonitor*> alive_;
+    std::vector<NetSettingsRow> rows_;
     int token_ = 0;
     bool reading_ = false;
     std::map<NetSettingsField, QComboBox*> pickers_;
