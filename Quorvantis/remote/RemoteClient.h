@@ -142,7 +142,7 @@ public:
 
     // Tuning (named so that tests can shorten them).
     double actionWaitStep = 0.02;     // seconds between checks for pending settings uploads
-    double actionWaitLimit = 10;      // longest wait for them
+    double actionWaitLimit = 10;      // longest wait for them; a command still behind one then fails unsent
     double uploadRetryDelay = 3;      // seconds before a failed settings upload is sent again
     std::string userAgent = "Quorvantis";
 

@@ -1,5 +1,6 @@
 // The server operations of the remote client: hello, state, commands and settings uploads.
 #include <algorithm>
+#include <stdexcept>
 #include <nlohmann/json.hpp>
 
 #include "Quorvantis/remote/PairingStore.h"
@@ -128,6 +129,14 @@ void RemoteClient::actionWhenUploadsDone(std::string name, std::string payload, 
         mainQueue().postAfter(fromSeconds(actionWaitStep), [this, name, payload, reply, started] {
             actionWhenUploadsDone(name, payload, reply, started);
         });
+        return;
+    }
+    // A command never overtakes a setting the server has not answered yet: a restart sent now would
+    // restart the server with its old configuration. A slow or retried upload makes the command fail
+    // visibly instead, and the user can give it again once the setting has arrived.
+    if (uploading) {
+        reply(std::nullopt, std::make_exception_ptr(std::runtime_error(
+                                "Nicht gesendet: Einstellungen sind noch nicht beim Server angekommen")));
         return;
     }
     sendRecovering("POST", "/api/v2/action/" + name, payload, std::string("application/json"),

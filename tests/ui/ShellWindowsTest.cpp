@@ -188,7 +188,8 @@ TEST_F(ShellWindows, SettingsWindowOpensOnGeneralAndWritesItsSettings) {
     EXPECT_EQ(window.tabs()->tabText(3).toStdString(), "Grenzwerte");
     EXPECT_NE(qobject_cast<LimitsSettingsView*>(window.tabs()->widget(3)), nullptr);
     EXPECT_EQ(window.tabs()->tabText(11).toStdString(), "Zurücksetzen");
-    EXPECT_NE(qobject_cast<NotBuiltPage*>(window.tabs()->widget(1)), nullptr);
+    EXPECT_NE(qobject_cast<NotBuiltPage*>(window.tabs()->widget(2)), nullptr);
+    EXPECT_EQ(window.tabs()->tabText(1).toStdString(), "Netzwerk");
     EXPECT_EQ(window.tabs()->tabText(8).toStdString(), "Server");
     EXPECT_NE(window.tabs()->widget(8)->findChild<NearbyDevicesSection*>(), nullptr);
 

@@ -62,7 +62,7 @@ int DesktopProgram::run(int argc, char** argv) {
         WindowRegistry windows;
         WindowRegistry::setShared(&windows);
         windows.addExisting(QStringLiteral("main"), &window);
-        windows.add(QStringLiteral("settings"), [](const QString&) { return new SettingsWindow; });
+        windows.add(QStringLiteral("settings"), [&app](const QString&) { return new SettingsWindow(&app.network()); });
         // Windows of parts not in this build say so.
         windows.add(QStringLiteral("manual"), [](const QString&) { return new ManualWindow; });
         for (const auto& [id, title] : {std::pair{"bigscreen", "Großbild"}, std::pair{"server", "Server-Ansicht"}}) {

@@ -3,7 +3,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -14,6 +16,7 @@
 #include "Quorvantis/remote/SettingsStore.h"
 #include "Quorvantis/remote/TrustServices.h"
 #include "Quorvantis/ui/limits/LimitsSettingsView.h"
+#include "Quorvantis/ui/network/NetMonitorSettingsForm.h"
 #include "Quorvantis/ui/pairing/NearbyDevicesSection.h"
 #include "Quorvantis/ui/shell/NotBuiltPage.h"
 #include "Quorvantis/ui/shell/WindowRegistry.h"
@@ -22,7 +25,7 @@
 
 namespace qv {
 
-SettingsWindow::SettingsWindow(QWidget* parent) : QWidget(parent), tabs_(new QTabWidget) {
+SettingsWindow::SettingsWindow(NetworkMonitor* network, QWidget* parent) : QWidget(parent), tabs_(new QTabWidget) {
     setWindowTitle(QStringLiteral("Einstellungen"));
     resize(960, 640);
     auto* layout = new QVBoxLayout(this);
@@ -31,7 +34,8 @@ SettingsWindow::SettingsWindow(QWidget* parent) : QWidget(parent), tabs_(new QTa
     tabs_->setUsesScrollButtons(false);
     tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 7px; }"));
     tabs_->addTab(generalPane(), QStringLiteral("Allgemein"));
-    for (const char* title : {"Netzwerk", "Alarme"}) tabs_->addTab(new NotBuiltPage(QString::fromUtf8(title)), QString::fromUtf8(title));
+    tabs_->addTab(networkPane(network), QStringLiteral("Netzwerk"));
+    tabs_->addTab(new NotBuiltPage(QStringLiteral("Alarme")), QStringLiteral("Alarme"));
     tabs_->addTab(new LimitsSettingsView(LimitsModel::shared()), QStringLiteral("Grenzwerte"));
     tabs_->addTab(new NotBuiltPage(QStringLiteral("Blackbox")), QStringLiteral("Blackbox"));
     tabs_->addTab(new WebSettingsView, QStringLiteral("Web-App"));
@@ -78,6 +82,21 @@ QWidget* SettingsWindow::generalPane() {
     });
     form->addRow(QStringLiteral("Handbuch"), manual);
     return pane;
+}
+
+QWidget* SettingsWindow::networkPane(NetworkMonitor* network) {
+    if (!network) {
+        auto* empty = new QLabel(QStringLiteral("Keine Netzwerküberwachung in diesem Programm."));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setObjectName(QStringLiteral("networkEmpty"));
+        return empty;
+    }
+    // The form is long; in the window's height it scrolls, never wider than the window.
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(new NetMonitorSettingsForm(*network));
+    return scroll;
 }
 
 QWidget* SettingsWindow::serverPane() {

@@ -1,7 +1,8 @@
 #pragma once
 // The settings window: a frame of tabs that opens on "Allgemein" (discovery at start, alarm sounds,
 // how power is shown, the manual) and hosts the settings views of the other areas; the limit
-// settings have their tab, areas not in this build say so in theirs.
+// settings and the network monitor's settings have their tabs, areas not in this build say so in
+// theirs. Without a network monitor the network tab says that there is none.
 #include <QWidget>
 
 class QCheckBox;
@@ -10,10 +11,12 @@ class QTabWidget;
 
 namespace qv {
 
+class NetworkMonitor;
+
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsWindow(QWidget* parent = nullptr);
+    explicit SettingsWindow(NetworkMonitor* network = nullptr, QWidget* parent = nullptr);
 
     QTabWidget* tabs() const { return tabs_; }
     QCheckBox* discoverySwitch() const { return discovery_; }
@@ -25,6 +28,8 @@ public:
 
 private:
     QWidget* generalPane();
+    // The network monitor's settings form in a vertical scroll area.
+    QWidget* networkPane(NetworkMonitor* network);
     // Server settings: the devices nearby to pair with.
     QWidget* serverPane();
 
