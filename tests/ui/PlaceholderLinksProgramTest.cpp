@@ -77,7 +77,7 @@ TEST(PlaceholderLinks, NoBuiltPageLeadsToAPlaceholder) {
         else areas.insert(title);
     }
     // The run reaches placeholders of both kinds, or the check below would prove nothing.
-    ASSERT_TRUE(areas.count("Netzwerk") && areas.count("Simulatoren")) << program.output();
+    ASSERT_TRUE(areas.count("Licht") && areas.count("Simulatoren")) << program.output();
     ASSERT_TRUE(tabs.count("Push")) << program.output();
     ASSERT_TRUE(texts.count("Strom") && texts.count("Probleme") && texts.count("Einstellungen: Web-App"));
 
