@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Quorvantis/ui/layout/ButtonText.h"
 #include "Quorvantis/ui/layout/SubTabChoice.h"
 #include "Quorvantis/ui/shell/QtText.h"
 #include "platform/UserDefaults.h"
@@ -62,7 +63,7 @@ void SubTabs::setItems(std::vector<Item> items) {
         }
         segmentTitles_ = now;
         for (std::size_t i = 0; i < segmentTitles_.size(); ++i) {
-            auto* segment = new QPushButton(q(segmentTitles_[i]));
+            auto* segment = new QPushButton(buttonText(segmentTitles_[i]));
             segment->setCheckable(true);
             segment->setProperty("segment", true);
             group_->addButton(segment, static_cast<int>(i));

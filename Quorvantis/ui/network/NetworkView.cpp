@@ -17,6 +17,7 @@
 #include "Quorvantis/infra/InfraDeviceList.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/ui/alarms/SymbolText.h"
+#include "Quorvantis/ui/layout/ButtonText.h"
 #include "Quorvantis/ui/layout/FlowLayout.h"
 #include "Quorvantis/ui/network/InfraDevicesView.h"
 #include "Quorvantis/ui/shell/NotBuiltPage.h"
@@ -148,7 +149,7 @@ void NetworkView::rebuildTabRow() {
     tabButtons_.clear();
     for (auto tab : visible_) {
         auto* button = new QToolButton;
-        button->setText(q(NetworkTabs::headerLabel(tab)));
+        button->setText(buttonText(NetworkTabs::headerLabel(tab)));
         button->setProperty("tab", q(NetworkTabs::rawValue(tab)));
         setSymbol(button, NetworkTabs::icon(tab));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

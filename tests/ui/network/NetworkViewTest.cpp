@@ -14,6 +14,7 @@
 
 #include "Quorvantis/meters/DeviceStore.h"
 #include "Quorvantis/network/NetworkRemoteState.h"
+#include "Quorvantis/ui/layout/ButtonText.h"
 #include "Quorvantis/ui/layout/SubTabs.h"
 #include "Quorvantis/ui/network/InfraDevicesView.h"
 #include "Quorvantis/ui/shell/NotBuiltPage.h"
@@ -26,20 +27,20 @@ using Scope = NetworkView::Scope;
 
 std::vector<std::string> tabTexts(const NetworkView& view) {
     std::vector<std::string> out;
-    for (auto* button : view.tabButtons()) out.push_back(button->text().toStdString());
+    for (auto* button : view.tabButtons()) out.push_back(shownButtonText(button->text()).toStdString());
     return out;
 }
 
 std::vector<std::string> highlighted(const NetworkView& view) {
     std::vector<std::string> out;
     for (auto* button : view.tabButtons())
-        if (button->property("highlighted").toBool()) out.push_back(button->text().toStdString());
+        if (button->property("highlighted").toBool()) out.push_back(shownButtonText(button->text()).toStdString());
     return out;
 }
 
 QToolButton* tabButton(const NetworkView& view, const QString& text) {
     for (auto* button : view.tabButtons())
-        if (button->text() == text) return button;
+        if (shownButtonText(button->text()) == text) return button;
     return nullptr;
 }
 

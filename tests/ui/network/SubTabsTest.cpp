@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Quorvantis/ui/layout/ButtonText.h"
 #include "Quorvantis/ui/layout/SubTabChoice.h"
 #include "platform/UserDefaults.h"
 #include "ui/network/NetworkViewTestSupport.h"
@@ -33,6 +34,18 @@ TEST(SubTabChoice, ResolvesTheStoredTitle) {
     };
     for (const auto& c : cases) EXPECT_EQ(SubTabChoice::resolve(c.titles, c.stored), c.expected) << c.stored.value_or("-");
     EXPECT_EQ(SubTabChoice::storeKey("hub.devices"), "subtab.hub.devices");
+}
+
+TEST(ButtonText, AmpersandsAreShownNotTakenAsShortcutMarks) {
+    struct Case {
+        const char* text;
+        const char* handed;
+    };
+    for (const auto& c : std::vector<Case>{{"DHCP & Zeit", "DHCP && Zeit"}, {"Liste", "Liste"}, {"&&", "&&&&"}, {"", ""}}) {
+        EXPECT_EQ(buttonText(c.text), QString::fromUtf8(c.handed)) << c.text;
+        EXPECT_EQ(shownButtonText(buttonText(c.text)), QString::fromUtf8(c.text)) << c.text;
+    }
+    EXPECT_EQ(shownButtonText(QStringLiteral("&Öffnen")), QStringLiteral("Öffnen"));
 }
 
 class SubTabsTest : public ::testing::Test {
@@ -81,6 +94,7 @@ TEST_F(SubTabsTest, MissingTitleFallsBackWithoutRewritingAndComesBack) {
     SubTabs strip("test.strip", {item("DHCP & Zeit"), item("Bonjour")});
     EXPECT_EQ(pageText(strip), "DHCP & Zeit");
     EXPECT_EQ(strip.selection(), "DHCP & Zeit");
+    EXPECT_EQ(strip.segments()[0]->text(), QStringLiteral("DHCP && Zeit"));  // drawn as "DHCP & Zeit"
     EXPECT_EQ(checked(strip), (std::vector<bool>{true, false}));
     EXPECT_EQ(UserDefaults::standard().string("subtab.test.strip"), "NDI");
     const int before = made;
