@@ -8,6 +8,8 @@
 #include <QLayout>
 #include <QList>
 
+#include <optional>
+
 namespace qv {
 
 class FlowLayout : public QLayout {

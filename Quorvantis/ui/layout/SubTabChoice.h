@@ -4,6 +4,7 @@
 // there; a stored title that is not among the items shows the first page without being rewritten.
 //
 //   auto choice = qv::SubTabChoice::resolve({"Liste", "Adressen"}, stored);  // index 0 or 1
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
