@@ -17,6 +17,7 @@
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/ui/meters/DeviceDetailView.h"
 #include "Quorvantis/ui/meters/DeviceRow.h"
+#include "Quorvantis/ui/network/NetworkView.h"
 #include "Quorvantis/ui/patch/PatchView.h"
 #include "Quorvantis/ui/power/PowerHub.h"
 #include "Quorvantis/ui/problems/ProblemsPage.h"
@@ -236,8 +237,9 @@ TEST_F(MainWindowFixture, SidebarReadsTheDemoMeterAndSimulatedNetworkDevices) {
 TEST_F(MainWindowFixture, EachEntryOpensItsPage) {
     DeviceStore store;
     store.add(meter("Bühne links"));
+    NetworkMonitor net("sidebar.test.net", {});
     int shown = 0;
-    MainWindow window(store, nullptr, [&] { ++shown; });
+    MainWindow window(store, &net, [&] { ++shown; });
     window.show();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(window.size(), QSize(1200, 680));
@@ -284,6 +286,12 @@ TEST_F(MainWindowFixture, EachEntryOpensItsPage) {
         case ModernPage::Case::problems: EXPECT_NE(dynamic_cast<ProblemsPage*>(window.currentPage()), nullptr); break;
         case ModernPage::Case::power: EXPECT_NE(dynamic_cast<PowerHub*>(window.currentPage()), nullptr); break;
         case ModernPage::Case::patch: EXPECT_NE(qobject_cast<PatchView*>(window.currentPage()), nullptr); break;
+        case ModernPage::Case::network: {
+            auto* network = qobject_cast<NetworkView*>(window.currentPage());
+            ASSERT_NE(network, nullptr);
+            EXPECT_EQ(network->scope(), NetworkView::Scope::modernNetwork);
+            break;
+        }
         case ModernPage::Case::meter:
             EXPECT_NE(qobject_cast<DeviceDetailView*>(window.currentPage()), nullptr);
             EXPECT_NE(qobject_cast<DeviceRow*>(window.sidebar()->itemWidget(item)), nullptr);

@@ -123,21 +123,18 @@ TEST_F(ProblemsPageTest, RowsFilterBatchAndNavigation) {
     ASSERT_EQ(went.size(), 1u);
     EXPECT_EQ(went[0], ModernPage::meter(pageMeterID));
 
-    // "Öffnen" opens the meter of the power problem; on a network-area entry, whose page is not
-    // built, it is left out, and so is a double click's move.
+    // "Öffnen" opens the meter of the power problem, and the network area on a network-area entry,
+    // as a double click does.
     ASSERT_FALSE(page.openButton()->isHidden());
     page.openButton()->click();
     ASSERT_EQ(went.size(), 2u);
     EXPECT_EQ(went[1], ModernPage::meter(pageMeterID));
     page.list()->setCurrentRow(1);
     EXPECT_EQ(rows(page)[1]->problem().page, ModernPage(ModernPage::Case::network));
-    EXPECT_TRUE(page.openButton()->isHidden());
-    emit page.list()->itemDoubleClicked(page.list()->item(1));
-    EXPECT_EQ(went.size(), 2u);
-    page.list()->setCurrentRow(0);
     EXPECT_FALSE(page.openButton()->isHidden());
-    for (auto* label : page.footer()->findChildren<QLabel*>())
-        EXPECT_FALSE(label->text().contains(QStringLiteral("Netzwerk →"))) << label->text().toStdString();
+    emit page.list()->itemDoubleClicked(page.list()->item(1));
+    ASSERT_EQ(went.size(), 3u);
+    EXPECT_EQ(went[2], ModernPage(ModernPage::Case::network));
 }
 
 TEST_F(ProblemsPageTest, TheSheetAcknowledgesTheBatchInItsEngines) {

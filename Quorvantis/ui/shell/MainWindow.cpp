@@ -25,6 +25,7 @@
 #include "Quorvantis/ui/meters/DeviceRow.h"
 #include "Quorvantis/patch/PatchStore.h"
 #include "Quorvantis/power/PowerLibrary.h"
+#include "Quorvantis/ui/network/NetworkView.h"
 #include "Quorvantis/ui/patch/PatchView.h"
 #include "Quorvantis/ui/power/PowerHub.h"
 #include "Quorvantis/ui/problems/ProblemsPage.h"
@@ -318,6 +319,9 @@ QWidget* MainWindow::makePage(const ModernPage& page) {
     case C::problems: return new ProblemsPage(store_, net_, go);
     case C::power: return new PowerHub(store_, net_, [go](const std::string& id) { go(ModernPage::meter(id)); });
     case C::patch: return new PatchView(PatchStore::shared(), PowerLibrary::shared());
+    case C::network:
+        if (net_) return new NetworkView(*net_, store_, NetworkView::Scope::modernNetwork);
+        return mainEmptyState(QStringLiteral("Überwachung aus"));
     case C::simulators:
         if (ClientMode::active())
             return mainEmptyState(QStringLiteral("Im Client-Modus nicht verfügbar"),

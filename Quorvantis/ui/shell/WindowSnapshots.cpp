@@ -21,6 +21,7 @@
 #include <fstream>
 
 #include "Quorvantis/ui/energy/LastgangCard.h"
+#include "Quorvantis/ui/layout/ButtonText.h"
 #include "Quorvantis/ui/shell/MainWindow.h"
 #include "Quorvantis/ui/shell/WindowRegistry.h"
 
@@ -33,7 +34,7 @@ void collectTexts(const QWidget* widget, std::ofstream& out) {
         if (!child->isVisibleTo(widget->window())) continue;
         QString text;
         if (const auto* label = qobject_cast<const QLabel*>(child)) text = label->text();
-        if (const auto* button = qobject_cast<const QAbstractButton*>(child)) text = button->text();
+        if (const auto* button = qobject_cast<const QAbstractButton*>(child)) text = shownButtonText(button->text());
         if (!text.isEmpty()) out << text.toStdString() << '\n';
         if (const auto* table = qobject_cast<const QTableWidget*>(child))
             for (int r = 0; r < table->rowCount(); ++r)
@@ -95,7 +96,7 @@ std::vector<std::string> WindowSnapshots::cutTexts(const QWidget& window) {
             room = label->contentsRect().adjusted(label->margin() + indent, label->margin(), -label->margin(),
                                                   -label->margin());
         } else if (const auto* button = qobject_cast<const QAbstractButton*>(child)) {
-            text = button->text();
+            text = shownButtonText(button->text());
             room = button->rect().adjusted(4, 0, -4, 0);
         }
         if (text.isEmpty() || text.contains('\n')) continue;
