@@ -17,6 +17,7 @@
 #include "Quorvantis/infra/InfraDeviceList.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/ui/alarms/SymbolText.h"
+#include "Quorvantis/ui/alarms/AlarmTint.h"
 #include "Quorvantis/ui/layout/ButtonText.h"
 #include "Quorvantis/ui/layout/FlowLayout.h"
 #include "Quorvantis/ui/network/InfraDevicesView.h"
@@ -29,7 +30,6 @@ namespace qv {
 namespace {
 
 const QString accent = QStringLiteral("#0a84ff");
-const QString orange = QStringLiteral("#ff9500");
 
 QString tabButtonStyle(bool highlighted) {
     if (highlighted)
@@ -191,8 +191,7 @@ void NetworkView::rebuildErrors() {
         auto* symbol = new QLabel(symbolStandIn("exclamationmark.triangle.fill"));
         setSymbol(symbol, "exclamationmark.triangle.fill");
         auto* text = new QLabel(q(error));
-        for (auto* label : {symbol, text}) label->setStyleSheet(QStringLiteral("color: %1;").arg(orange));
-        text->setProperty("tint", orange);
+        for (auto* label : {symbol, text}) applyTint(label, AlarmTint::orange);
         row->addWidget(symbol);
         row->addWidget(text, 1);
         errorBox_->addWidget(line);

@@ -210,7 +210,7 @@ TEST_F(NetworkViewTest, RunningStateAndErrorLinesInTheMonitorsOrder) {
     ASSERT_EQ(view.errorLabels().size(), 2u);
     EXPECT_EQ(view.errorLabels()[0]->text(), QStringLiteral("Art-Net: Adresse belegt"));
     EXPECT_EQ(view.errorLabels()[1]->text(), QStringLiteral("MA-Net2 (Port 29999): Adresse belegt"));
-    for (auto* label : view.errorLabels()) EXPECT_EQ(label->property("tint").toString(), QStringLiteral("#ff9500"));
+    for (auto* label : view.errorLabels()) EXPECT_EQ(label->property("tint").toString(), QStringLiteral("orange"));
     // On a client the button asks the server.
     view.startStopButton()->click();
     EXPECT_EQ(actions.names, std::vector<std::string>{"net.stop"});
