@@ -115,8 +115,9 @@ std::string ServerTools::switchLine(const SwitchStatus& status) {
 
 std::string ServerTools::snmpErrorLine(const std::string& description) { return "SNMP: " + description; }
 
-ServerTools::TestReply ServerTools::netDeviceTest(const NetDevice& device) {
-    const auto ping = hooks().ping;
+ServerTools::TestReply ServerTools::netDeviceTest(const NetDevice& device) { return runTest(device, hooks().ping); }
+
+ServerTools::TestReply ServerTools::runTest(const NetDevice& device, const PingFunction& ping) {
     const std::optional<double> echo = ping ? ping(device.ip, pingTimeout) : std::nullopt;
     TestReply reply{echo.has_value(), pingLine(echo)};
     if (!device.snmp) return reply;
@@ -162,7 +163,9 @@ void ServerTools::testNetDevice(const NetDevice& device, std::function<void(Test
         });
         return;
     }
-    runInBackground([device] { return netDeviceTest(device); }, [finish](TestReply reply) { (*finish)(std::move(reply)); });
+    // The worker takes its own copy of the ping: the hooks belong to the main queue.
+    runInBackground([device, ping = way.ping] { return runTest(device, ping); },
+                    [finish](TestReply reply) { (*finish)(std::move(reply)); });
 }
 
 void ServerTools::registerAction() {
@@ -171,7 +174,7 @@ void ServerTools::registerAction() {
         const auto request = nlohmann::json::parse(payload);
         const auto device = netDeviceFromJSON(request.at("device"));
         if (!device) throw RemoteDecodingError("Die Anfrage passt nicht.");
-        runInBackground([device = *device] { return netDeviceTest(device); },
+        runInBackground([device = *device, ping = hooks().ping] { return runTest(device, ping); },
                         [answer](TestReply reply) { answer(toJSON(reply).dump(), nullptr); });
     };
 }

@@ -45,7 +45,8 @@ public:
 
     // Runs the test and answers on the main queue; never fails (a failure is in the reply's text).
     static void testNetDevice(const NetDevice& device, std::function<void(TestReply)> done);
-    // The test itself, blocking for up to the ping and SNMP time-outs. Any thread.
+    // The test itself, blocking for up to the ping and SNMP time-outs. Main queue (it reads the
+    // hooks); the asynchronous forms run it on a worker.
     static TestReply netDeviceTest(const NetDevice& device);
 
     // The texts of the steps.
@@ -60,8 +61,9 @@ public:
     // The ways out of this process (tests replace them). `ping`: echo time in seconds or none.
     // `serverHas`: whether the connected server offers an action. `action`: sends a named action
     // with its payload and answers on the main queue with the reply's bytes or an error.
+    using PingFunction = std::function<std::optional<double>(const std::string& host, double timeout)>;
     struct Hooks {
-        std::function<std::optional<double>(const std::string& host, double timeout)> ping;
+        PingFunction ping;
         std::function<bool(const std::string& name)> serverHas;
         using Reply = std::function<void(std::optional<std::string> body, std::exception_ptr error)>;
         std::function<void(const std::string& name, const std::string& payload, Reply reply)> action;
@@ -74,6 +76,9 @@ public:
 
     // Server side: registers the named action, which answers with the reply of the test.
     static void registerAction();
+
+private:
+    static TestReply runTest(const NetDevice& device, const PingFunction& ping);
 };
 
 }  // namespace qv

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "NetCore/net/Ping.h"
+#include "NetCore/simulators/snmp/SwitchSimulator.h"
 #include "Quorvantis/devicetools/ServerTools.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/ui/network/NetDeviceEditor.h"
@@ -31,6 +33,7 @@
 #include "platform/RunLoopMainQueue.h"
 #include "platform/UserDefaults.h"
 #include "support/ClientModeGuard.h"
+#include "support/IsolatedNetwork.h"
 
 namespace qv {
 namespace {
@@ -385,6 +388,37 @@ TEST_F(NetDeviceEditorTest, TheConnectionTestShowsTheLastResult) {
     closing.reset();
     loop.runUntil([&] { return pings == 3; }, std::chrono::seconds(5));
     loop.runUntil([] { return false; }, std::chrono::milliseconds(100));
+}
+
+// Real peers, in a network namespace of its own: loopback answers the ping and the switch simulator
+// the SNMP reading; 192.0.2.1 is routed into the loopback adapter, which does not hold it, so
+// nobody answers and the test ends after the ping's time-out.
+TEST_F(NetDeviceEditorTest, TheConnectionTestAgainstRealPeers) {
+    if (const auto reason = qvtest::isolateNetwork({}); !reason.empty()) GTEST_SKIP() << reason;
+    if (std::system("ip route add 192.0.2.0/24 dev lo") != 0)
+        GTEST_SKIP() << "keine Route für 192.0.2.0/24 im eigenen Netz-Namensraum";
+    if (const auto reason = Ping::unavailableReason()) GTEST_SKIP() << *reason;
+    auto model = SwitchSimulator::gigaCore();
+    model.port = 0;  // a port the system chooses
+    SwitchSimulator simulator(model);
+    simulator.run();
+
+    NetDevice reachable = configured("FOH", "127.0.0.1");
+    NetDeviceEditor editor(*net, reachable, false, {});
+    editor.snmpSwitch()->setChecked(true);
+    editor.portField()->setValue(simulator.boundPort());
+    editor.testButton()->click();
+    ASSERT_TRUE(loop.runUntil([&] { return !editor.testing(); }, std::chrono::seconds(20)));
+    const QString text = editor.resultLabel()->text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Ping: "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(" ms\nSNMP: SIM GigaCore FOH"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" Lüfter"))) << text.toStdString();
+
+    NetDeviceEditor silent(*net, configured("Weg", "192.0.2.1"), false, {});
+    silent.testButton()->click();
+    ASSERT_TRUE(loop.runUntil([&] { return !silent.testing(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(silent.resultLabel()->text(), QStringLiteral("Ping: keine Antwort"));
+    simulator.stop();
 }
 
 TEST_F(NetDeviceEditorTest, OnAClientWithAnOlderServerTheTestSaysSo) {
