@@ -1,7 +1,6 @@
 #include "Quorvantis/network/NetDeviceEditorFacts.h"
 
 #include "Quorvantis/devicenaming/DeviceNames.h"
-#include "Quorvantis/health/NetHealth.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 
 namespace qv {
@@ -27,12 +26,6 @@ NetDeviceEditorFacts NetDeviceEditorFacts::of(const NetworkMonitor& net, const N
     facts.reported = reportedName(net, device, now);
     facts.adapterText = net.interfaceNameForIP(device.ip);
     facts.devices = net.config().devices;
-    if (const NetHealth* health = net.health()) {
-        if (const auto parent = health->autoParent().find(device.id); parent != health->autoParent().end())
-            facts.autoParentID = parent->second;
-        if (const auto vlan = health->detectedVLAN().find(device.id); vlan != health->detectedVLAN().end())
-            facts.detectedVLAN = vlan->second;
-    }
     return facts;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// What the network device editor shows beside its fields, read from the monitor and the health
-// engine each time the form is drawn: the name the device reports, the adapter whose subnet holds
-// its address, the configured devices, and the parent and VLAN found automatically.
+// What the network device editor shows beside its fields, read each time the form is drawn: the
+// name the device reports, the adapter whose subnet holds its address and the configured devices
+// (from the monitor), and the parent and VLAN the health engine found automatically (filled in by
+// the view, which sits above both).
 //
 //   auto facts = qv::NetDeviceEditorFacts::of(net, copy, qv::clock().now());
 //   footer->setText(q(NetDeviceEditorRules::networkFooter(copy, facts.adapterText)));
@@ -24,6 +25,7 @@ struct NetDeviceEditorFacts {
     std::optional<std::string> autoParentID;
     std::optional<int> detectedVLAN;
 
+    // The monitor's part; autoParentID and detectedVLAN stay empty.
     static NetDeviceEditorFacts of(const NetworkMonitor& net, const NetDevice& device, Clock::WallTime now);
 
     // The name the device reports itself: the cleaned station name of the MA-Net station at its

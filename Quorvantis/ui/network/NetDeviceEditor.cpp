@@ -23,6 +23,7 @@
 
 #include "Quorvantis/devicenaming/DeviceTemplate.h"
 #include "Quorvantis/devicetools/ServerTools.h"
+#include "Quorvantis/health/NetHealth.h"
 #include "Quorvantis/network/NetDeviceEditorRules.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/ui/shell/QtText.h"
@@ -75,7 +76,16 @@ QFormLayout* formOf(QWidget* control) {
 NetDeviceEditor::NetDeviceEditor(NetworkMonitor& net, NetDevice device, bool isNew,
                                  std::function<void(const NetDevice&)> save, QWidget* parent)
     : QDialog(parent), net_(net), device_(std::move(device)), isNew_(isNew), onSave_(std::move(save)) {
-    facts = [this](const NetDevice& copy) { return NetDeviceEditorFacts::of(net_, copy, clock().now()); };
+    facts = [this](const NetDevice& copy) {
+        auto known = NetDeviceEditorFacts::of(net_, copy, clock().now());
+        if (const NetHealth* health = net_.health()) {
+            if (const auto found = health->autoParent().find(copy.id); found != health->autoParent().end())
+                known.autoParentID = found->second;
+            if (const auto found = health->detectedVLAN().find(copy.id); found != health->detectedVLAN().end())
+                known.detectedVLAN = found->second;
+        }
+        return known;
+    };
     setFixedSize(500, 680);
     build();
     connectControls();

@@ -18,6 +18,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +29,8 @@
 #include "NetCore/net/Ping.h"
 #include "NetCore/simulators/snmp/SwitchSimulator.h"
 #include "Quorvantis/devicetools/ServerTools.h"
+#include "Quorvantis/health/HealthRemoteState.h"
+#include "Quorvantis/health/NetHealth.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/ui/network/NetDeviceEditor.h"
 #include "app/network/NetworkTestSupport.h"
@@ -299,6 +303,33 @@ TEST_F(NetDeviceEditorTest, ParentAndVLANRows) {
     // A new device lists every configured one.
     NetDeviceEditor adding(*net, fresh(), true, {});
     EXPECT_EQ(entries(adding.parentPicker()), (std::vector<std::string>{"automatisch (Netzwerkkarte)", "Core", "Node"}));
+}
+
+// The same rows from the monitor's attached health engine (as a client takes its findings over).
+TEST_F(NetDeviceEditorTest, ParentAndVLANFoundByTheHealthEngine) {
+    const NetDevice core = configured("Core", "10.0.0.1");
+    const NetDevice node = configured("Node", "10.0.0.2");
+    net->upsert(core);
+    net->upsert(node);
+    const auto folder = std::filesystem::temp_directory_path() / ("qv-editor-health-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    {
+        NetHealth health(folder, /*client*/ true);
+        health.attach(net.get());
+        HealthRemoteState found;
+        found.autoParent[node.id] = core.id;
+        found.detectedVLAN[node.id] = 30;
+        health.applyRemote(found);
+        NetDeviceEditor editor(*net, node, false, {});
+        EXPECT_EQ(editor.parentPicker()->itemText(0), QStringLiteral("automatisch (Core)"));
+        EXPECT_EQ(editor.detectedVLANLabel()->text(), QStringLiteral("erkannt: 30"));
+        // A device the engine knows nothing of.
+        NetDeviceEditor other(*net, core, false, {});
+        EXPECT_EQ(other.parentPicker()->itemText(0), QStringLiteral("automatisch (Netzwerkkarte)"));
+        EXPECT_TRUE(other.detectedVLANLabel()->isHidden());
+        health.attach(nullptr);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(NetDeviceEditorTest, NumbersThatWouldWrapKeepTheSaveButtonOff) {
