@@ -66,7 +66,7 @@ void NetDeviceEditorRules::apply(NetDevice& device, const NetDevice& before, boo
 
 bool NetDeviceEditorRules::canSave(const NetDevice& device) {
     if (device.name.empty() || !NetInterface::ipToUInt32(device.ip)) return false;
-    if (device.snmp && !validPort(device.snmpPort)) return false;
+    if (!validPort(device.snmpPort)) return false;
     return validVLAN(device.vlan);
 }
 

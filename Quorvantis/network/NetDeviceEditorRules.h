@@ -34,8 +34,9 @@ struct NetDeviceEditorRules {
     static void apply(NetDevice& device, const NetDevice& before, bool nameTyped,
                       const std::optional<ReportedName>& reported);
 
-    // Save: a name, a dotted IPv4 address, and with SNMP on a port of 1 … 65535; an expected VLAN
-    // of 1 … 4094 when one is set (other numbers would wrap to another port or tag).
+    // Save: a name, a dotted IPv4 address, a port of 1 … 65535 (the monitor may read a device over
+    // SNMP also while its own switch is off) and, when one is set, an expected VLAN of 1 … 4094
+    // (other numbers would wrap to another port or tag).
     static bool canSave(const NetDevice& device);
     static bool validPort(int port) { return port >= 1 && port <= 65535; }
     static bool validVLAN(const std::optional<int>& vlan) { return !vlan || (*vlan >= 1 && *vlan <= 4094); }
@@ -74,6 +75,8 @@ struct NetDeviceEditorRules {
     static std::optional<int> wholeNumber(std::string_view text);
     static std::string numberText(const std::optional<int>& value);
 
+    // The port shows with SNMP on, and also with SNMP off while it keeps the sheet from saving.
+    static bool showsPort(const NetDevice& device) { return device.snmp || !validPort(device.snmpPort); }
     // The extra values block shows with SNMP on for every role but UPS.
     static bool showsExtraValues(const NetDevice& device) { return device.snmp && device.role != NetDeviceRole::ups; }
 

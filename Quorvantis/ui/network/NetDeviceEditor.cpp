@@ -86,6 +86,7 @@ NetDeviceEditor::NetDeviceEditor(NetworkMonitor& net, NetDevice device, bool isN
         }
         return known;
     };
+    setModal(true);
     setFixedSize(500, 680);
     build();
     connectControls();
@@ -357,7 +358,7 @@ void NetDeviceEditor::refresh() {
     }
     auto* snmpForm = formOf(community_);
     snmpForm->setRowVisible(community_, device_.snmp);
-    snmpForm->setRowVisible(port_, device_.snmp);
+    snmpForm->setRowVisible(port_, Rules::showsPort(device_));
     snmpForm->setRowVisible(extraBlock_, Rules::showsExtraValues(device_));
 
     resultSection_->setVisible(testResult_.has_value());

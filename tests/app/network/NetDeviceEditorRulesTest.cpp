@@ -136,7 +136,8 @@ TEST(NetDeviceEditorRules, SaveAndTestConditions) {
         {"port 65536 with SNMP", with([](NetDevice& d) { d.snmp = true; d.snmpPort = 65536; }), false, true},
         {"negative port with SNMP", with([](NetDevice& d) { d.snmp = true; d.snmpPort = -161; }), false, true},
         {"port 1 and 65535", with([](NetDevice& d) { d.snmp = true; d.snmpPort = 65535; }), true, true},
-        {"a bad port while SNMP is off is not used", with([](NetDevice& d) { d.snmpPort = 70000; }), true, true},
+        {"a bad port while SNMP is off (automatic readings use it)", with([](NetDevice& d) { d.snmpPort = 70000; }),
+         false, true},
         {"VLAN 0", with([](NetDevice& d) { d.vlan = 0; }), false, true},
         {"VLAN 4095", with([](NetDevice& d) { d.vlan = 4095; }), false, true},
         {"VLAN 4097 (would wrap to 1)", with([](NetDevice& d) { d.vlan = 4097; }), false, true},
@@ -266,6 +267,20 @@ TEST(NetDeviceEditorRules, DetectedVLANAndNumberField) {
     for (const auto& [text, value] : numbers) EXPECT_EQ(Rules::wholeNumber(text), value) << text;
     EXPECT_EQ(Rules::numberText(std::nullopt), "");
     EXPECT_EQ(Rules::numberText(4094), "4094");
+}
+
+TEST(NetDeviceEditorRules, PortShowsWithSNMPOrWhileItBlocksSaving) {
+    const struct {
+        bool snmp;
+        int port;
+        bool shown;
+    } cases[] = {{false, 161, false}, {true, 161, true}, {false, 0, true}, {false, 65536, true}, {true, 0, true}};
+    for (const auto& c : cases) {
+        NetDevice device = named("A");
+        device.snmp = c.snmp;
+        device.snmpPort = c.port;
+        EXPECT_EQ(Rules::showsPort(device), c.shown) << c.snmp << " " << c.port;
+    }
 }
 
 TEST(NetDeviceEditorRules, ExtraValuesShowWithSNMPForEveryRoleButUPS) {

@@ -350,6 +350,15 @@ TEST_F(NetDeviceEditorTest, NumbersThatWouldWrapKeepTheSaveButtonOff) {
         EXPECT_EQ(editor.device().snmpPort, c.port);
         EXPECT_EQ(editor.saveButton()->isEnabled(), c.save);
     }
+    // A stored port that would wrap keeps its row in sight while SNMP is off.
+    editor.portField()->setValue(0);
+    editor.snmpSwitch()->setChecked(false);
+    EXPECT_TRUE(editor.rowShown(editor.portField()));
+    EXPECT_FALSE(editor.rowShown(editor.communityField()));
+    EXPECT_FALSE(editor.saveButton()->isEnabled());
+    editor.portField()->setValue(161);
+    EXPECT_FALSE(editor.rowShown(editor.portField()));
+    EXPECT_TRUE(editor.saveButton()->isEnabled());
     // The VLAN field takes digits only.
     QString letters = QStringLiteral("1a");
     int at = 0;
