@@ -22,6 +22,7 @@
 #include "Quorvantis/remote/RemoteActions.h"
 #include "platform/MainQueue.h"
 #include "platform/RunLoopMainQueue.h"
+#include "app/devicetools/OwnProcess.h"
 #include "support/IsolatedNetwork.h"
 
 namespace qv {
@@ -129,6 +130,7 @@ TEST_F(ServerToolsTest, WithoutSNMPOnlyThePingCounts) {
 // In a network namespace of its own, where the documentation network is routed into the loopback
 // adapter, which holds none of its addresses: a request to 192.0.2.1 leaves and nobody answers.
 TEST_F(ServerToolsTest, RealPingAnswersOnLoopbackAndNotFromTestNet) {
+    if (!qvtest::inOwnProcess()) return qvtest::expectPassedInOwnProcess(std::chrono::seconds(60));
     if (const auto reason = qvtest::isolateNetwork({}); !reason.empty()) GTEST_SKIP() << reason;
     if (std::system("ip route add 192.0.2.0/24 dev lo") != 0)
         GTEST_SKIP() << "keine Route für 192.0.2.0/24 im eigenen Netz-Namensraum";

@@ -37,6 +37,7 @@
 #include "platform/RunLoopMainQueue.h"
 #include "platform/UserDefaults.h"
 #include "support/ClientModeGuard.h"
+#include "app/devicetools/OwnProcess.h"
 #include "support/IsolatedNetwork.h"
 
 namespace qv {
@@ -434,6 +435,7 @@ TEST_F(NetDeviceEditorTest, TheConnectionTestShowsTheLastResult) {
 // the SNMP reading; 192.0.2.1 is routed into the loopback adapter, which does not hold it, so
 // nobody answers and the test ends after the ping's time-out.
 TEST_F(NetDeviceEditorTest, TheConnectionTestAgainstRealPeers) {
+    if (!qvtest::inOwnProcess()) return qvtest::expectPassedInOwnProcess(std::chrono::seconds(60));
     if (const auto reason = qvtest::isolateNetwork({}); !reason.empty()) GTEST_SKIP() << reason;
     if (std::system("ip route add 192.0.2.0/24 dev lo") != 0)
         GTEST_SKIP() << "keine Route für 192.0.2.0/24 im eigenen Netz-Namensraum";
