@@ -33,6 +33,20 @@ TEST(ExtraOIDParse, LinesNamesOIDsAndFactors) {
     for (const auto& c : cases) EXPECT_EQ(Extra::parse(c.text), c.expected) << c.text;
 }
 
+// A factor that reads as no finite number (infinity, not-a-number, or one too large for a double)
+// would turn every reading into inf or nan: it counts as no number, so the value is read as it is.
+TEST(ExtraOIDParse, NonFiniteFactorsCountAsNoNumber) {
+    const char* factors[] = {"inf", "-inf", "INF", "infinity", "-Infinity", "nan", "NaN", "-nan", "nan(1)", "1e999",
+                             "-1e999", "1e309", "0x1p2000"};
+    for (const char* factor : factors) {
+        const std::string line = std::string("Wert = 1.3.6.1.4.1.5.1 * ") + factor;
+        EXPECT_EQ(Extra::parse(line), (std::vector<Extra>{{"Wert", "1.3.6.1.4.1.5.1", 1.0}})) << line;
+    }
+    // Large and tiny finite factors stay.
+    EXPECT_EQ(Extra::parse("Wert = 1.3.6.1.4.1.5.1 * 1e300")[0].factor, 1e300);
+    EXPECT_EQ(Extra::parse("Wert = 1.3.6.1.4.1.5.1 \xC3\x97 -0,001")[0].factor, -0.001);
+}
+
 TEST(ExtraOIDParse, EveryKindOfLineBreakSeparatesEntries) {
     const std::string text = "A = 1.3.6.1.1\r\nB = 1.3.6.1.2\rC = 1.3.6.1.3\vD = 1.3.6.1.4\fE = 1.3.6.1.5"
                              "\xC2\x85" "F = 1.3.6.1.6" "\xE2\x80\xA8" "G = 1.3.6.1.7" "\xE2\x80\xA9" "H = 1.3.6.1.8\n\n\n";
