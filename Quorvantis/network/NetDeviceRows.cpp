@@ -87,10 +87,12 @@ std::string snmpLine(const SwitchStatus& reading) {
     const auto up = std::count_if(reading.ports.begin(), reading.ports.end(), [](const auto& p) { return p.up; });
     std::string line = reading.name + " \u00B7 " + std::to_string(up) + "/" + std::to_string(reading.ports.size()) +
                        " Ports aktiv";
-    // A sensor that reads no number says nothing about the heat; without a finite one the part is left out.
+    // A sensor without a reading (not finite, or -40 °C and below) says nothing about the heat; without
+    // any reading the part is left out.
     std::optional<double> hottest;
     for (const auto& sensor : reading.temperatures)
-        if (std::isfinite(sensor.celsius) && (!hottest || sensor.celsius > *hottest)) hottest = sensor.celsius;
+        if (std::isfinite(sensor.celsius) && sensor.celsius > -40 && (!hottest || sensor.celsius > *hottest))
+            hottest = sensor.celsius;
     if (hottest) line += " \u00B7 max. " + std::to_string(static_cast<long long>(std::trunc(*hottest))) + " \u00B0C";
     return line;
 }
