@@ -290,6 +290,7 @@ QWidget* NetDevicesView::nameCell(const NetDeviceRow& row, const NetDeviceCells&
         auto* name = new QPushButton(plainButtonText(cells.name));
         name->setObjectName(QStringLiteral("nameButton"));
         name->setFlat(true);
+        name->setStyleSheet(QStringLiteral("text-align: left; padding: 0 2px;"));
         name->setFont(medium);
         name->setToolTip(QStringLiteral("Gerätekarte öffnen"));
         name->setCursor(Qt::PointingHandCursor);
@@ -328,7 +329,7 @@ QWidget* NetDevicesView::buttonsCell(const NetDeviceRow& row) {
     auto* layout = new QHBoxLayout;
     if (row.device) {
         const NetDevice device = *row.device;
-        auto* card = symbolButton("info.circle", "\u24D8", QStringLiteral("Gerätekarte"));
+        auto* card = symbolButton("info.circle", "i", QStringLiteral("Gerätekarte"));
         auto* history = symbolButton("chart.xyaxis.line", "\u223F", QStringLiteral("Verlauf"));
         auto* edit = symbolButton("pencil", "\u270E", {});
         auto* remove = symbolButton("trash", "\u2715", {});
