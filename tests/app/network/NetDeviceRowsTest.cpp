@@ -15,6 +15,7 @@
 #include "NetCore/snmpdevices/SwitchStatus.h"
 #include "Quorvantis/network/DeviceState.h"
 #include "Quorvantis/network/MANetStation.h"
+#include "app/network/NetDeviceRowsTestData.h"
 #include "app/network/NetworkTestSupport.h"
 
 namespace qv {
@@ -24,25 +25,8 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-NetDevice rowDevice(std::string name, std::string ip, bool monitored = true) {
-    NetDevice device;
-    device.name = std::move(name);
-    device.ip = std::move(ip);
-    device.monitored = monitored;
-    device.nameFromDevice = false;
-    return device;
-}
-
-ArtNodeState rowNode(std::string ip, std::string shortName, std::string mac = "", int firmware = 0) {
-    ArtNodeState node;
-    node.ip = std::move(ip);
-    node.shortName = shortName;
-    node.longName = shortName;
-    node.mac = std::move(mac);
-    node.firmware = firmware;
-    node.lastSeen = clock().now();
-    return node;
-}
+using test::rowDevice;
+using test::rowNode;
 
 MANetStation rowStation(std::string ip, std::string mac, std::string version,
                         MANet::Version generation = MANet::Version::ma2) {

@@ -23,6 +23,7 @@
 
 #include "Quorvantis/network/DeviceState.h"
 #include "Quorvantis/ui/shell/NotBuiltPage.h"
+#include "app/network/NetDeviceRowsTestData.h"
 #include "app/network/NetworkTestSupport.h"
 
 namespace qv {
@@ -46,23 +47,10 @@ private:
 const auto* const registered = ::testing::AddGlobalTestEnvironment(new QtApplication);
 
 NetDevice viewDevice(std::string name, std::string ip, bool monitored = true) {
-    NetDevice device;
-    device.name = std::move(name);
-    device.ip = std::move(ip);
-    device.monitored = monitored;
-    device.nameFromDevice = false;
-    return device;
+    return test::rowDevice(std::move(name), std::move(ip), monitored);
 }
 
-ArtNodeState viewNode(std::string ip, std::string shortName) {
-    ArtNodeState node;
-    node.ip = std::move(ip);
-    node.shortName = shortName;
-    node.longName = shortName;
-    node.firmware = 7;
-    node.lastSeen = clock().now();
-    return node;
-}
+ArtNodeState viewNode(std::string ip, std::string shortName) { return test::rowNode(std::move(ip), std::move(shortName), "", 7); }
 
 class NetDevicesViewTest : public test::NetworkFixture {
 protected:
