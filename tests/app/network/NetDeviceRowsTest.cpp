@@ -81,23 +81,8 @@ DeviceState readState(std::optional<bool> online, std::optional<SwitchStatus> sn
     return state;
 }
 
-class NetDeviceRowsTest : public test::NetworkFixture {
+class NetDeviceRowsTest : public test::DeviceTableFixture {
 protected:
-    std::unique_ptr<NetworkMonitor> net;
-    void SetUp() override {
-        NetworkFixture::SetUp();
-        net = std::make_unique<NetworkMonitor>(key, test::freePorts());
-        net->checkInterfaceChanges();  // the made-up host adapters, without starting
-    }
-    void TearDown() override {
-        net.reset();
-        NetworkFixture::TearDown();
-    }
-    void configure(std::vector<NetDevice> devices) {
-        auto config = net->config();
-        config.devices = std::move(devices);
-        net->setConfig(config);
-    }
     std::vector<NetDeviceRow> rows(const NetDeviceSortOrder& order = NetDeviceRows::initialOrder()) {
         return NetDeviceRows::make(*net, order, clock().now());
     }

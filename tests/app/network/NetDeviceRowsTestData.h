@@ -1,9 +1,13 @@
 #pragma once
-// Configured devices and heard Art-Net nodes for the device table's tests.
+// Configured devices and heard Art-Net nodes for the device table's tests, and a fixture with a
+// monitor that sees the made-up host adapters without being started.
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "NetCore/nodes/ArtNodeState.h"
 #include "Quorvantis/devicenaming/NetDevice.h"
+#include "app/network/NetworkTestSupport.h"
 #include "platform/Clock.h"
 
 namespace qv::test {
@@ -29,5 +33,24 @@ inline ArtNodeState rowNode(std::string ip, std::string shortName, std::string m
     node.lastSeen = clock().now();
     return node;
 }
+
+class DeviceTableFixture : public NetworkFixture {
+protected:
+    std::unique_ptr<NetworkMonitor> net;
+    void SetUp() override {
+        NetworkFixture::SetUp();
+        net = std::make_unique<NetworkMonitor>(key, freePorts());
+        net->checkInterfaceChanges();  // the made-up host adapters, without starting
+    }
+    void TearDown() override {
+        net.reset();
+        NetworkFixture::TearDown();
+    }
+    void configure(std::vector<NetDevice> devices) {
+        auto config = net->config();
+        config.devices = std::move(devices);
+        net->setConfig(config);
+    }
+};
 
 }  // namespace qv::test

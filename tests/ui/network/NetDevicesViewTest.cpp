@@ -52,27 +52,15 @@ NetDevice viewDevice(std::string name, std::string ip, bool monitored = true) {
 
 ArtNodeState viewNode(std::string ip, std::string shortName) { return test::rowNode(std::move(ip), std::move(shortName), "", 7); }
 
-class NetDevicesViewTest : public test::NetworkFixture {
+class NetDevicesViewTest : public test::DeviceTableFixture {
 protected:
-    std::unique_ptr<NetworkMonitor> net;
     std::vector<NetDevice> edited;
     std::vector<std::optional<NetDevice>> added;
     std::unique_ptr<NetDevicesView> view;
 
-    void SetUp() override {
-        NetworkFixture::SetUp();
-        net = std::make_unique<NetworkMonitor>(key, test::freePorts());
-        net->checkInterfaceChanges();
-    }
     void TearDown() override {
-        view.reset();
-        net.reset();
-        NetworkFixture::TearDown();
-    }
-    void configure(std::vector<NetDevice> devices) {
-        auto config = net->config();
-        config.devices = std::move(devices);
-        net->setConfig(config);
+        view.reset();  // before the monitor it shows
+        DeviceTableFixture::TearDown();
     }
     NetDevicesView& show() {
         view = std::make_unique<NetDevicesView>(
