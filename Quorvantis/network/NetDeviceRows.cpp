@@ -15,6 +15,7 @@
 #include "NetCore/snmpdevices/SwitchStatus.h"
 #include "Quorvantis/devicenaming/DuplicateNames.h"
 #include "Quorvantis/network/DeviceState.h"
+#include "Quorvantis/network/FoundNodes.h"
 #include "Quorvantis/network/MANetStation.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 
@@ -338,25 +339,10 @@ std::optional<NetDevice> NetDeviceRows::cardTarget(const std::vector<NetDeviceRo
 }
 
 NetDevice NetDeviceRows::takeOver(const ArtNodeState& node) {
-    NetDevice device;  // a new random id
+    // The found-nodes box makes the same new device, except that it names a node without short
+    // name after its address; the table hands over the short name as it is.
+    NetDevice device = FoundNodes::device(node);
     device.name = node.shortName;
-    device.ip = node.ip;
-    device.role = NetDeviceRole::node;
-    device.snmp = false;
-    device.community = "public";
-    device.snmpPort = 161;
-    device.extraOIDs.clear();
-    device.alarmOnOffline = true;
-    device.monitored = true;
-    device.notes.clear();
-    device.templateID.clear();
-    device.parentID.reset();
-    device.vlan.reset();
-    device.portSelection = PortSelection{};
-    device.maRole = MARole::none;
-    device.hardware.clear();
-    device.hardwareModel.clear();
-    device.nameFromDevice = true;
     return device;
 }
 

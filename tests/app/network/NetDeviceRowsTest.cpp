@@ -413,6 +413,7 @@ TEST_F(NetDeviceRowsTest, TakingANodeOverPrefillsANewDevice) {
     EXPECT_TRUE(first.monitored && first.alarmOnOffline && first.nameFromDevice);
     EXPECT_EQ(first.portSelection.mode, PortSelection::Mode::active);
     EXPECT_EQ(first.maRole, MARole::none);
+    EXPECT_EQ(NetDeviceRows::takeOver(rowNode("10.0.0.61", "")).name, "");  // no address stands in
 }
 
 }  // namespace

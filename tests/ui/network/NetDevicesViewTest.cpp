@@ -15,7 +15,6 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,22 +28,7 @@
 namespace qv {
 namespace {
 
-// Every view test needs one QApplication; other files of this program may bring theirs first.
-class QtApplication : public ::testing::Environment {
-public:
-    void SetUp() override {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        if (!QApplication::instance()) app_ = std::make_unique<QApplication>(argc_, argv_);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[32] = "qv_ui_network_tests";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> app_;
-};
-const auto* const registered = ::testing::AddGlobalTestEnvironment(new QtApplication);
+// The QApplication of this program is made by the environment in NetOverviewTest.cpp.
 
 NetDevice viewDevice(std::string name, std::string ip, bool monitored = true) {
     return test::rowDevice(std::move(name), std::move(ip), monitored);
