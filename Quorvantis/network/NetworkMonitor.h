@@ -209,7 +209,8 @@ public:
     // offered for merging, never deleted on the strength of announcements nobody vouches for.
     const std::vector<std::string>& maNodeDuplicates() const { return maNodeDuplicates_; }
     int nodeCount() const;
-    // A hardware address as "aa:bb:cc:dd:ee:ff", or none (wrong form, all zero, broadcast).
+    // A hardware address as "AA:BB:CC:DD:EE:FF", the one form addresses are compared in, or none
+    // (wrong form, not hex, all zero, broadcast).
     static std::optional<std::string> normalizedMAC(const std::string& text);
 
     // Names that several pieces of hardware share (NetworkMonitorNameGroups.cpp), worked out on

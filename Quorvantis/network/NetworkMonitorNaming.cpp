@@ -39,19 +39,28 @@ std::pair<std::string, bool> stationTemplate(const MANetStation& station) {
 }  // namespace
 
 std::optional<std::string> NetworkMonitor::normalizedMAC(const std::string& text) {
-    std::string lower;
-    for (char c : text) lower += c == '-' ? ':' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // One form for every source (ArtPollReply, MA-Net, SNMP, typed by hand), so that equal hardware
+    // addresses always compare equal: six bytes of one or two hex digits, written as two upper-case
+    // digits each, separated by ":" ("0:1b:2c:3:4:5" and "00-1B-2C-03-04-05" both give
+    // "00:1B:2C:03:04:05").
     std::vector<std::string> pieces;
     std::size_t start = 0;
-    while (start <= lower.size()) {
-        const auto end = std::min(lower.find(':', start), lower.size());
-        if (end > start) pieces.push_back(lower.substr(start, end - start));
+    while (start <= text.size()) {
+        const auto end = std::min(text.find_first_of(":-", start), text.size());
+        if (end > start) pieces.push_back(text.substr(start, end - start));
         start = end + 1;
     }
     if (pieces.size() != 6) return std::nullopt;
     std::string result;
-    for (auto& piece : pieces) result += (result.empty() ? "" : ":") + (piece.size() == 1 ? "0" + piece : piece);
-    if (result.find_first_not_of("0:") == std::string::npos || result == "ff:ff:ff:ff:ff:ff") return std::nullopt;
+    for (const auto& piece : pieces) {
+        if (piece.size() > 2 || !std::all_of(piece.begin(), piece.end(),
+                                             [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+            return std::nullopt;
+        if (!result.empty()) result += ':';
+        if (piece.size() == 1) result += '0';
+        for (char c : piece) result += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    if (result.find_first_not_of("0:") == std::string::npos || result == "FF:FF:FF:FF:FF:FF") return std::nullopt;
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "Quorvantis/network/OverviewSummaries.h"
 
 #include "Quorvantis/devicenaming/NetDevice.h"
+#include "Quorvantis/network/NetworkMonitor.h"
 
 #include <cmath>
 #include <cstddef>
@@ -108,9 +109,15 @@ OverviewSummary igmp(const std::vector<IGMPInterfaceState>& igmp, const std::set
 
 std::string unknownCaption(const std::map<std::string, std::string>& knownMACs, const std::vector<ARPEntry>& arpTable) {
     if (knownMACs.empty()) return "keine Referenz";
+    // Addresses typed into the reference list and those the ARP table reports are written differently
+    // ("0:1b:2c:3:4:5", "00:1B:2C:03:04:05"); both sides are compared in the monitor's one normal form,
+    // so that a known address is never counted unknown. A text that is no address stays as it is.
+    const auto normal = [](const std::string& mac) { return NetworkMonitor::normalizedMAC(mac).value_or(mac); };
+    std::set<std::string> known;
+    for (const auto& [mac, name] : knownMACs) known.insert(normal(mac));
     std::set<std::string> unknown;
     for (const auto& entry : arpTable)
-        if (!knownMACs.count(entry.mac)) unknown.insert(entry.mac);
+        if (!known.count(normal(entry.mac))) unknown.insert(normal(entry.mac));
     return unknown.empty() ? "alle bekannt" : std::to_string(unknown.size()) + " unbekannt";
 }
 

@@ -51,9 +51,13 @@ protected:
 
 TEST(AddressGroupsMACTest, HardwareAddressesNormalize) {
     const std::pair<const char*, std::optional<std::string>> cases[] = {
-        {"00-1A-2B-3C-4D-5E", "00:1a:2b:3c:4d:5e"}, {"0:1a:2b:3c:4d:5e", "00:1a:2b:3c:4d:5e"},
+        {"00-1A-2B-3C-4D-5E", "00:1A:2B:3C:4D:5E"}, {"0:1a:2b:3c:4d:5e", "00:1A:2B:3C:4D:5E"},
+        {"0:1b:2c:3:4:5", "00:1B:2C:03:04:05"},     {"00:1B:2C:03:04:05", "00:1B:2C:03:04:05"},
         {"001a.2b3c.4d5e", std::nullopt},           {"00:00:00:00:00:00", std::nullopt},
-        {"FF:FF:FF:FF:FF:FF", std::nullopt},        {"00:1a:2b:3c:4d", std::nullopt},
+        {"FF:FF:FF:FF:FF:FF", std::nullopt},        {"ff:ff:ff:ff:ff:ff", std::nullopt},
+        {"00:1a:2b:3c:4d", std::nullopt},           {"00:1a:2b:3c:4d:5e:6f", std::nullopt},
+        {"00:1g:2b:3c:4d:5e", std::nullopt},        {"000:1a:2b:3c:4d:5e", std::nullopt},
+        {"<b>:1a:2b:3c:4d:5e", std::nullopt},       {"", std::nullopt},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(NetworkMonitor::normalizedMAC(text), expected) << text;
 }

@@ -189,6 +189,13 @@ TEST(OverviewSummariesTest, UnknownCaptionComparesARPAgainstTheReferenceList) {
         {"one MAC on two addresses counts once", {{"cc", "C"}}, arp, "2 unbekannt"},
         {"exact text comparison", {{"AA", "A"}, {"bb", "B"}, {"cc", "C"}}, arp, "1 unbekannt"},
         {"empty table", {{"aa", "A"}}, {}, "alle bekannt"},
+        {"hardware addresses in one normal form", {{"0:1b:2c:3:4:5", "Pult"}, {"00-1B-2C-03-04-06", "Node"}},
+         {{"10.0.0.1", "00:1B:2C:03:04:05"}, {"10.0.0.2", "00:1b:2c:03:04:06"}, {"10.0.0.3", "0:1B:2C:3:4:5"}},
+         "alle bekannt"},
+        {"one unit under two spellings counts once",
+         {{"aa", "A"}},
+         {{"10.0.0.1", "00:1B:2C:03:04:05"}, {"10.0.0.2", "0:1b:2c:3:4:5"}},
+         "1 unbekannt"},
     };
     for (const auto& c : cases) EXPECT_EQ(S::unknownCaption(c.known, c.arp), c.expected) << c.name;
 }
