@@ -13,6 +13,7 @@
 #include "Quorvantis/api/WebModule.h"
 #include "Quorvantis/base/RemoteStateJSON.h"
 #include "Quorvantis/consoles/MARemote.h"
+#include "Quorvantis/devicetools/ServerTools.h"
 #include "Quorvantis/energy/EnergyModule.h"
 #include "Quorvantis/energy/MeterMigrationModule.h"
 #include "Quorvantis/health/HealthModule.h"
@@ -132,6 +133,8 @@ const std::vector<ModuleRow>& moduleTable() {
         {"snmpagent, update, live", everywhere | bothRoles,
          [](ModuleSet&) { return pendingParts({{"snmpagent", 10.0}, {"update", 10.0}, {"live", 5.0}}); }},
         {"sites", everywhere | bothRoles, [](ModuleSet&) { return moduleStep({.registerRemote = registerSiteDetailAction}); }},
+        // The connection test of the network device editor, which a client asks of its server.
+        {"devicetools", everywhere | server, [](ModuleSet&) { return moduleStep({.registerRemote = ServerTools::registerAction}); }},
         {"blackbox", everywhere | bothRoles,
          [](ModuleSet&) { return pendingParts({{"blackbox", 10.0}, {"blackbox.settings", 10.0}}); }},
         {"limits", everywhere | bothRoles, [](ModuleSet&) { return moduleStep({.registerRemote = LimitsRemote::registerBindings}); }},

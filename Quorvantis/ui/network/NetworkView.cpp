@@ -20,7 +20,13 @@
 #include "Quorvantis/ui/alarms/AlarmTint.h"
 #include "Quorvantis/ui/layout/ButtonText.h"
 #include "Quorvantis/ui/layout/FlowLayout.h"
+#include "Quorvantis/ui/network/EventsView.h"
 #include "Quorvantis/ui/network/InfraDevicesView.h"
+#include "Quorvantis/ui/network/InterfaceMenu.h"
+#include "Quorvantis/ui/network/NetDeviceEditor.h"
+#include "Quorvantis/ui/network/NetDevicesView.h"
+#include "Quorvantis/ui/network/NetOverview.h"
+#include "Quorvantis/ui/network/NetSettingsButton.h"
 #include "Quorvantis/ui/shell/NotBuiltPage.h"
 #include "Quorvantis/ui/shell/QtText.h"
 #include "platform/UserDefaults.h"
@@ -65,10 +71,13 @@ NetworkView::NetworkView(NetworkMonitor& net, DeviceStore& store, Scope scope, Q
     state_->setStyleSheet(QStringLiteral("color: #8a8a8a;"));
     top->addWidget(state_);
     top->addStretch();
-    // The adapter menu and the monitor settings button take these places.
-    for (auto* slot : {interfaceSlot_, settingsSlot_}) {
+    // The adapter menu and the monitor settings button.
+    interfaceMenu_ = new InterfaceMenu(net_, store_);
+    settingsButton_ = new NetSettingsButton(net_);
+    for (auto [slot, control] : {std::pair<QWidget*, QWidget*>{interfaceSlot_, interfaceMenu_}, {settingsSlot_, settingsButton_}}) {
         auto* box = new QHBoxLayout(slot);
         box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(control);
         top->addWidget(slot);
     }
     add_->setText(QStringLiteral("Gerät"));
@@ -124,6 +133,8 @@ void NetworkView::refresh() {
     startStop_->setStyleSheet(running ? QStringLiteral("QToolButton { color: #8a8a8a; }")
                                       : QStringLiteral("QToolButton { color: %1; }").arg(accent));
     rebuildErrors();
+    interfaceMenu_->refresh();
+    settingsButton_->refresh();
 
     const auto visible = NetworkTabs::visibleTabs(scope_, TabConditions::of(net_));
     if (visible != visible_ || tabButtons_.empty()) {
@@ -221,12 +232,15 @@ void NetworkView::showContent(bool refreshKept) {
     contentBox_->addWidget(content_, 1);
 }
 
-// Each tab's content. The stand-ins are pages of this area and of other areas that join later:
-// the overview (NetOverview), the event log (EventsView), the lighting overview, the universe
-// table and the DMX monitor, and the pages of the problems, console hardware, map, node, MA-Net,
-// RDM, DMX test and console diagnosis areas.
+// Each tab's content. The stand-ins are pages of other areas that join later: the lighting
+// overview, the universe table and the DMX monitor, and the pages of the problems, console
+// hardware, map, node, MA-Net, RDM, DMX test and console diagnosis areas.
 QWidget* NetworkView::makeContent(Tab tab) {
     switch (tab) {
+    case Tab::overview:
+        return new NetOverview(net_);
+    case Tab::events:
+        return new EventsView(net_);
     case Tab::devicesHub:
         return new SubTabs(NetworkTabs::devicesHubKey, hubItems(tab));
     case Tab::switchesHub:
@@ -246,8 +260,11 @@ std::vector<SubTabs::Item> NetworkView::hubItems(Tab hub) {
     const auto standInFor = [&](const std::string& title) { add(title, [title] { return standIn(title); }); };
     switch (hub) {
     case Tab::devicesHub:
-        // "Liste" becomes the device list, handed edit(device) and add(device) of this page.
-        standInFor("Liste");
+        add("Liste", [this] {
+            return new NetDevicesView(
+                net_, [this](const NetDevice& device) { edit(device); },
+                [this](const std::optional<NetDevice>& device) { this->add(device); });
+        });
         standInFor("Adressen");
         break;
     case Tab::switchesHub:
@@ -280,20 +297,14 @@ void NetworkView::save(const NetDevice& device) {
     refresh();
 }
 
-// The editor sheet for the device. The device editor takes the stand-in's place: it gets the
-// monitor, the device as its copy, `isNew` and save() as its save action.
+// The editor sheet for the device: it edits a copy and hands it to save().
 void NetworkView::openEditor(const NetDevice& device, bool isNew) {
     if (sheet_) sheet_->reject();
     isNew_ = isNew;
     editing_ = device;
-    auto* sheet = new QDialog(this);
+    auto* sheet = new NetDeviceEditor(net_, device, isNew, [this](const NetDevice& saved) { save(saved); }, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowTitle(q(device.name));
-    auto* layout = new QVBoxLayout(sheet);
-    layout->addWidget(new NotBuiltPage(QStringLiteral("Gerät")));
-    auto* close = new QPushButton(QStringLiteral("Abbrechen"));
-    connect(close, &QPushButton::clicked, sheet, &QDialog::reject);
-    layout->addWidget(close, 0, Qt::AlignRight);
     sheet_ = sheet;
     // Closing the sheet, by saving or cancelling, ends the editing.
     connect(sheet, &QDialog::finished, this, [this, sheet] {

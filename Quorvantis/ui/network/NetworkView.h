@@ -26,6 +26,8 @@ namespace qv {
 
 class DeviceStore;
 class FlowLayout;
+class InterfaceMenu;
+class NetSettingsButton;
 class NetworkMonitor;
 
 class NetworkView : public QWidget, public LivePage {
@@ -88,6 +90,8 @@ private:
     QLabel* state_;
     QWidget* interfaceSlot_;
     QWidget* settingsSlot_;
+    InterfaceMenu* interfaceMenu_ = nullptr;
+    NetSettingsButton* settingsButton_ = nullptr;
     QToolButton* add_;
     QToolButton* startStop_;
     QWidget* tabRow_;

@@ -1,5 +1,11 @@
 // The network areas' page frame offscreen: the tab row under its conditions, the stored tab and
 // its fallback, the header of each scope, the error lines, the hubs' items and the editor sheet.
+#include "Quorvantis/ui/network/EventsView.h"
+#include "Quorvantis/ui/network/InterfaceMenu.h"
+#include "Quorvantis/ui/network/NetDeviceEditor.h"
+#include "Quorvantis/ui/network/NetDevicesView.h"
+#include "Quorvantis/ui/network/NetOverview.h"
+#include "Quorvantis/ui/network/NetSettingsButton.h"
 #include "Quorvantis/ui/network/NetworkView.h"
 
 #include <QAbstractButton>
@@ -123,7 +129,7 @@ TEST_F(NetworkViewTest, TabRowsOfBothScopesFollowTheConditions) {
 TEST_F(NetworkViewTest, PressingATabStoresItsRawValueAndShowsItsContent) {
     NetworkView view(*net, *store, Scope::modernNetwork);
     EXPECT_EQ(highlighted(view), std::vector<std::string>{"Übersicht"});
-    EXPECT_EQ(standInTitle(view.content()), "Übersicht");
+    EXPECT_NE(qobject_cast<NetOverview*>(view.content()), nullptr);
     tabButton(view, QStringLiteral("Geräte"))->click();
     EXPECT_EQ(stored("network2.tab"), "hub.devices");
     EXPECT_EQ(stored("lighting2.tab"), std::nullopt);  // the scopes never share a selection
@@ -132,6 +138,9 @@ TEST_F(NetworkViewTest, PressingATabStoresItsRawValueAndShowsItsContent) {
     ASSERT_NE(hub, nullptr);
     EXPECT_EQ(hub->key(), "hub.devices");
     EXPECT_EQ(hub->titles(), (std::vector<std::string>{"Liste", "Adressen"}));
+    EXPECT_NE(qobject_cast<NetDevicesView*>(hub->page()), nullptr);
+    tabButton(view, QStringLiteral("Ereignisse"))->click();
+    EXPECT_NE(qobject_cast<EventsView*>(view.content()), nullptr);
     tabButton(view, QStringLiteral("Verlauf & Auslöser"))->click();
     EXPECT_EQ(stored("network2.tab"), "Probleme");
     EXPECT_EQ(standInTitle(view.content()), "Verlauf & Auslöser");
@@ -150,7 +159,7 @@ TEST_F(NetworkViewTest, HiddenStoredTabShowsTheFirstAndKeepsTheStoredValue) {
     for (const auto& c : cases) {
         UserDefaults::standard().set("network2.tab", c.storedText);
         NetworkView view(*net, *store, Scope::modernNetwork);
-        EXPECT_EQ(standInTitle(view.content()), "Übersicht") << c.storedText;
+        EXPECT_NE(qobject_cast<NetOverview*>(view.content()), nullptr) << c.storedText;
         EXPECT_EQ(view.shownTab(), NetworkTab::overview) << c.storedText;
         EXPECT_EQ(highlighted(view), c.highlight) << c.storedText;
         EXPECT_EQ(stored("network2.tab"), c.storedText);
@@ -164,7 +173,7 @@ TEST_F(NetworkViewTest, HiddenStoredTabShowsTheFirstAndKeepsTheStoredValue) {
     EXPECT_EQ(standInTitle(view.content()), "Karte");
     net->deleteDevice(net->config().devices.front().id);
     view.refresh();
-    EXPECT_EQ(standInTitle(view.content()), "Übersicht");
+    EXPECT_NE(qobject_cast<NetOverview*>(view.content()), nullptr);
     EXPECT_EQ(stored("network2.tab"), "Karte");
 }
 
@@ -178,8 +187,8 @@ TEST_F(NetworkViewTest, HeaderOfEachScope) {
         EXPECT_EQ(view->startStopButton()->text(), QStringLiteral("Überwachen"));
         EXPECT_EQ(view->startStopButton()->property("symbol").toString(), QStringLiteral("play.fill"));
         EXPECT_EQ(view->addButton()->text(), QStringLiteral("Gerät"));
-        EXPECT_NE(view->interfaceMenuSlot(), nullptr);
-        EXPECT_NE(view->settingsButtonSlot(), nullptr);
+        EXPECT_NE(view->interfaceMenuSlot()->findChild<InterfaceMenu*>(), nullptr);
+        EXPECT_NE(view->settingsButtonSlot()->findChild<NetSettingsButton*>(), nullptr);
     }
     QApplication::processEvents();
     EXPECT_TRUE(network.addButton()->isEnabled());
@@ -258,6 +267,7 @@ TEST_F(NetworkViewTest, AddOpensTheEditorWithDefaultsAndCancellingChangesNothing
     EXPECT_TRUE(view.isNew());
     ASSERT_NE(view.editorSheet(), nullptr);
     EXPECT_TRUE(view.editorSheet()->isVisible());
+    EXPECT_NE(qobject_cast<NetDeviceEditor*>(view.editorSheet()), nullptr);
     const auto& fresh = *view.editing();
     EXPECT_EQ(fresh.role, NetDeviceRole::other);
     EXPECT_EQ(fresh.community, "public");
