@@ -23,14 +23,7 @@ nlohmann::ordered_json networkOptional(std::optional<double> value) {
 std::string networkAdapterRole(const NetConfig& config, const std::string& device) {
     const auto it = config.interfaceRoles.find(device);
     const auto role = it == config.interfaceRoles.end() ? std::nullopt : adapterRole(it->second);
-    switch (role.value_or(AdapterRole::all)) {
-        case AdapterRole::all: return "Alles";
-        case AdapterRole::lighting: return "Licht";
-        case AdapterRole::management: return "Management";
-        case AdapterRole::power: return "Strom";
-        case AdapterRole::audio: return "Audio/Video";
-    }
-    return "Alles";
+    return std::string(shortTitle(role.value_or(AdapterRole::all)));
 }
 
 const char* networkProblemLevel(NetSeverity severity) {

@@ -23,17 +23,6 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
 
 std::string title(bool client) { return client ? "Netzwerkadapter des Servers" : "Netzwerkadapter"; }
 
-std::string_view roleSymbol(AdapterRole role) {
-    switch (role) {
-        case AdapterRole::all: return "circle.grid.2x2";
-        case AdapterRole::lighting: return "lightbulb";
-        case AdapterRole::management: return "switch.2";
-        case AdapterRole::power: return "bolt";
-        case AdapterRole::audio: return "hifispeaker";
-    }
-    return "circle.grid.2x2";
-}
-
 std::string adapterTitle(const NetInterface& adapter) {
     return adapter.isPointToPoint ? adapter.displayName + " · VPN" : adapter.displayName;
 }

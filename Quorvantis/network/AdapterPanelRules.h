@@ -45,8 +45,6 @@ inline constexpr std::string_view warningSymbol = "exclamationmark.triangle.fill
 
 // "Netzwerkadapter des Servers" on a client, else "Netzwerkadapter".
 std::string title(bool client);
-// The role picker's symbol of a role ("circle.grid.2x2", "lightbulb", ...).
-std::string_view roleSymbol(AdapterRole role);
 
 // First line of a box: the display name, with " · VPN" for a point-to-point adapter.
 std::string adapterTitle(const NetInterface& adapter);

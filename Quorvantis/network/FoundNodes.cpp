@@ -1,6 +1,7 @@
 #include "Quorvantis/network/FoundNodes.h"
 
 #include "Quorvantis/network/NetworkMonitor.h"
+#include "Quorvantis/network/NetworkTabs.h"
 
 #include <algorithm>
 
@@ -44,25 +45,10 @@ std::string title(std::size_t candidates) {
 std::string addTitle(std::size_t ticked) { return std::to_string(ticked) + " ausgewählte überwachen"; }
 
 NetDevice device(const ArtNodeState& node) {
-    NetDevice device;  // a new random id and the defaults of a new device
+    NetDevice device = NetworkTabs::newDevice();  // a new random id and the defaults of a new device
     device.name = node.shortName.empty() ? node.ip : node.shortName;
     device.ip = node.ip;
     device.role = NetDeviceRole::node;
-    device.snmp = false;
-    device.community = "public";
-    device.snmpPort = 161;
-    device.extraOIDs.clear();
-    device.alarmOnOffline = true;
-    device.monitored = true;
-    device.notes.clear();
-    device.templateID.clear();
-    device.parentID.reset();
-    device.vlan.reset();
-    device.portSelection = PortSelection{};
-    device.maRole = MARole::none;
-    device.hardware.clear();
-    device.hardwareModel.clear();
-    device.nameFromDevice = true;
     return device;
 }
 

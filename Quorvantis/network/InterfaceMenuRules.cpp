@@ -8,17 +8,6 @@
 
 namespace qv::interfacemenu {
 
-std::string_view shortRoleName(AdapterRole role) {
-    switch (role) {
-        case AdapterRole::all: return "Alles";
-        case AdapterRole::lighting: return "Licht";
-        case AdapterRole::management: return "Management";
-        case AdapterRole::power: return "Strom";
-        case AdapterRole::audio: return "Audio/Video";
-    }
-    return "Alles";
-}
-
 Button button(const NetworkMonitor& net) {
     const auto active = net.activeInterfaces();
     // An adapter with addresses in two subnets is two records but one adapter.
@@ -32,7 +21,7 @@ Button button(const NetworkMonitor& net) {
         if (!result.tooltip.empty()) result.tooltip += "\n";
         std::string addresses;
         for (const auto& address : adapter.addresses()) addresses += (addresses.empty() ? "" : ", ") + address;
-        result.tooltip += net.label(adapter) + " [" + std::string(shortRoleName(net.role(adapter))) + "]: " + addresses +
+        result.tooltip += net.label(adapter) + " [" + std::string(shortTitle(net.role(adapter))) + "]: " + addresses +
                           " (" + adapter.subnet() + ")";
     }
     return result;

@@ -12,9 +12,6 @@ class NetworkMonitor;
 
 namespace interfacemenu {
 
-// "Alles", "Licht", "Management", "Strom", "Audio/Video".
-std::string_view shortRoleName(AdapterRole role);
-
 struct Button {
     std::string title;    // "2 Adapter"
     std::string symbol;   // "cable.connector" or "exclamationmark.triangle.fill"

@@ -131,6 +131,28 @@ const std::vector<AdapterRole>& allAdapterRoles() {
     return all;
 }
 
+std::string_view shortTitle(AdapterRole role) {
+    switch (role) {
+    case AdapterRole::all: return "Alles";
+    case AdapterRole::lighting: return "Licht";
+    case AdapterRole::management: return "Management";
+    case AdapterRole::power: return "Strom";
+    case AdapterRole::audio: return "Audio/Video";
+    }
+    return "Alles";
+}
+
+std::string_view symbol(AdapterRole role) {
+    switch (role) {
+    case AdapterRole::all: return "circle.grid.2x2";
+    case AdapterRole::lighting: return "lightbulb";
+    case AdapterRole::management: return "switch.2";
+    case AdapterRole::power: return "bolt";
+    case AdapterRole::audio: return "hifispeaker";
+    }
+    return "circle.grid.2x2";
+}
+
 std::set<int> NetConfig::sacnUniverseSet() const { return universeSet(sacnUniverses); }
 
 std::set<int> NetConfig::universeSet(std::string_view text) {

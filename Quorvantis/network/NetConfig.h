@@ -22,6 +22,9 @@ enum class AdapterRole { all, lighting, management, power, audio };
 std::string_view rawValue(AdapterRole role);
 std::optional<AdapterRole> adapterRole(std::string_view raw);
 const std::vector<AdapterRole>& allAdapterRoles();
+// The role's short German name ("Alles", "Licht", "Management", "Strom", "Audio/Video") and its symbol name.
+std::string_view shortTitle(AdapterRole role);
+std::string_view symbol(AdapterRole role);
 
 struct NetConfig {
     std::vector<NetDevice> devices;

@@ -39,28 +39,6 @@ std::string overviewSourceText(const SourceState& source) {
 
 }  // namespace
 
-std::string NetOverviewModel::roleText(AdapterRole role) {
-    switch (role) {
-    case AdapterRole::all: return "Alles";
-    case AdapterRole::lighting: return "Licht";
-    case AdapterRole::management: return "Management";
-    case AdapterRole::power: return "Strom";
-    case AdapterRole::audio: return "Audio/Video";
-    }
-    return "Alles";
-}
-
-std::string NetOverviewModel::roleSymbol(AdapterRole role) {
-    switch (role) {
-    case AdapterRole::all: return "circle.grid.2x2";
-    case AdapterRole::lighting: return "lightbulb";
-    case AdapterRole::management: return "switch.2";
-    case AdapterRole::power: return "bolt";
-    case AdapterRole::audio: return "hifispeaker";
-    }
-    return "circle.grid.2x2";
-}
-
 bool NetOverviewModel::inSubnet(const NetInterface& adapter, const std::string& ip) {
     const auto address = NetInterface::ipToUInt32(adapter.address);
     const auto mask = NetInterface::ipToUInt32(adapter.netmask);
@@ -197,8 +175,8 @@ NetOverviewModel NetOverviewModel::build(const NetOverviewInput& in) {
     // The adapter rows.
     for (const auto& adapter : in.adapters) {
         AdapterLine line;
-        line.roleText = roleText(adapter.role);
-        line.roleSymbol = roleSymbol(adapter.role);
+        line.roleText = std::string(shortTitle(adapter.role));
+        line.roleSymbol = std::string(symbol(adapter.role));
         line.label = adapter.label;
         line.addresses = overviewJoined(adapter.interface.addresses(), ", ") + " · " + adapter.interface.subnet();
         for (const auto& node : in.artNodes)

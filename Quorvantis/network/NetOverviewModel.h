@@ -84,9 +84,6 @@ struct NetOverviewModel {
 
     static NetOverviewModel build(const NetOverviewInput& input);
 
-    // The text and symbol of an adapter role in the adapter rows.
-    static std::string roleText(AdapterRole role);
-    static std::string roleSymbol(AdapterRole role);
     // Whether `ip` lies in the adapter's subnet (address, netmask and ip all dotted IPv4).
     static bool inSubnet(const NetInterface& adapter, const std::string& ip);
     // A hot sensor's temperature in whole degrees with " °C"; "–" when it has no whole number.

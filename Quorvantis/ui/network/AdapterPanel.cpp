@@ -307,7 +307,7 @@ QWidget* AdapterPanel::adapterBox(const NetInterface& adapter) {
     role->setFixedWidth(260);
     for (const auto candidate : allAdapterRoles()) {
         role->addItem(q(rawValue(candidate)), static_cast<int>(candidate));
-        role->setItemData(role->count() - 1, q(adapterpanel::roleSymbol(candidate)), Qt::UserRole + 1);
+        role->setItemData(role->count() - 1, q(symbol(candidate)), Qt::UserRole + 1);
     }
     role->setCurrentIndex(role->findData(static_cast<int>(choice_.roleOf(name))));
     connect(role, &QComboBox::activated, this, [this, name, role](int index) {

@@ -73,7 +73,6 @@ TEST_F(AdapterMenuRules, ButtonFollowsTheAdaptersInUse) {
         EXPECT_EQ(button.warning, test.symbol != "cable.connector");
         EXPECT_EQ(button.tooltip, test.tooltip);
     }
-    EXPECT_EQ(interfacemenu::shortRoleName(AdapterRole::management), "Management");
 }
 
 }  // namespace

@@ -116,16 +116,11 @@ TEST(AdapterPanelRules, SharedSubnetWarningFollowsTheTicks) {
               "unterschiedliche Subnetze vergeben – etwa 2.x.x.x/8 und 10.x.x.x/8.");
 }
 
-TEST(AdapterPanelRules, VLANColourAndRoleSymbols) {
+TEST(AdapterPanelRules, VLANColour) {
     const std::vector<std::pair<std::optional<int>, std::string>> cases = {
         {std::nullopt, "#8c8c8c"}, {0, "#8c8c8c"}, {1, "#8c8c8c"}, {-5, "#8c8c8c"},
         {2, "#ff3b30"},            {3, "#34c759"}, {13, "#5856d6"}, {14, "#ff3b30"}, {4094, "#ff3b30"}, {7, "#ff9500"}};
     for (const auto& [vlan, colour] : cases) EXPECT_EQ(adapterpanel::vlanColour(vlan), colour) << vlan.value_or(-1);
-    EXPECT_EQ(adapterpanel::roleSymbol(AdapterRole::all), "circle.grid.2x2");
-    EXPECT_EQ(adapterpanel::roleSymbol(AdapterRole::lighting), "lightbulb");
-    EXPECT_EQ(adapterpanel::roleSymbol(AdapterRole::management), "switch.2");
-    EXPECT_EQ(adapterpanel::roleSymbol(AdapterRole::power), "bolt");
-    EXPECT_EQ(adapterpanel::roleSymbol(AdapterRole::audio), "hifispeaker");
 }
 
 TEST(AdapterPanelRules, ServerNetworkOnlyWhenTheServerListsIt) {

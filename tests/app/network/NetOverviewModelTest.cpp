@@ -4,6 +4,7 @@
 
 #include "NetworkTestSupport.h"
 #include "Quorvantis/devicenaming/NetDevice.h"
+#include "Quorvantis/network/NetConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -328,8 +329,8 @@ TEST(NetOverviewModelTest, AdapterRowsCountNodesAndDevicesInTheirSubnet) {
                                            {AdapterRole::management, "Management", "switch.2"},
                                            {AdapterRole::power, "Strom", "bolt"},
                                            {AdapterRole::audio, "Audio/Video", "hifispeaker"}}) {
-        EXPECT_EQ(Model::roleText(r.role), r.text);
-        EXPECT_EQ(Model::roleSymbol(r.role), r.symbol);
+        EXPECT_EQ(shortTitle(r.role), r.text);
+        EXPECT_EQ(symbol(r.role), r.symbol);
     }
 }
 

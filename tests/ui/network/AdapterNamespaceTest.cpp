@@ -105,12 +105,6 @@ TEST(AdapterNamespaceInside, RealAdapters) {
     const char* inside = std::getenv(insideVariable);
     if (!inside) GTEST_SKIP() << "läuft nur in dem Netz-Namensraum, den die AdapterNamespace-Tests anlegen";
     const std::string vlan = std::string(inside) == "-" ? "" : inside;
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "qv_ui_network_tests";
-        static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
-    }
     QtMainQueue queue;
     ScopedMainQueue useQueue(queue);
     qvtest::ClientModeGuard client(false);

@@ -31,16 +31,6 @@
 namespace qv {
 namespace {
 
-// The view tests of this folder share one application; a suite that brings its own keeps it.
-void ensureApplication() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "qv_ui_network_tests";
-    static char* argv[] = {name, nullptr};
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(argc, argv);
-}
-
 bool spinUntil(const std::function<bool()>& done) {
     return qvtest::waitRunning(done, std::chrono::milliseconds(5000),
                                [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); });
@@ -48,7 +38,6 @@ bool spinUntil(const std::function<bool()>& done) {
 
 class AdapterPanelView : public ::testing::Test {
 protected:
-    AdapterPanelView() { ensureApplication(); }
 
     void SetUp() override {
         queue.emplace();

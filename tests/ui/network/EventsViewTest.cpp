@@ -34,11 +34,6 @@ protected:
     std::filesystem::path folder = std::filesystem::temp_directory_path() / ("qv-eventsview-" + std::to_string(::getpid()));
 
     void SetUp() override {
-        // Views need the one application object; this test program may start without one.
-        static int argc = 1;
-        static char name[] = "qv_ui_network_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QApplication(argc, argv);
         std::filesystem::create_directories(folder);
         RemoteActionSender::install(&sent);
     }

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "Quorvantis/ui/layout/FlowGeometry.h"
-#include "ui/network/NetworkViewTestSupport.h"
 
 namespace qv {
 namespace {
@@ -43,12 +42,7 @@ TEST(FlowGeometry, SizeAndPlacesOfTheChildren) {
               (std::vector<FlowPoint>{{10, 5}, {52, 5}, {10, 27}}));
 }
 
-class FlowLayoutTest : public ::testing::Test {
-protected:
-    void SetUp() override { test::ensureQtApplication(); }
-};
-
-TEST_F(FlowLayoutTest, PlacesWidgetsAtTheirSizeHints) {
+TEST(FlowLayoutTest, PlacesWidgetsAtTheirSizeHints) {
     QWidget container;
     auto* flow = new FlowLayout(2, &container);
     std::vector<QWidget*> children;

@@ -24,7 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The QApplication of this program is made by the environment in NetOverviewTest.cpp.
 
 class FoundNodesBoxLiveTest : public test::NetworkFixture {};
 

@@ -26,7 +26,6 @@
 namespace qv::foundnodes_box_test {
 namespace {
 
-// The QApplication of this program is made by the environment in NetOverviewTest.cpp.
 
 ArtNodeState heard(std::string ip, std::string shortName, std::string longName = "Langer Name", std::string via = "Ethernet eth0") {
     ArtNodeState n;

@@ -45,27 +45,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// One application for the view tests of this program, made before the first test and ended before
-// the program's statics go (an application that outlives them crashes at exit). Another file of
-// the program may have made it already.
-class QtApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (QApplication::instance()) return;
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        app_ = std::make_unique<QApplication>(argc_, argv_);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[24] = "qv_ui_network_tests";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> app_;
-};
-
-const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
-
 class NetDeviceEditorTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -28,7 +28,6 @@
 namespace qv {
 namespace {
 
-// The QApplication of this program is made by the environment in NetOverviewTest.cpp.
 
 NetDevice viewDevice(std::string name, std::string ip, bool monitored = true) {
     return test::rowDevice(std::move(name), std::move(ip), monitored);

@@ -54,11 +54,6 @@ protected:
     SentActions sent;
 
     void SetUp() override {
-        // Views need the one application object; this test program may start without one.
-        static int argc = 1;
-        static char name[] = "qv_ui_network_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QApplication(argc, argv);
         UserDefaults::standard().remove(key);
         RemoteActionSender::install(&sent);
     }

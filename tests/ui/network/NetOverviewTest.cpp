@@ -23,23 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The one application of this test program, for every test file in it; it makes none when
-// another environment made one first.
-class OverviewQtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (QApplication::instance()) return;
-        app_ = std::make_unique<QApplication>(argc_, argv_);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[24] = "qv_ui_network_tests";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> app_;
-};
-const auto* const overviewEnvironment = ::testing::AddGlobalTestEnvironment(new OverviewQtEnvironment);
 
 NetDevice device(std::string name, std::string ip) {
     NetDevice d;

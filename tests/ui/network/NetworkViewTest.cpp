@@ -1,14 +1,9 @@
 // The network areas' page frame offscreen: the tab row under its conditions, the stored tab and
 // its fallback, the header of each scope, the error lines, the hubs' items and the editor sheet.
-#include "Quorvantis/ui/network/EventsView.h"
-#include "Quorvantis/ui/network/InterfaceMenu.h"
-#include "Quorvantis/ui/network/NetDeviceEditor.h"
-#include "Quorvantis/ui/network/NetDevicesView.h"
-#include "Quorvantis/ui/network/NetOverview.h"
-#include "Quorvantis/ui/network/NetSettingsButton.h"
 #include "Quorvantis/ui/network/NetworkView.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -22,7 +17,13 @@
 #include "Quorvantis/network/NetworkRemoteState.h"
 #include "Quorvantis/ui/layout/ButtonText.h"
 #include "Quorvantis/ui/layout/SubTabs.h"
+#include "Quorvantis/ui/network/EventsView.h"
 #include "Quorvantis/ui/network/InfraDevicesView.h"
+#include "Quorvantis/ui/network/InterfaceMenu.h"
+#include "Quorvantis/ui/network/NetDeviceEditor.h"
+#include "Quorvantis/ui/network/NetDevicesView.h"
+#include "Quorvantis/ui/network/NetOverview.h"
+#include "Quorvantis/ui/network/NetSettingsButton.h"
 #include "Quorvantis/ui/shell/NotBuiltPage.h"
 #include "ui/network/NetworkViewTestSupport.h"
 

@@ -12,7 +12,6 @@
 #include "Quorvantis/ui/layout/ButtonText.h"
 #include "Quorvantis/ui/layout/SubTabChoice.h"
 #include "platform/UserDefaults.h"
-#include "ui/network/NetworkViewTestSupport.h"
 
 namespace qv {
 namespace {
@@ -51,7 +50,6 @@ TEST(ButtonText, AmpersandsAreShownNotTakenAsShortcutMarks) {
 class SubTabsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::ensureQtApplication();
         UserDefaults::standard().remove("subtab.test.strip");
     }
     void TearDown() override { UserDefaults::standard().remove("subtab.test.strip"); }

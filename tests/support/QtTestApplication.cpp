@@ -17,7 +17,7 @@ public:
 
 private:
     int argc_ = 1;
-    char name_[16] = "qv_ui_tests";
+    char name_[16] = "quorvantis";
     char* argv_[2] = {name_, nullptr};
     std::unique_ptr<QApplication> app_;
 };
