@@ -83,7 +83,7 @@ std::string overlapWarning(const std::vector<std::string>& texts) {
     if (texts.empty()) return {};
     return "Gleiches Subnetz: " + joined(texts, "; ") +
            ". Broadcast/Multicast (Art-Net-Poll, sACN) läuft über beide, aber Unicast (Ping, SNMP, RDM, Modbus) "
-           "schickt macOS nur über einen Adapter. Wenn es getrennte Netze sind (z. B. Licht und Switche), "
+           "schickt der Rechner nur über einen Adapter. Wenn es getrennte Netze sind (z. B. Licht und Switche), "
            "unterschiedliche Subnetze vergeben – etwa 2.x.x.x/8 und 10.x.x.x/8.";
 }
 

@@ -35,7 +35,7 @@ inline constexpr std::string_view serverNetworkTooltip =
     "Server sie zurück";
 inline constexpr std::string_view vlanTitle = "VLAN anlegen …";
 inline constexpr std::string_view vlanTooltip =
-    "VLAN-Adapter legt macOS an – Quorvantis erkennt sie danach automatisch mit Tag und Namen";
+    "VLAN-Adapter legt der Rechner an – Quorvantis erkennt sie danach automatisch mit Tag und Namen";
 inline constexpr std::string_view allWiredTitle = "Alle Kabel-Adapter";
 inline constexpr std::string_view allWiredTooltip =
     "WLAN, Thunderbolt-Brücke, iPhone-USB und Bluetooth nimmt Quorvantis nie automatisch – bei Bedarf einzeln anhaken";

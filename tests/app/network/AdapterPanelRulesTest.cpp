@@ -112,7 +112,7 @@ TEST(AdapterPanelRules, SharedSubnetWarningFollowsTheTicks) {
     EXPECT_EQ(adapterpanel::overlapWarning({"A ↔ B im selben Subnetz (10.0.0.0/24)", "C ↔ D im selben Subnetz (2.0.0.0/8)"}),
               "Gleiches Subnetz: A ↔ B im selben Subnetz (10.0.0.0/24); C ↔ D im selben Subnetz (2.0.0.0/8). "
               "Broadcast/Multicast (Art-Net-Poll, sACN) läuft über beide, aber Unicast (Ping, SNMP, RDM, Modbus) "
-              "schickt macOS nur über einen Adapter. Wenn es getrennte Netze sind (z. B. Licht und Switche), "
+              "schickt der Rechner nur über einen Adapter. Wenn es getrennte Netze sind (z. B. Licht und Switche), "
               "unterschiedliche Subnetze vergeben – etwa 2.x.x.x/8 und 10.x.x.x/8.");
 }
 
