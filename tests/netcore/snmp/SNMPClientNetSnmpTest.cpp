@@ -78,6 +78,7 @@ bool changesWithTheMachine(const std::string& oid) {
         "1.3.6.1.2.1.25.4.",  // running programs
         "1.3.6.1.2.1.25.5.",  // their use of processor and memory
         "1.3.6.1.2.1.25.2.",  // storage (mounts of other tests)
+        "1.3.6.1.2.1.25.3.8.",  // file systems (the same mounts, such as other tests' network namespaces)
         "1.3.6.1.2.1.6.13.", "1.3.6.1.2.1.6.19.", "1.3.6.1.2.1.6.20.",  // TCP connections and listeners
         "1.3.6.1.2.1.7.5.",   "1.3.6.1.2.1.7.7.",                       // UDP endpoints
         "1.3.6.1.2.1.4.22.",  "1.3.6.1.2.1.4.35.",                      // neighbour caches
