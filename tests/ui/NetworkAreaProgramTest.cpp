@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -24,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -180,60 +182,74 @@ TEST(NetworkAreaProgramInside, SnapshotTexts) {
     for (const char* line : {"Überwachung läuft", "\u25B2 2 Adapter", "Stoppen"})
         EXPECT_TRUE(hasLine(page, line)) << line << "\n" << page;
 
-    // A snapshot for every tab of the row and every item of the hubs, the infrastructure hub with
-    // the switch category of the configured switch.
-    const std::vector<std::string> expected = {
-        "Netzwerk: Übersicht",
-        "Netzwerk: Verlauf & Auslöser",
-        "Netzwerk: Geräte",
+    // The tab row as configured: the map joins for the switch read over SNMP.
+    const std::vector<std::string> row = {"Übersicht", "Verlauf & Auslöser", "Geräte", "Infrastruktur",
+                                          "Karte",     "Dienste",            "Ereignisse"};
+    const auto pageLines = linesOf(page);
+    const auto rowStart = std::find(pageLines.begin(), pageLines.end(), row.front());
+    ASSERT_GE(pageLines.end() - rowStart, static_cast<std::ptrdiff_t>(row.size())) << page;
+    EXPECT_EQ(std::vector<std::string>(rowStart, rowStart + static_cast<std::ptrdiff_t>(row.size())), row) << page;
+
+    // A snapshot for every tab of the row and every item of the hubs: the infrastructure hub has
+    // the switch category always and "Sonstige" for the silent device of no particular role; the
+    // services hub has no NDI item while no NDI source is heard.
+    std::vector<std::string> expected = {
         "Netzwerk: Geräte: Liste",
         "Netzwerk: Geräte: Adressen",
-        "Netzwerk: Infrastruktur",
         "Netzwerk: Infrastruktur: Switche",
+        "Netzwerk: Infrastruktur: Sonstige",
         "Netzwerk: Infrastruktur: Auslastung",
         "Netzwerk: Infrastruktur: VLANs",
-        "Netzwerk: Dienste",
         "Netzwerk: Dienste: DHCP & Zeit",
         "Netzwerk: Dienste: Takt & Multicast",
         "Netzwerk: Dienste: Bonjour",
-        "Netzwerk: Ereignisse",
         "Netzwerk: Adapter",
         std::string("Netzwerk: Gerät ") + switchName,
         std::string("Netzwerk: Gerät ") + silentName,
     };
-    for (const auto& title : expected) EXPECT_TRUE(texts.count(title)) << title << "\n" << titles;
+    for (const auto& tab : row) expected.push_back("Netzwerk: " + tab);
+    std::vector<std::string> networkTitles;
     for (const auto& [title, text] : texts)
-        if (title.rfind("Netzwerk: Dienste: ", 0) == 0)
-            EXPECT_NE(title, "Netzwerk: Dienste: NDI") << "NDI ohne gehörte Quelle";
+        if (title.rfind("Netzwerk: ", 0) == 0) networkTitles.push_back(title);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(networkTitles, expected) << titles;
 
-    // The overview: the tiles as heard and configured, the silent device as a problem line, the
-    // simulator's node among the found nodes.
+    // The overview: the tiles as heard and configured, the silent device as its one problem line,
+    // the simulator's node once among the found nodes, each adapter's line.
     const auto overview = shot("Netzwerk: Übersicht");
     EXPECT_EQ(lineAfter(overview, "Geräte online"), std::optional<std::string>("1 / 2")) << overview;
     EXPECT_EQ(lineAfter(overview, "Art-Net-Nodes"), std::optional<std::string>("1")) << overview;
     EXPECT_EQ(lineAfter(overview, "Switche"), std::optional<std::string>("1 / 1")) << overview;
-    EXPECT_TRUE(hasLine(overview, std::string(silentName) + " (" + silentIP + ") nicht erreichbar")) << overview;
-    EXPECT_TRUE(hasLine(overview, std::string(qv::LightingSimulator::nodeShortName))) << overview;
-    EXPECT_NE(overview.find(std::string(qv::LightingSimulator::nodeIP)), std::string::npos) << overview;
+    const auto lines = linesOf(overview);
+    const auto times = [&](const std::string& line) { return std::count(lines.begin(), lines.end(), line); };
+    EXPECT_EQ(times(std::string(silentName) + " (" + silentIP + ") nicht erreichbar"), 1) << overview;
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("nicht erreichbar") != std::string::npos; }),
+              1)
+        << overview;
+    EXPECT_EQ(times(std::string(qv::LightingSimulator::nodeShortName)), 1) << overview;
+    EXPECT_EQ(times(std::string(qv::LightingSimulator::nodeIP)), 1) << overview;
+    EXPECT_EQ(times(std::string(qv::LightingSimulator::nodeLongName)), 1) << overview;
+    for (const char* adapter : {"10.77.0.1 · 10.77.0.0/24", "10.77.0.2 · 10.77.0.0/24"})
+        EXPECT_EQ(times(adapter), 1) << adapter << "\n" << overview;
 
     // The device list names both devices.
     const auto list = shot("Netzwerk: Geräte: Liste");
     for (const char* name : {switchName, silentName}) EXPECT_NE(list.find(name), std::string::npos) << name << "\n" << list;
 
-    // The adapter popover: both adapters, and the warning that they share one subnet.
+    // The adapter popover: both adapters, and the warning that the two ticked ones share a subnet.
     const auto adapters = shot("Netzwerk: Adapter");
-    for (const char* address : {"10.77.0.1", "10.77.0.2"})
-        EXPECT_NE(adapters.find(address), std::string::npos) << address << "\n" << adapters;
-    EXPECT_NE(adapters.find("Gleiches Subnetz: "), std::string::npos) << adapters;
-    EXPECT_NE(adapters.find(" im selben Subnetz (10.77.0.0/24)"), std::string::npos) << adapters;
+    for (const char* adapter : {"qv0 · 10.77.0.1 · 10.77.0.0/24", "qv1 · 10.77.0.2 · 10.77.0.0/24"})
+        EXPECT_TRUE(hasLine(adapters, adapter)) << adapter << "\n" << adapters;
+    EXPECT_NE(adapters.find("\n\u25B2 Gleiches Subnetz: qv0 \u2194 qv1 im selben Subnetz (10.77.0.0/24)."), std::string::npos)
+        << adapters;
 
     // The connection test in each editor: the switch answers the ping and one SNMP reading, the
     // silent device nothing.
     const auto core = shot(std::string("Netzwerk: Gerät ") + switchName);
-    EXPECT_NE(core.find("Ping: "), std::string::npos) << core;
-    EXPECT_EQ(core.find("Ping: keine Antwort"), std::string::npos) << core;
-    EXPECT_NE(core.find(" ms\nSNMP: " + std::string(qv::SwitchSimulator::name)), std::string::npos) << core;
-    EXPECT_NE(core.find(" Lüfter"), std::string::npos) << core;
+    const std::regex answered("\nPing: [0-9]+\\.[0-9] ms\nSNMP: " + std::string(qv::SwitchSimulator::name) +
+                              " \\([^)]+\\) – [0-9]+ Ports, [0-9]+ Temperatursensoren, [0-9]+ Lüfter\n");
+    EXPECT_TRUE(std::regex_search(core, answered)) << core;
     const auto silent = shot(std::string("Netzwerk: Gerät ") + silentName);
     EXPECT_TRUE(hasLine(silent, "Ping: keine Antwort")) << silent;
     EXPECT_EQ(silent.find("SNMP: "), std::string::npos) << silent;

@@ -139,9 +139,12 @@ void snapshotWindow(QWidget* window, const QWidget* page, const std::string& tit
                     const std::filesystem::path& folder, int number, std::ofstream& cut) {
     // A page just opened lays itself out in steps (show, layout requests, scroll area contents),
     // each posting the next: a few passes let a busy machine finish them before the capture.
+    // Widgets a refresh replaced and handed to deleteLater stay shown until the event loop that
+    // runs this walk gets back control; they are gone in every picture the user could see.
     for (int pass = 0; pass < 5; ++pass) {
         QCoreApplication::sendPostedEvents();
         QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     const auto name = fmt::format("{:02}", number);
     window->grab().save(QString::fromStdString((folder / (name + ".png")).string()));
