@@ -22,6 +22,23 @@
 
 namespace qvtest {
 
+// The texts of the snapshots in the folder by their title (first line), without the title line;
+// none while the folder does not exist.
+inline std::map<std::string, std::string> snapshotTexts(const std::filesystem::path& shots) {
+    std::map<std::string, std::string> texts;
+    if (!std::filesystem::exists(shots)) return texts;
+    for (const auto& entry : std::filesystem::directory_iterator(shots)) {
+        if (entry.path().extension() != ".txt") continue;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        const auto all = text.str();
+        const auto end = all.find('\n');
+        texts[all.substr(0, end)] = end == std::string::npos ? std::string() : all.substr(end + 1);
+    }
+    return texts;
+}
+
 struct SnapshotRun {
     bool finished = false;          // "fertig" was written within the time limit
     std::optional<int> exitCode;    // after the stop signal
@@ -38,16 +55,7 @@ struct SnapshotRun {
         finished = waitFor([&] { return std::filesystem::exists(shots / "fertig"); }, limit);
         exitCode = program.terminate(SIGTERM, 3s);
         output = program.output();
-        if (!std::filesystem::exists(shots)) return;
-        for (const auto& entry : std::filesystem::directory_iterator(shots)) {
-            if (entry.path().extension() != ".txt") continue;
-            std::ifstream in(entry.path());
-            std::stringstream text;
-            text << in.rdbuf();
-            const auto all = text.str();
-            const auto end = all.find('\n');
-            texts[all.substr(0, end)] = end == std::string::npos ? std::string() : all.substr(end + 1);
-        }
+        texts = snapshotTexts(shots);
     }
 };
 

@@ -20,51 +20,16 @@
 #include "core/modbus/ModbusTCPServer.h"
 #include "support/PlanFixture.h"
 #include "support/ProgramProcess.h"
+#include "support/VirtualDisplay.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using qvtest::ProgramHome;
 using qvtest::ProgramProcess;
+using qvtest::VirtualDisplay;
 using qvtest::waitFor;
 
 namespace {
-
-// A virtual X display of its own, ended with the object; none when Xvfb cannot run here.
-class VirtualDisplay {
-public:
-    VirtualDisplay() {
-        if (!fs::exists("/usr/bin/Xvfb")) return;
-        for (int n = 90 + ::getpid() % 300; n < 400 && display_.empty(); ++n) {
-            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-                continue;
-            pid_ = ::fork();
-            if (pid_ == 0) {
-                const std::string name = ":" + std::to_string(n);
-                ::freopen("/dev/null", "w", stderr);
-                ::execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-                        nullptr);
-                ::_exit(127);
-            }
-            if (waitFor([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(n)); }, 10s)) {
-                display_ = ":" + std::to_string(n);
-            } else {
-                stop();
-            }
-        }
-    }
-    ~VirtualDisplay() { stop(); }
-    const std::string& name() const { return display_; }
-
-private:
-    void stop() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 std::string fileText(const fs::path& file) {
     std::ifstream in(file);

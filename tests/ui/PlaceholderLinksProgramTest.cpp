@@ -55,9 +55,14 @@ TEST(PlaceholderLinks, NoBuiltPageLeadsToAPlaceholder) {
         if (isPlaceholder(title, text)) continue;
         ++built;
         const auto shown = withoutPlaceholderLines(text);
+        // A quoted name joined to a word by a hyphen ("„Licht“-Adapter") names a kind of that word,
+        // not the page.
         const auto pointsAt = [&](const std::string& pointer) {
-            EXPECT_EQ(shown.find(pointer), std::string::npos) << "„" << title << "“ points at a placeholder with "
-                                                              << pointer << "\n" << shown;
+            auto at = shown.find(pointer);
+            while (at != std::string::npos && pointer.rfind("„", 0) == 0 && shown.compare(at + pointer.size(), 1, "-") == 0)
+                at = shown.find(pointer, at + pointer.size());
+            EXPECT_EQ(at, std::string::npos) << "„" << title << "“ points at a placeholder with " << pointer << "\n"
+                                             << shown;
         };
         for (const auto& area : areas)
             for (const auto& pointer : {"→ " + area, area + " →", "„" + area + "“"}) pointsAt(pointer);

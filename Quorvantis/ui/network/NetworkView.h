@@ -49,6 +49,8 @@ public:
     void save(const NetDevice& device);
 
     Scope scope() const { return scope_; }
+    // The monitor the page shows (its configured devices, for walks over the page from outside).
+    NetworkMonitor& monitor() const { return net_; }
     // The stored selection (the scope's default when nothing usable is stored) and the shown tab.
     Tab storedTab() const;
     Tab shownTab() const { return shown_; }

@@ -8,20 +8,29 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
+#include <QPointer>
 #include <QRect>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
+#include <functional>
 
 #include "Quorvantis/ui/energy/LastgangCard.h"
+#include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/ui/layout/ButtonText.h"
+#include "Quorvantis/ui/layout/SubTabs.h"
+#include "Quorvantis/ui/network/AdapterPanel.h"
+#include "Quorvantis/ui/network/InterfaceMenu.h"
+#include "Quorvantis/ui/network/NetDeviceEditor.h"
+#include "Quorvantis/ui/network/NetworkView.h"
 #include "Quorvantis/ui/shell/MainWindow.h"
 #include "Quorvantis/ui/shell/WindowRegistry.h"
 
@@ -130,9 +139,12 @@ void snapshotWindow(QWidget* window, const QWidget* page, const std::string& tit
                     const std::filesystem::path& folder, int number, std::ofstream& cut) {
     // A page just opened lays itself out in steps (show, layout requests, scroll area contents),
     // each posting the next: a few passes let a busy machine finish them before the capture.
+    // Widgets a refresh replaced and handed to deleteLater stay shown until the event loop that
+    // runs this walk gets back control; they are gone in every picture the user could see.
     for (int pass = 0; pass < 5; ++pass) {
         QCoreApplication::sendPostedEvents();
         QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     const auto name = fmt::format("{:02}", number);
     window->grab().save(QString::fromStdString((folder / (name + ".png")).string()));
@@ -160,6 +172,65 @@ void snapshotFirstMeterAgain(MainWindow* window, const std::vector<SidebarEntry>
     }
 }
 
+// Processes events until `done` holds or `limit` has passed.
+void processEventsUntil(const std::function<bool()>& done, qint64 limit) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < limit) QApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// A network page from inside: every tab of its row ("<page>: <tab>"), every item of a tab that is
+// a strip of pages ("<page>: <tab>: <item>"), the adapter popover ("<page>: Adapter") and the
+// editor of each configured device after its connection test answered ("<page>: Gerät <name>").
+// The tab and the items chosen before are chosen again at the end.
+void snapshotNetworkPage(NetworkView* view, const std::string& page, const std::filesystem::path& folder,
+                         int& number, std::ofstream& cut) {
+    QWidget* window = view->window();
+    const auto tabButton = [view](std::size_t index) -> QToolButton* {
+        const auto buttons = view->tabButtons();
+        return index < buttons.size() ? buttons[index] : nullptr;
+    };
+    const auto firstTab = view->shownTab();
+    std::size_t returnTo = 0;
+    for (std::size_t i = 0; i < view->visibleTabs().size(); ++i) {
+        if (view->visibleTabs()[i] == firstTab) returnTo = i;
+        auto* button = tabButton(i);
+        if (!button) break;
+        const auto tab = shownButtonText(button->text()).toStdString();
+        button->click();
+        snapshotWindow(window, view, page + ": " + tab, folder, number++, cut);
+        auto* hub = qobject_cast<SubTabs*>(view->content());
+        if (!hub) continue;
+        const auto chosen = hub->selection();
+        for (const auto& item : hub->titles()) {
+            hub->choose(item);
+            snapshotWindow(window, view, page + ": " + tab + ": " + item, folder, number++, cut);
+        }
+        hub->choose(chosen);
+    }
+    if (auto* button = tabButton(returnTo)) button->click();
+
+    if (auto* menu = view->findChild<InterfaceMenu*>()) {
+        QPointer<QWidget> popover = menu->open()->window();
+        snapshotWindow(popover, popover, page + ": Adapter", folder, number++, cut);
+        if (popover) popover->close();
+    }
+
+    for (const auto& device : view->monitor().config().devices) {
+        view->edit(device);
+        QPointer<NetDeviceEditor> editor = qobject_cast<NetDeviceEditor*>(view->editorSheet());
+        if (!editor) continue;
+        if (editor->testButton()->isEnabled()) {
+            editor->testButton()->click();
+            processEventsUntil([&] { return !editor || !editor->testing(); }, 5000);
+        }
+        if (!editor) continue;
+        snapshotWindow(editor, editor, page + ": Gerät " + device.name, folder, number++, cut);
+        editor->reject();
+    }
+    QApplication::processEvents();
+}
+
 void snapshotAll(MainWindow* window, const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
     std::ofstream cut(folder / "abgeschnitten");
@@ -168,6 +239,14 @@ void snapshotAll(MainWindow* window, const std::filesystem::path& folder) {
     for (const auto& entry : entries) {
         window->go(entry.page);
         snapshotWindow(window, window->currentPage(), entry.title, folder, number++, cut);
+    }
+    // The network pages from inside: their tabs, adapters and device editors.
+    for (const auto& entry : entries) {
+        window->go(entry.page);
+        auto* page = window->currentPage();
+        auto* view = qobject_cast<NetworkView*>(page);
+        if (!view && page) view = page->findChild<NetworkView*>();
+        if (view) snapshotNetworkPage(view, entry.title, folder, number, cut);
     }
     // The energy history sheet, opened from the power overview's load-profile card.
     for (const auto& entry : entries) {
