@@ -26,6 +26,7 @@
 #include "Quorvantis/health/NetHealth.h"
 #include "Quorvantis/network/NetDeviceEditorRules.h"
 #include "Quorvantis/network/NetworkMonitor.h"
+#include "Quorvantis/ui/layout/ButtonText.h"
 #include "Quorvantis/ui/shell/QtText.h"
 #include "platform/Clock.h"
 
@@ -165,7 +166,7 @@ void NetDeviceEditor::build() {
     sections->addWidget(general);
 
     // Dependency and VLAN.
-    auto* dependency = new QGroupBox(QStringLiteral("Abhängigkeit & VLAN"));
+    auto* dependency = new QGroupBox(buttonText("Abhängigkeit & VLAN"));
     auto* dependencyForm = new QFormLayout(dependency);
     parent_ = new QComboBox;
     dependencyForm->addRow(QStringLiteral("Hängt an"), parent_);
