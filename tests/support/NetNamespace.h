@@ -44,11 +44,12 @@ public:
         int status = -1;
         std::string output;  // standard output and error
     };
-    // This test program again inside the namespace with `variable`=1, only the tests `filter`
+    // This test program again inside the namespace with `variable`=`value`, only the tests `filter`
     // names, ended after `seconds`.
-    Run runThisProgram(const std::string& variable, const std::string& filter, int seconds) const {
+    Run runThisProgram(const std::string& variable, const std::string& filter, int seconds,
+                       const std::string& value = "1") const {
         const std::string log = "/tmp/qv-netns-" + std::to_string(::getpid()) + ".log";
-        const std::string command = exec("env " + variable + "=1 timeout -k 5 " + std::to_string(seconds) + " /proc/" +
+        const std::string command = exec("env " + variable + "=" + value + " timeout -k 5 " + std::to_string(seconds) + " /proc/" +
                                          std::to_string(::getpid()) + "/exe --gtest_filter=" + filter);
         Run run;
         run.status = std::system((command + " >" + log + " 2>&1").c_str());

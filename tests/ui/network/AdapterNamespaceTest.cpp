@@ -7,15 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <functional>
-#include <iostream>
-#include <iterator>
-#include <optional>
 #include <string>
-#include <unistd.h>
 
 #include "Quorvantis/base/ToolMode.h"
 #include "Quorvantis/meters/DeviceStore.h"
@@ -25,6 +18,7 @@
 #include "Quorvantis/ui/shell/QtMainQueue.h"
 #include "platform/MainQueue.h"
 #include "support/ClientModeGuard.h"
+#include "support/NetNamespace.h"
 #include "support/WaitFor.h"
 
 namespace qv {
@@ -32,34 +26,8 @@ namespace {
 
 constexpr const char* insideVariable = "QV_ADAPTER_NAMESPACE";
 
-int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// A namespace named after this process, removed with the object.
-class Namespace {
-public:
-    Namespace() : name_("qvadapt" + std::to_string(::getpid())) {
-        run("ip netns del " + name_);
-        made_ = ::geteuid() == 0 && run("ip netns add " + name_) == 0;
-    }
-    ~Namespace() {
-        if (made_) run("ip netns del " + name_);
-    }
-    bool made() const { return made_; }
-    std::string exec(const std::string& command) const { return "ip netns exec " + name_ + " " + command; }
-    bool sh(const std::string& script) const { return run(exec("sh -c '" + script + "'")) == 0; }
-
-private:
-    std::string name_;
-    bool made_ = false;
-};
-
 // Two adapters in 10.77.0.0/24: dummy adapters, or tap adapters where the kernel has no dummy driver.
-std::string makeAdapters(const Namespace& ns) {
+std::string makeAdapters(const qvtest::NetNamespace& ns) {
     if (!ns.made()) return "kein eigener Netz-Namensraum (ip netns add geht nicht, root nötig)";
     if (!ns.sh("ip link set lo up")) return "lo ließ sich im Namensraum nicht starten";
     const bool dummies = ns.sh("ip link add qv0 type dummy && ip link add qv1 type dummy");
@@ -71,29 +39,23 @@ std::string makeAdapters(const Namespace& ns) {
     return {};
 }
 
-// Runs the inside test in the namespace, bounded in time; its output goes to the log.
-void runInside(const Namespace& ns, const std::string& vlan) {
-    const std::string log = "/tmp/qv-adapter-namespace-" + std::to_string(::getpid()) + ".log";
-    const std::string command = ns.exec("env " + std::string(insideVariable) + "=" + (vlan.empty() ? "-" : vlan) +
-                                        " QT_QPA_PLATFORM=offscreen timeout 90 /proc/" + std::to_string(::getpid()) +
-                                        "/exe --gtest_filter=AdapterNamespaceInside.*");
-    const int status = std::system((command + " >" + log + " 2>&1").c_str());
-    const std::string output = readFile(log);
-    std::remove(log.c_str());
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+// Runs the inside test in the namespace, bounded in time.
+void runInside(const qvtest::NetNamespace& ns, const std::string& vlan) {
+    const auto inner = ns.runThisProgram(insideVariable, "AdapterNamespaceInside.*", 90, vlan.empty() ? "-" : vlan);
+    EXPECT_EQ(inner.status, 0) << inner.output;
+    EXPECT_NE(inner.output.find("[  PASSED  ] 1 test"), std::string::npos) << inner.output;
 }
 
 TEST(AdapterNamespace, ButtonCountsTheTickedAdaptersAndWarnsAboutTheSharedSubnet) {
     if (std::getenv(insideVariable)) GTEST_SKIP() << "läuft im Namensraum nur als innerer Teil";
-    Namespace ns;
+    qvtest::NetNamespace ns("qvadapt");
     if (const auto reason = makeAdapters(ns); !reason.empty()) GTEST_SKIP() << reason;
     runInside(ns, "");
 }
 
 TEST(AdapterNamespace, AVLANWithoutAddressIsListedWithItsReason) {
     if (std::getenv(insideVariable)) GTEST_SKIP() << "läuft im Namensraum nur als innerer Teil";
-    Namespace ns;
+    qvtest::NetNamespace ns("qvadapt");
     if (const auto reason = makeAdapters(ns); !reason.empty()) GTEST_SKIP() << reason;
     if (!ns.sh("ip link add link qv0 name qv0.10 type vlan id 10 && ip link set qv0.10 up"))
         GTEST_SKIP() << "der Kernel dieser Maschine legt keine VLAN-Adapter an (kein 8021q)";
