@@ -55,4 +55,6 @@ AdapterPanel* InterfaceMenu::open() {
     return panel_;
 }
 
+AdapterPanel* InterfaceMenu::panel() const { return panel_; }
+
 }  // namespace qv

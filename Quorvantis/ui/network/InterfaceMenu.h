@@ -28,7 +28,7 @@ public:
 
     QToolButton* button() const { return button_; }
     // The panel while the popover is open, else nullptr.
-    AdapterPanel* panel() const { return panel_; }
+    AdapterPanel* panel() const;
 
 private:
     NetworkMonitor& net_;

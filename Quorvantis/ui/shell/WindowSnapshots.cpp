@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPointer>
+#include <QPushButton>
 #include <QRect>
 #include <QTabBar>
 #include <QTabWidget>
