@@ -214,9 +214,15 @@ TEST(PrivateNetwork, InterfacesComeAndGoInListingLiveLinksAndMacCache) {
                     std::string("MAC ") + text + " differs from: " + shown);
         }
 
-        // The peer goes down: both ends lose their link.
+        // The peer goes down: both ends lose their link. The kernel tells the other end's carrier
+        // loss a moment later (it gathers link events), so that end is asked again for up to 3 s.
         ip(r, {"link", "set", "v1", "down"});
         links = NetInterface::liveLinks();
+        for (const auto until = std::chrono::steady_clock::now() + 3s;
+             links.count("v0") && links["v0"].running && std::chrono::steady_clock::now() < until;) {
+            ::usleep(20'000);
+            links = NetInterface::liveLinks();
+        }
         r.check(links.count("v1") && !links["v1"].running, "v1 should not be running");
         r.check(links.count("v0") && !links["v0"].running, "v0 without peer should not be running");
         r.check(!find(NetInterface::list(), "v1/169.254.255.1"), "a down interface is listed");
