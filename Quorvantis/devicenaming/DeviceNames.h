@@ -40,6 +40,12 @@ struct DeviceNames {
                                                                       const SameHardware& sameHardware);
     // The German text of one conflicting name's groups (at least one group, the first not empty).
     static std::string conflictText(const std::vector<HardwareGroup>& groups);
+    // Device id -> the other members of its name group, in configuration order: what a device list
+    // marks as a doubled name. A group gets entries only when its members are not all one piece of
+    // hardware by `sameHardware`, and then every member gets one, listing all other members (also
+    // those on its own hardware); an empty name key groups nothing.
+    static std::map<std::string, std::vector<NetDevice>> duplicates(const std::vector<NetDevice>& devices,
+                                                                    const SameHardware& sameHardware);
 };
 
 }  // namespace qv

@@ -27,13 +27,6 @@ struct NetDeviceEditorFacts {
 
     // The monitor's part; autoParentID and detectedVLAN stay empty.
     static NetDeviceEditorFacts of(const NetworkMonitor& net, const NetDevice& device, Clock::WallTime now);
-
-    // The name the device reports itself: the cleaned station name of the MA-Net station at its
-    // address ("MA-Net"), else the cleaned system name of its last SNMP reading when that is not
-    // just its address ("SNMP"). The least form of this rule: the naming rules that judge a name
-    // usable and the MAC check of the MA-Net station are not applied.
-    static std::optional<ReportedName> reportedName(const NetworkMonitor& net, const NetDevice& device,
-                                                    Clock::WallTime now);
 };
 
 }  // namespace qv

@@ -14,17 +14,11 @@
 #include <vector>
 
 #include "Quorvantis/devicenaming/NetDevice.h"
+#include "Quorvantis/devicenaming/ReportedName.h"
 
 namespace qv {
 
 struct DeviceTemplate;
-
-// The name a device reports itself and where it came from ("MA-Net", "SNMP").
-struct ReportedName {
-    std::string name;
-    std::string source;
-    bool operator==(const ReportedName&) const = default;
-};
 
 struct NetDeviceEditorRules {
     // Runs the change rules after `device` changed from `before`: each field that changed starts

@@ -13,7 +13,6 @@
 #include "NetCore/interfaces/NetInterface.h"
 #include "NetCore/lighting/ArtNet.h"
 #include "NetCore/snmpdevices/SwitchStatus.h"
-#include "Quorvantis/devicenaming/DuplicateNames.h"
 #include "Quorvantis/network/DeviceState.h"
 #include "Quorvantis/network/FoundNodes.h"
 #include "Quorvantis/network/MANetStation.h"
@@ -136,11 +135,6 @@ std::string NetDeviceRows::versionText(const NetworkMonitor& net, const std::str
 
 bool NetDeviceRows::heardRecently(const ArtNodeState& node, double artPollInterval, Clock::WallTime now) {
     return std::chrono::duration<double>(now - node.lastSeen).count() < 3 * artPollInterval;
-}
-
-DuplicateNameTable NetDeviceRows::duplicateNames(const NetworkMonitor& net) {
-    return qv::duplicateNames(net.config().devices,
-                              [&](const NetDevice& a, const NetDevice& b) { return net.sameHardware(a, b); });
 }
 
 std::vector<NetDeviceRow> NetDeviceRows::make(const NetworkMonitor& net, const NetDeviceSortOrder& order,
@@ -305,7 +299,7 @@ NetDeviceCells NetDeviceRows::cells(const NetDeviceRow& row, const NetworkMonito
 
 std::vector<NetDeviceCells> NetDeviceRows::cells(const std::vector<NetDeviceRow>& rows, const NetworkMonitor& net,
                                                  Clock::WallTime now) {
-    const auto doubled = duplicateNames(net);
+    const auto doubled = net.duplicateNames();
     std::vector<NetDeviceCells> result;
     result.reserve(rows.size());
     for (const auto& row : rows) result.push_back(cells(row, net, doubled, now));

@@ -123,8 +123,6 @@ struct NetDeviceRows {
                                    const ArtNodeState* node);
     // Heard less than three ArtPoll intervals ago.
     static bool heardRecently(const ArtNodeState& node, double artPollInterval, Clock::WallTime now);
-    // The configured devices' doubled names; one call serves a whole refresh.
-    static DuplicateNameTable duplicateNames(const NetworkMonitor& net);
 
     static NetDeviceDot statusDot(const NetDeviceRow& row, const NetworkMonitor& net, Clock::WallTime now);
     static NetDeviceText response(const NetDeviceRow& row, const NetworkMonitor& net);

@@ -17,6 +17,7 @@
 #include "NetCore/nodes/ArtNodeState.h"
 #include "NetCore/snmpdevices/SwitchTopology.h"
 #include "Quorvantis/base/ClientMode.h"
+#include "Quorvantis/devicenaming/ReportedName.h"
 #include "Quorvantis/network/DeviceState.h"
 #include "Quorvantis/network/MANetStation.h"
 #include "Quorvantis/network/NetConfig.h"
@@ -218,6 +219,14 @@ public:
     // switch topologies, or SNMP readings of one device make two configured devices one machine.
     bool sameHardware(const NetDevice& a, const NetDevice& b) const;
     std::map<std::string, std::vector<std::vector<NetDevice>>> duplicateNameGroups() const;
+    // Device id -> the other configured devices with the same name on other hardware
+    // (DeviceNames::duplicates over the configured devices and sameHardware), worked out on each call.
+    std::map<std::string, std::vector<NetDevice>> duplicateNames() const;
+    // The name the device reports of itself: the cleaned station name of the MA-Net station at its
+    // address ("MA-Net"), else the cleaned system name of its last SNMP reading when that is not
+    // just its address ("SNMP"). The naming rules that judge a name usable and the MAC check of the
+    // MA-Net station are not applied yet.
+    std::optional<ReportedName> reportedName(const NetDevice& device, Clock::WallTime now) const;
     DeviceNameFollower& nameFollower() { return *nameFollower_; }
     const DeviceNameFollower& nameFollower() const { return *nameFollower_; }
 

@@ -1,5 +1,5 @@
 // Doubled names per device: who is listed, in which order, and what one hardware does not count.
-#include "Quorvantis/devicenaming/DuplicateNames.h"
+#include "Quorvantis/devicenaming/DeviceNames.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ TEST(DuplicateNamesTest, EveryMemberOfADoubledNameListsTheOthers) {
     const auto blank1 = named("", "10.0.5.1");
     const auto blank2 = named("  ", "10.0.5.2");
     const auto doubled =
-        duplicateNames({foh2, foh1, foh1b, lone, oneBox1, oneBox2, blank1, blank2}, sameHardware);
+        DeviceNames::duplicates({foh2, foh1, foh1b, lone, oneBox1, oneBox2, blank1, blank2}, sameHardware);
     struct Case {
         NetDevice device;
         std::vector<std::string> others;  // empty: no entry
@@ -61,7 +61,7 @@ TEST(DuplicateNamesTest, EveryMemberOfADoubledNameListsTheOthers) {
             EXPECT_EQ(addresses(it->second), c.others) << c.device.ip;
     }
     EXPECT_EQ(doubled.size(), 3u);
-    EXPECT_TRUE(duplicateNames({}, sameHardware).empty());
+    EXPECT_TRUE(DeviceNames::duplicates({}, sameHardware).empty());
 }
 
 }  // namespace

@@ -1,20 +1,20 @@
-#include "Quorvantis/devicenaming/DuplicateNames.h"
+#include "Quorvantis/devicenaming/DeviceNames.h"
 
 #include <set>
 
 namespace qv {
 
-std::map<std::string, std::vector<NetDevice>> duplicateNames(const std::vector<NetDevice>& devices,
-                                                             const DeviceNames::SameHardware& sameHardware) {
+std::map<std::string, std::vector<NetDevice>> DeviceNames::duplicates(const std::vector<NetDevice>& devices,
+                                                                      const SameHardware& sameHardware) {
     std::map<std::string, std::vector<NetDevice>> result;
-    for (const auto& [nameKey, groups] : DeviceNames::conflicts(devices, sameHardware)) {
+    for (const auto& [nameKey, groups] : conflicts(devices, sameHardware)) {
         std::set<std::string> ids;
         for (const auto& group : groups)
             for (const auto& member : group) ids.insert(member.id);
         // Back in configuration order, so the listed addresses read as the user entered them.
         std::vector<const NetDevice*> members;
         for (const auto& device : devices)
-            if (ids.count(device.id) && DeviceNames::key(device.name) == nameKey) members.push_back(&device);
+            if (ids.count(device.id) && key(device.name) == nameKey) members.push_back(&device);
         for (const auto* member : members) {
             auto& others = result[member->id];
             for (const auto* other : members)
