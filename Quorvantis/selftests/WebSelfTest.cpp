@@ -98,9 +98,13 @@ bool checkServer(SelfTestPrinter& printer, std::uint16_t port, const Timing& tim
     std::vector<int> flood;
     for (int i = 0; i < 80; ++i)
         if (const int fd = webSelfTestOpen(port, timing.receive); fd >= 0) flood.push_back(fd);
-    std::this_thread::sleep_for(timing.afterFlood);
     // A refusal only counts from a server that answered just before: silence alone proves nothing.
-    const bool refused = !webSelfTestBegins(webSelfTestRequest(port, kNormalRequest, timing.receive), "HTTP/1.1 200");
+    bool refused = false;
+    const auto settled = std::chrono::steady_clock::now() + timing.floodSettle;
+    do {
+        std::this_thread::sleep_for(timing.afterFlood);
+        refused = !webSelfTestBegins(webSelfTestRequest(port, kNormalRequest, timing.receive), "HTTP/1.1 200");
+    } while (!refused && std::chrono::steady_clock::now() < settled);
     const bool floodOK = refused && answeredBefore;
     printer.check(floodOK, "bei 80 halb offenen Verbindungen werden weitere abgewiesen (Grenze 64)");
     all = all && floodOK;

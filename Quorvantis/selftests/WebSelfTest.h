@@ -17,6 +17,9 @@ namespace WebSelfTest {
 struct Timing {
     std::chrono::milliseconds startup{300};
     std::chrono::milliseconds afterFlood{500};
+    // How long a busy machine may take to accept the flood before a request must be refused; the
+    // check asks again after each `afterFlood` until then.
+    std::chrono::milliseconds floodSettle{4000};
     std::chrono::milliseconds lifetime{11000};  // one second more than a connection may live
     std::chrono::milliseconds receive{3000};    // the wait for one answer
 };

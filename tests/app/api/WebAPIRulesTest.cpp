@@ -156,7 +156,7 @@ TEST(WebSelfTestFlood, ASilentServerFailsTheFloodCheck) {
     std::ostringstream out;
     SelfTestPrinter printer(out);
     WebSelfTest::Timing quick;
-    quick.startup = quick.afterFlood = quick.lifetime = std::chrono::milliseconds(0);
+    quick.startup = quick.afterFlood = quick.floodSettle = quick.lifetime = std::chrono::milliseconds(0);
     quick.receive = std::chrono::milliseconds(100);
     EXPECT_FALSE(WebSelfTest::checkServer(printer, listener->port(), quick));
     listener.reset();
