@@ -18,6 +18,7 @@
 #include "NetCore/snmpdevices/SwitchTopology.h"
 #include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/devicenaming/ReportedName.h"
+#include "Quorvantis/network/DMXSourceView.h"
 #include "Quorvantis/network/DeviceState.h"
 #include "Quorvantis/network/MANetStation.h"
 #include "Quorvantis/network/NetConfig.h"
@@ -54,6 +55,7 @@ struct MonitorTask;
 
 class NetworkMonitor {
 public:
+    using DMXSourceView = qv::DMXSourceView;
     struct SACNSource {
         std::string name;
         std::string ip;
