@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 
