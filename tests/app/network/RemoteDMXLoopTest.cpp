@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/RunLoopMainQueue.h"
+#include "app/network/ScriptedDMXServer.h"
 
 namespace qv {
 namespace {
@@ -27,39 +28,13 @@ DMXRemote::Reply replyOf(const std::string& source, std::uint8_t level) {
     return {"sACN 1", {{source, "Pult " + source, "10.0.0.1", 100, true}}, source, std::vector<std::uint8_t>(512, level), false};
 }
 
-// A server whose answers the test hands out one by one; requests wait until answered.
-struct ScriptedServer {
-    struct Request {
-        std::string key;
-        std::optional<std::string> source;
-        std::function<void(DMXRemote::Result)> done;
-    };
-    std::vector<Request> requests;
-    bool offers = true;
-
-    RemoteDMXLoop::Server server() {
-        return {[this](const UniverseKey& key, const std::optional<std::string>& source,
-                       std::function<void(DMXRemote::Result)> done) {
-                    requests.push_back({DMXRemote::keyText(key), source, std::move(done)});
-                },
-                [this] { return offers; }};
-    }
-    void answer(DMXRemote::Result result) {
-        ASSERT_FALSE(requests.empty());
-        auto done = std::move(requests.back().done);
-        requests.back().done = nullptr;
-        ASSERT_TRUE(done) << "answered twice";
-        done(std::move(result));
-    }
-};
-
 class RemoteDMXLoopTest : public ::testing::Test {
 protected:
     FakeClock fake;
     ScopedClock useFake{fake};
     RunLoopMainQueue queue;
     ScopedMainQueue useQueue{queue};
-    ScriptedServer scripted;
+    ScriptedDMXServer scripted;
     RemoteDMXLoop loop{UniverseKey{NetProtocol::sacn, 1}, scripted.server()};
 
     std::optional<std::string> shownNote() const { return loop.view(fake.now()).note; }

@@ -21,15 +21,10 @@
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/RunLoopMainQueue.h"
+#include "app/network/ScriptedDMXServer.h"
 
 namespace qv {
 namespace {
-
-struct Request {
-    std::string key;
-    std::optional<std::string> source;
-    std::function<void(DMXRemote::Result)> done;
-};
 
 class RemoteDMXGridTest : public ::testing::Test {
 protected:
@@ -38,16 +33,10 @@ protected:
     RunLoopMainQueue queue;
     ScopedMainQueue useQueue{queue};
     NetworkMonitor net{"remotedmxgrid.test.net", {}, false};
-    std::vector<Request> requests;
-    bool offers = true;
+    ScriptedDMXServer scripted;
+    std::vector<ScriptedDMXServer::Request>& requests = scripted.requests;
 
-    RemoteDMXLoop::Server server() {
-        return {[this](const UniverseKey& key, const std::optional<std::string>& source,
-                       std::function<void(DMXRemote::Result)> done) {
-                    requests.push_back({DMXRemote::keyText(key), source, std::move(done)});
-                },
-                [this] { return offers; }};
-    }
+    RemoteDMXLoop::Server server() { return scripted.server(); }
     static DMXRemote::Reply reply(const std::string& chosen) {
         std::vector<std::uint8_t> data(512, 0);
         data[0] = 255;
@@ -58,12 +47,7 @@ protected:
                 data,
                 false};
     }
-    void answer(DMXRemote::Result result) {
-        ASSERT_FALSE(requests.empty());
-        auto done = std::move(requests.back().done);
-        ASSERT_TRUE(done);
-        done(std::move(result));
-    }
+    void answer(DMXRemote::Result result) { scripted.answer(std::move(result)); }
 };
 
 TEST_F(RemoteDMXGridTest, ShowsLoadingThenValuesThenFailureInTheNoteLine) {
@@ -124,7 +108,7 @@ TEST_F(RemoteDMXGridTest, HiddenGridStopsAsking) {
 }
 
 TEST_F(RemoteDMXGridTest, ServerThatCannotAnswerIsNotAsked) {
-    offers = false;
+    scripted.offers = false;
     RemoteDMXGrid grid(net, {NetProtocol::artnet, 0}, server());
     grid.show();
     grid.applyApplicationState(Qt::ApplicationActive);
