@@ -51,6 +51,7 @@ struct NetLargeRemoteState;
 class UDPSocket;
 class MulticastJoiner;
 struct ExtrasAccumulator;
+struct ArtControllerState;
 struct MonitorTask;
 
 class NetworkMonitor {
@@ -158,6 +159,9 @@ public:
     const std::map<UniverseKey, UniverseState>& universeIndex() const { return universeIndex_; }
     const std::vector<MANetStation>& maStations() const { return maStations_; }
     const std::vector<ArtNodeState>& artNodes() const { return artNodes_; }
+    // The Art-Net controllers heard sending ArtPoll (NetworkMonitorControllers.cpp), built from the
+    // packet accumulator at each call, ordered by address.
+    std::vector<ArtControllerState> artControllers() const;
     const std::vector<SACNSource>& sacnSources() const { return sacnSources_; }
     const std::map<std::string, Traffic>& lastTrafficByIP() const { return lastTrafficByIP_; }
     const std::map<std::string, std::string>& primaryIP() const { return primaryIP_; }

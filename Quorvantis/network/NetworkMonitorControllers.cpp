@@ -1,0 +1,35 @@
+// The Art-Net controllers as the views list them: the senders of ArtPoll the packet accumulator
+// still holds, named after the configured device at their address.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Quorvantis/netextras/NetExtrasRecords.h"
+#include "Quorvantis/network/NetworkMonitor.h"
+#include "Quorvantis/network/PacketAccumulator.h"
+
+namespace qv {
+
+std::vector<ArtControllerState> NetworkMonitor::artControllers() const {
+    std::vector<ArtControllerState> result;
+    if (!accumulator_) return result;
+    for (const auto& entry : accumulator_->currentControllers()) {
+        ArtControllerState controller;
+        controller.ip = entry.ip;
+        controller.name = entry.ip;
+        for (const auto& device : config_.devices)
+            if (device.ip == entry.ip && !device.name.empty()) {
+                controller.name = device.name;
+                break;
+            }
+        controller.lastSeen = entry.lastSeen;
+        controller.interface = interfaceName(entry.iface);
+        result.push_back(std::move(controller));
+    }
+    // The accumulator keeps no order; by address, so that lines stay in place between refreshes.
+    std::sort(result.begin(), result.end(),
+              [](const ArtControllerState& a, const ArtControllerState& b) { return a.ip < b.ip; });
+    return result;
+}
+
+}  // namespace qv

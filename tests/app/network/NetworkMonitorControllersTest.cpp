@@ -1,0 +1,61 @@
+// The monitor's list of Art-Net controllers: the ArtPoll senders the accumulator holds, named
+// after a configured device at the address, else the address, ordered by address.
+#include "NetCore/lighting/ArtNet.h"
+#include "NetCore/net/UDPPacket.h"
+#include "Quorvantis/devicenaming/NetDevice.h"
+#include "Quorvantis/netextras/NetExtrasRecords.h"
+#include "app/network/NetworkTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace qv::monitor_controllers_test {
+namespace {
+
+class NetworkMonitorControllersTest : public test::NetworkFixture {
+protected:
+    std::unique_ptr<NetworkMonitor> monitor;
+    void SetUp() override {
+        NetworkFixture::SetUp();
+        monitor = std::make_unique<NetworkMonitor>(key, test::freePorts());
+    }
+    void TearDown() override {
+        monitor.reset();
+        NetworkFixture::TearDown();
+    }
+    void poll(const std::string& ip) {
+        UDPPacket packet;
+        packet.data = ArtNet::pollPacket();
+        packet.sourceIP = ip;
+        packet.sourcePort = 6454;
+        packet.interfaceIndex = 9002;
+        packet.time = clock().now();
+        monitor->accumulator().handleArtNet(packet);
+    }
+};
+
+TEST_F(NetworkMonitorControllersTest, NoPollNoController) { EXPECT_TRUE(monitor->artControllers().empty()); }
+
+TEST_F(NetworkMonitorControllersTest, PollersListedByAddressWithKnownNames) {
+    auto config = monitor->config();
+    NetDevice console;
+    console.name = "grandMA3 FOH";
+    console.ip = "10.0.0.9";
+    config.devices.push_back(console);
+    monitor->setConfig(config);
+    poll("10.0.0.9");
+    poll("10.0.0.12");
+    poll("10.0.0.9");
+    const auto controllers = monitor->artControllers();
+    ASSERT_EQ(controllers.size(), 2u);
+    EXPECT_EQ(controllers[0].ip, "10.0.0.12");
+    EXPECT_EQ(controllers[0].name, "10.0.0.12");
+    EXPECT_EQ(controllers[1].ip, "10.0.0.9");
+    EXPECT_EQ(controllers[1].name, "grandMA3 FOH");
+    EXPECT_EQ(controllers[1].lastSeen, clock().now());
+}
+
+}  // namespace
+}  // namespace qv::monitor_controllers_test
