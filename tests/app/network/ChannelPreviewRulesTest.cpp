@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace qv {
+namespace qv::channel_preview_rules_test {
 namespace {
 
 PatchFixture spot() {
@@ -100,4 +100,4 @@ TEST(ChannelPreviewRules, Strip) {
 }
 
 }  // namespace
-}  // namespace qv
+}  // namespace qv::channel_preview_rules_test

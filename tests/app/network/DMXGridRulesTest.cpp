@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace qv {
+namespace qv::dmx_grid_rules_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -181,4 +181,4 @@ TEST(DMXGridRules, HintChipsAndFixtureList) {
 }
 
 }  // namespace
-}  // namespace qv
+}  // namespace qv::dmx_grid_rules_test

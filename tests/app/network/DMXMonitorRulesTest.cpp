@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace qv {
+namespace qv::dmx_monitor_rules_test {
 namespace {
 
 TEST(DMXMonitorRules, UniverseText) {
@@ -64,4 +64,4 @@ TEST(DMXMonitorRules, ShownUniverse) {
 }
 
 }  // namespace
-}  // namespace qv
+}  // namespace qv::dmx_monitor_rules_test

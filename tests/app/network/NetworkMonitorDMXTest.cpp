@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace qv {
+namespace qv::monitor_dmx_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -127,4 +127,4 @@ TEST(DMXFixturesOnUniverse, PatchUniverseOfEachProtocol) {
 }
 
 }  // namespace
-}  // namespace qv
+}  // namespace qv::monitor_dmx_test

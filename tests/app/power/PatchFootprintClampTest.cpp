@@ -9,7 +9,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-namespace qv {
+namespace qv::patch_footprint_clamp_test {
 namespace {
 
 TEST(PatchFootprintClamp, ReadFootprintStaysWithinAUniverse) {
@@ -37,4 +37,4 @@ TEST(PatchFootprintClamp, SearchOverAHugeFootprintDoesNotOverflow) {
 }
 
 }  // namespace
-}  // namespace qv
+}  // namespace qv::patch_footprint_clamp_test

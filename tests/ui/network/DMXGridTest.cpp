@@ -3,13 +3,16 @@
 #include "Quorvantis/ui/network/DMXGrid.h"
 
 #include "app/network/NetworkTestSupport.h"
+// The packet builder has a member named like a Qt keyword macro.
+#pragma push_macro("slots")
+#undef slots
 #include "NetCore/lighting/DMXPackets.h"
+#pragma pop_macro("slots")
 #include "Quorvantis/ui/network/ChannelPreview.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -19,10 +22,20 @@
 #include <memory>
 #include <string>
 
-namespace qv {
+namespace qv::dmx_grid_test {
 namespace {
 
 using namespace std::chrono_literals;
+
+void clickAt(QWidget* widget, QPoint point) {
+    const QPointF at(point);
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QApplication::sendEvent(widget, &release);
+}
 
 class DMXGridTest : public test::NetworkFixture {
 protected:
@@ -138,14 +151,14 @@ TEST_F(DMXGridTest, PickingCellsOpensMovesAndClosesThePanel) {
     grid.show();
     QApplication::processEvents();
     const QPoint five = grid.cellRect(5).center();
-    QTest::mouseClick(grid.cells(), Qt::LeftButton, {}, five);
+    clickAt(grid.cells(), five);
     EXPECT_EQ(grid.picked(), 5);
     ASSERT_NE(grid.preview(), nullptr);
     EXPECT_EQ(grid.preview()->lines().value(0), QString::fromUtf8("Kanal 5"));
     EXPECT_EQ(grid.cellOutline(5), DMXGridRules::Outline::picked);
     EXPECT_EQ(grid.cellOutline(6), DMXGridRules::Outline::none);
     EXPECT_EQ(grid.cellTooltip(5), QString::fromUtf8("Kanal 5: 0"));
-    QTest::mouseClick(grid.cells(), Qt::LeftButton, {}, five);
+    clickAt(grid.cells(), five);
     EXPECT_EQ(grid.picked(), std::nullopt);
     EXPECT_EQ(grid.preview(), nullptr);
     grid.tap(5);
@@ -162,4 +175,4 @@ TEST_F(DMXGridTest, PickingCellsOpensMovesAndClosesThePanel) {
 }
 
 }  // namespace
-}  // namespace qv
+}  // namespace qv::dmx_grid_test

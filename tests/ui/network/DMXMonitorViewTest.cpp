@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace qv {
+namespace qv::dmx_monitor_view_test {
 namespace {
 
 UniverseState universe(NetProtocol proto, int number) {
@@ -106,4 +106,4 @@ TEST_F(DMXMonitorViewTest, ClientShowsTheServerLevelsInstead) {
 }
 
 }  // namespace
-}  // namespace qv
+}  // namespace qv::dmx_monitor_view_test
