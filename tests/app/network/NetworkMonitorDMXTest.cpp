@@ -1,14 +1,12 @@
 // The senders of a universe as the DMX views read them from the monitor: ordered by priority (none
 // as 0), then the one heard last; named by the address's known name, else their own; the node
 // output flag; and the patch fixtures that lie on a universe, Art-Net offset included.
-#include "app/network/NetworkTestSupport.h"
+#include "app/network/DMXTestSupport.h"
 
-#include "NetCore/lighting/DMXPackets.h"
 #include "Quorvantis/devicenaming/NetDevice.h"
 #include "Quorvantis/network/DMXGridRules.h"
 #include "Quorvantis/patch/PatchFixture.h"
 
-#include <array>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -19,30 +17,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class NetworkMonitorDMXTest : public test::NetworkFixture {
+class NetworkMonitorDMXTest : public test::DMXMonitorFixture {
 protected:
-    std::unique_ptr<NetworkMonitor> monitor;
-
-    void SetUp() override {
-        NetworkFixture::SetUp();
-        monitor = std::make_unique<NetworkMonitor>(key, test::freePorts());
-    }
-    void TearDown() override {
-        monitor.reset();
-        NetworkFixture::TearDown();
-    }
-
     void sacn(int universe, std::uint8_t cidByte, const std::string& name, int priority, const std::string& from) {
-        std::array<std::uint8_t, 512> levels{};
-        levels[0] = cidByte;
-        std::array<std::uint8_t, 16> cid{};
-        cid[15] = cidByte;
-        UDPPacket p;
-        p.data = DMXPackets::sacn(universe, 1, levels, cid, name, static_cast<std::uint8_t>(priority), false);
-        p.sourceIP = from;
-        p.interfaceIndex = 0;
-        p.time = fake.now();
-        monitor->accumulator().handleSACN(p);
+        hearSACN(universe, cidByte, name, priority, from, cidByte);
     }
 
     std::vector<std::string> names(const UniverseKey& universe) const {

@@ -2,12 +2,7 @@
 // sender and its chip, a feed that selects none, values and count, picking cells and the panel.
 #include "Quorvantis/ui/network/DMXGrid.h"
 
-#include "app/network/NetworkTestSupport.h"
-// The packet builder has a member named like a Qt keyword macro.
-#pragma push_macro("slots")
-#undef slots
-#include "NetCore/lighting/DMXPackets.h"
-#pragma pop_macro("slots")
+#include "app/network/DMXTestSupport.h"
 #include "Quorvantis/ui/network/ChannelPreview.h"
 
 #include <QApplication>
@@ -17,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -37,30 +31,10 @@ void clickAt(QWidget* widget, QPoint point) {
     QApplication::sendEvent(widget, &release);
 }
 
-class DMXGridTest : public test::NetworkFixture {
+class DMXGridTest : public test::DMXMonitorFixture {
 protected:
-    std::unique_ptr<NetworkMonitor> monitor;
-
-    void SetUp() override {
-        NetworkFixture::SetUp();
-        monitor = std::make_unique<NetworkMonitor>(key, test::freePorts());
-    }
-    void TearDown() override {
-        monitor.reset();
-        NetworkFixture::TearDown();
-    }
-
     void sacn(std::uint8_t cidByte, const std::string& name, int priority, std::uint8_t first) {
-        std::array<std::uint8_t, 512> levels{};
-        levels[0] = first;
-        levels[2] = first;
-        std::array<std::uint8_t, 16> cid{};
-        cid[15] = cidByte;
-        UDPPacket p;
-        p.data = DMXPackets::sacn(1, 1, levels, cid, name, static_cast<std::uint8_t>(priority), false);
-        p.sourceIP = "10.0.0." + std::to_string(cidByte);
-        p.time = fake.now();
-        monitor->accumulator().handleSACN(p);
+        hearSACN(1, cidByte, name, priority, "10.0.0." + std::to_string(cidByte), first);
     }
 
     static int selectedChips(const DMXGrid& grid) {

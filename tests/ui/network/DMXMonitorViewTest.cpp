@@ -3,7 +3,7 @@
 // stand-in for the server's levels on a client.
 #include "Quorvantis/ui/network/DMXMonitorView.h"
 
-#include "app/network/NetworkTestSupport.h"
+#include "app/network/DMXTestSupport.h"
 #include "Quorvantis/ui/network/DMXGrid.h"
 #include "Quorvantis/ui/shell/NotBuiltPage.h"
 
@@ -26,18 +26,8 @@ UniverseState universe(NetProtocol proto, int number) {
     return u;
 }
 
-class DMXMonitorViewTest : public test::NetworkFixture {
+class DMXMonitorViewTest : public test::DMXMonitorFixture {
 protected:
-    std::unique_ptr<NetworkMonitor> monitor;
-
-    void SetUp() override {
-        NetworkFixture::SetUp();
-        monitor = std::make_unique<NetworkMonitor>(key, test::freePorts());
-    }
-    void TearDown() override {
-        monitor.reset();
-        NetworkFixture::TearDown();
-    }
     static QStringList entries(const DMXMonitorView& view) {
         QStringList list;
         for (int i = 0; i < view.picker()->count(); ++i) list << view.picker()->itemText(i);
