@@ -53,6 +53,7 @@ class MulticastJoiner;
 struct ExtrasAccumulator;
 struct ArtControllerState;
 struct MonitorTask;
+struct PatchFixture;
 
 class NetworkMonitor {
 public:
@@ -167,6 +168,18 @@ public:
     const std::map<std::string, std::string>& primaryIP() const { return primaryIP_; }
     void refreshPackets();
     const std::map<std::string, SwitchTopology>& topologies() const { return topologies_; }
+
+    // The senders and patched fixtures of one universe (NetworkMonitorDMX.cpp), read afresh.
+    // Senders from the accumulator's snapshot, highest priority (none as 0) first, then the one
+    // heard last; each named by its address's known name, else by the name it announces.
+    std::vector<DMXSourceView> dmxSources(const UniverseKey& key) const;
+    // A configured device, an Art-Net node, a Bonjour service, a sender that names itself; else the
+    // address itself.
+    std::string displayName(const std::string& ip) const;
+    // Whether an Art-Net node reports the universe among the outputs it sends.
+    bool nodeOutputActive(int universe) const;
+    // The shared patch's fixtures on the universe with an address of at least 1, by address.
+    std::vector<PatchFixture> patchFixtures(const UniverseKey& key) const;
 
     // The ping round (NetworkMonitorPing.cpp): one sweep over the monitored addresses; `done`
     // runs on the main queue when the round has ended (also when the monitor went away).

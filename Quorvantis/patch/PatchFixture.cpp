@@ -1,5 +1,6 @@
 #include "Quorvantis/patch/PatchFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -71,6 +72,9 @@ std::optional<PatchFixture> PatchFixture::fromJSON(const nlohmann::json& json) {
         if (auto id = UUIDText::canonical(it->get<std::string>())) fixture->id = *id;
     fixture->highlightJSON = patchListText(json, "highlight");
     fixture->channelsJSON = patchListText(json, "channels");
+    // No fixture holds more channels than a universe has: a huge footprint from a file would
+    // overflow every range sum and build thousands of channel chips.
+    fixture->footprint = std::clamp<std::int64_t>(fixture->footprint, 0, maxFootprint);
     return fixture;
 }
 

@@ -30,6 +30,9 @@ struct PatchFixture {
     std::string channelsJSON = "[]";  // list of {"attr","offsets","sets"}
     std::string gdtfFile;
 
+    // The channels of one universe; a footprint read from a file is kept within 0 and this.
+    static constexpr std::int64_t maxFootprint = 512;
+
     PatchFixture();
     bool operator==(const PatchFixture&) const = default;
 

@@ -56,8 +56,9 @@ bool matches(const PatchFixture& fixture, const std::string& query) {
         // Pieces longer than nine digits can name no universe or address: no match, no overflow.
         if (numbers.size() == 2 && numbers[0].size() <= 9 && numbers[1].size() <= 9) {
             const long u = std::stol(numbers[0]), a = std::stol(numbers[1]);
+            // The footprint is clamped to one universe before the sum, so no stored value overflows.
             return fixture.address >= 1 && fixture.universe == u && a >= fixture.address &&
-                   a <= fixture.address + std::max<std::int64_t>(fixture.footprint, 1) - 1;
+                   a - fixture.address < std::clamp<std::int64_t>(fixture.footprint, 1, PatchFixture::maxFootprint);
         }
         if (numbers.size() == 2) return false;
         return fid.rfind(q, 0) == 0;
