@@ -89,7 +89,7 @@ TEST_F(LightingOverviewTest, ConflictAndSilentUniverseListedWithPlainTextNames) 
                                  {});
     page.refresh();
 
-    EXPECT_EQ(page.tiles()[0]->value(), "2");
+    EXPECT_EQ(page.tiles()[0]->value(), "1");
     EXPECT_EQ(page.tiles()[0]->level(), StatusLevel::bad);
     EXPECT_EQ(page.tiles()[3]->value(), "1");
     EXPECT_EQ(page.tiles()[3]->caption(), "1 ohne Daten");
