@@ -1,6 +1,7 @@
 #include "Quorvantis/network/LightingOverviewModel.h"
 
 #include "NetCore/lighting/MANet.h"
+#include "Quorvantis/netextras/NetExtrasRecords.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 
 #include <optional>
@@ -34,12 +35,12 @@ std::string universeTitle(const UniverseState& universe) {
 
 }  // namespace
 
-LightingOverviewInput LightingOverviewInput::of(const NetworkMonitor& net, std::size_t artControllers) {
+LightingOverviewInput LightingOverviewInput::of(const NetworkMonitor& net) {
     LightingOverviewInput in;
     in.isRunning = net.isRunning();
     in.universes = net.universes();
     in.artNodes = net.artNodes().size();
-    in.artControllers = artControllers;
+    in.artControllers = net.artControllers().size();
     in.maStations = net.maStations();
     return in;
 }

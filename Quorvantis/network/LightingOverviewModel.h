@@ -26,9 +26,8 @@ struct LightingOverviewInput {
     std::size_t artControllers = 0;
     std::vector<MANetStation> maStations;
 
-    // The monitor's current picture; the monitor keeps no Art-Net controllers itself, so their
-    // number is handed in by whoever knows it.
-    static LightingOverviewInput of(const NetworkMonitor& net, std::size_t artControllers = 0);
+    // The monitor's current picture.
+    static LightingOverviewInput of(const NetworkMonitor& net);
 };
 
 struct LightingOverviewModel {

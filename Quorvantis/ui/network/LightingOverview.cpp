@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include <cstddef>
-#include <utility>
 
 #include "Quorvantis/network/LightingOverviewModel.h"
 #include "Quorvantis/network/NetworkMonitor.h"
@@ -85,11 +84,6 @@ LightingOverview::LightingOverview(NetworkMonitor& net, QWidget* parent)
     refresh();
 }
 
-void LightingOverview::setExtrasSource(std::function<NetExtrasSnapshot()> source) {
-    extras_ = std::move(source);
-    refresh();
-}
-
 void LightingOverview::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layTiles();
@@ -108,8 +102,7 @@ void LightingOverview::layTiles() {
 }
 
 void LightingOverview::refresh() {
-    const auto controllers = extras_ ? extras_().artControllers.size() : std::size_t{0};
-    const auto model = LightingOverviewModel::build(LightingOverviewInput::of(net_, controllers));
+    const auto model = LightingOverviewModel::build(LightingOverviewInput::of(net_));
 
     stopped_->setVisible(model.stoppedNote);
     for (std::size_t i = 0; i < tiles_.size() && i < model.tiles.size(); ++i) tiles_[i]->setTile(model.tiles[i]);

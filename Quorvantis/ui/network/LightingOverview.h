@@ -5,10 +5,8 @@
 // monitored yet. Read-only; everything is worked out anew from the monitor on each refresh.
 #include <QWidget>
 
-#include <functional>
 #include <vector>
 
-#include "Quorvantis/netextras/NetExtrasRecords.h"
 #include "Quorvantis/ui/shell/LivePage.h"
 
 class QGridLayout;
@@ -30,10 +28,6 @@ public:
     explicit LightingOverview(NetworkMonitor& net, QWidget* parent = nullptr);
     void refresh() override;
 
-    // Where the Art-Net controllers come from while the monitor does not hold them itself; unset:
-    // none is known.
-    void setExtrasSource(std::function<NetExtrasSnapshot()> source);
-
     QLabel* stoppedNote() const { return stopped_; }
     const std::vector<OverviewTile*>& tiles() const { return tiles_; }
     TimecodePanel* timecodePanel() const { return timecode_; }
@@ -48,7 +42,6 @@ private:
     void layTiles();
 
     NetworkMonitor& net_;
-    std::function<NetExtrasSnapshot()> extras_;
     QLabel* stopped_;
     QWidget* tileArea_;
     QGridLayout* grid_;

@@ -3,6 +3,8 @@
 // controllers handed in from outside and the found nodes box at the end.
 #include "Quorvantis/ui/network/LightingOverview.h"
 
+#include "NetCore/lighting/ArtNet.h"
+#include "NetCore/net/UDPPacket.h"
 #include "app/network/NetworkTestSupport.h"
 #include "Quorvantis/ui/network/FoundNodesBox.h"
 #include "Quorvantis/ui/network/NetOverview.h"
@@ -109,14 +111,18 @@ TEST_F(LightingOverviewTest, ConflictAndSilentUniverseListedWithPlainTextNames) 
     EXPECT_TRUE(page.problemLines().empty());
 }
 
-TEST_F(LightingOverviewTest, ControllersFromOutsideAndFoundNodes) {
+TEST_F(LightingOverviewTest, ControllersOfTheMonitorAndFoundNodes) {
     NetworkMonitor monitor(key, test::freePorts());
     LightingOverview page(monitor);
-    page.setExtrasSource([] {
-        NetExtrasSnapshot extras;
-        extras.artControllers = {{"10.0.0.9", "Pult", clock().now(), "eth0", 20}};
-        return extras;
-    });
+    EXPECT_EQ(page.tiles()[2]->caption(), "");
+    UDPPacket poll;
+    poll.data = ArtNet::pollPacket();
+    poll.sourceIP = "10.0.0.9";
+    poll.sourcePort = 6454;
+    poll.interfaceIndex = 9002;
+    poll.time = clock().now();
+    monitor.accumulator().handleArtNet(poll);
+    page.refresh();
     EXPECT_EQ(page.tiles()[2]->caption(), "1 Art-Net-Pult(e)");
 
     ArtNodeState node;
