@@ -135,8 +135,13 @@ TEST(DesktopProgram, MainWindowShowsEveryPageTheMetersAlarmsAndItsLiveState) {
     EXPECT_NE(texts.at("Dimmer-Rack").find("Verbindung fehlgeschlagen: /dev/ttyQVnichtvorhanden: Schnittstelle nicht vorhanden"),
               std::string::npos)
         << texts.at("Dimmer-Rack");
+    ASSERT_TRUE(byTitle.count("Showprofile"));
+    EXPECT_NE(texts.at("Showprofile").find("„Showprofile“ ist in dieser Version noch nicht verfügbar."), std::string::npos);
+    // The lighting area opens on its overview.
     ASSERT_TRUE(byTitle.count("Licht"));
-    EXPECT_NE(texts.at("Licht").find("„Licht“ ist in dieser Version noch nicht verfügbar."), std::string::npos);
+    EXPECT_NE(texts.at("Licht").find("Art-Net\n"), std::string::npos) << texts.at("Licht");
+    EXPECT_NE(texts.at("Licht").find("alle Universen mit Daten\n"), std::string::npos) << texts.at("Licht");
+    EXPECT_EQ(texts.at("Licht").find("„Licht“ ist in dieser Version noch nicht verfügbar."), std::string::npos);
     // The patch page: its header with the library button (no fixtures: disabled), no table yet.
     EXPECT_NE(texts.at("Patch").find("0 Geräte\nLeistung aus Bibliothek …\n"), std::string::npos) << texts.at("Patch");
 
@@ -174,7 +179,7 @@ TEST(DesktopProgram, MainWindowShowsEveryPageTheMetersAlarmsAndItsLiveState) {
     expectNoBlankPage(shots, {byTitle, texts});
 
     const QImage meterShot((shots / (byTitle.at("Bühne links") + ".png")).c_str());
-    const QImage placeholderShot((shots / (byTitle.at("Licht") + ".png")).c_str());
+    const QImage placeholderShot((shots / (byTitle.at("Showprofile") + ".png")).c_str());
     ASSERT_FALSE(meterShot.isNull());
     ASSERT_FALSE(placeholderShot.isNull());
     EXPECT_GE(meterShot.width(), 1200);

@@ -286,10 +286,12 @@ TEST_F(MainWindowFixture, EachEntryOpensItsPage) {
         case ModernPage::Case::problems: EXPECT_NE(dynamic_cast<ProblemsPage*>(window.currentPage()), nullptr); break;
         case ModernPage::Case::power: EXPECT_NE(dynamic_cast<PowerHub*>(window.currentPage()), nullptr); break;
         case ModernPage::Case::patch: EXPECT_NE(qobject_cast<PatchView*>(window.currentPage()), nullptr); break;
-        case ModernPage::Case::network: {
-            auto* network = qobject_cast<NetworkView*>(window.currentPage());
-            ASSERT_NE(network, nullptr);
-            EXPECT_EQ(network->scope(), NetworkView::Scope::modernNetwork);
+        case ModernPage::Case::network:
+        case ModernPage::Case::lighting: {
+            auto* frame = qobject_cast<NetworkView*>(window.currentPage());
+            ASSERT_NE(frame, nullptr) << entry.title;
+            EXPECT_EQ(frame->scope(), entry.page.kind == ModernPage::Case::lighting ? NetworkView::Scope::modernLighting
+                                                                                   : NetworkView::Scope::modernNetwork);
             break;
         }
         case ModernPage::Case::meter:

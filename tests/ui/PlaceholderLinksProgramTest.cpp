@@ -46,7 +46,7 @@ TEST(PlaceholderLinks, NoBuiltPageLeadsToAPlaceholder) {
         else areas.insert(title);
     }
     // The run reaches placeholders of both kinds, or the check below would prove nothing.
-    ASSERT_TRUE(areas.count("Licht") && areas.count("Simulatoren")) << run.output;
+    ASSERT_TRUE(areas.count("Showprofile") && areas.count("Simulatoren")) << run.output;
     ASSERT_TRUE(tabs.count("Push")) << run.output;
     ASSERT_TRUE(texts.count("Strom") && texts.count("Probleme") && texts.count("Einstellungen: Web-App"));
 

@@ -135,6 +135,15 @@ TEST_F(ProblemsPageTest, RowsFilterBatchAndNavigation) {
     emit page.list()->itemDoubleClicked(page.list()->item(1));
     ASSERT_EQ(went.size(), 3u);
     EXPECT_EQ(went[2], ModernPage(ModernPage::Case::network));
+    // A lighting entry (here an acknowledged one) opens the lighting area.
+    page.setShowAcked(true);
+    ASSERT_EQ(page.list()->count(), 3);
+    page.list()->setCurrentRow(2);
+    EXPECT_EQ(rows(page)[2]->problem().page, ModernPage(ModernPage::Case::lighting));
+    EXPECT_FALSE(page.openButton()->isHidden());
+    emit page.list()->itemDoubleClicked(page.list()->item(2));
+    ASSERT_EQ(went.size(), 4u);
+    EXPECT_EQ(went[3], ModernPage(ModernPage::Case::lighting));
 }
 
 TEST_F(ProblemsPageTest, TheSheetAcknowledgesTheBatchInItsEngines) {

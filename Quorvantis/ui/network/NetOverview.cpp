@@ -19,7 +19,7 @@
 #include "Quorvantis/ui/alarms/SymbolText.h"
 #include "Quorvantis/ui/network/FoundNodesBox.h"
 #include "Quorvantis/ui/network/OverviewTile.h"
-#include "Quorvantis/ui/shell/NotBuiltPage.h"
+#include "Quorvantis/ui/network/TimecodePanel.h"
 #include "Quorvantis/ui/shell/QtText.h"
 
 namespace qv {
@@ -52,7 +52,7 @@ int NetOverview::columnsFor(int width) { return std::max(1, (width + tileSpacing
 
 NetOverview::NetOverview(NetworkMonitor& net, QWidget* parent)
     : QWidget(parent), net_(net), stopped_(overviewLabel(NetOverviewModel::stoppedText)), tileArea_(new QWidget),
-      grid_(new QGridLayout(tileArea_)), timecode_(new NotBuiltPage(QStringLiteral("Timecode"))),
+      grid_(new QGridLayout(tileArea_)), timecode_(new TimecodePanel),
       problems_(new QGroupBox(QStringLiteral("Probleme"))), problemList_(new QVBoxLayout),
       adapterBox_(new QGroupBox(QStringLiteral("Adapter"))), adapterList_(new QVBoxLayout),
       found_(new FoundNodesBox(net)) {

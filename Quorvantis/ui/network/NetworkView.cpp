@@ -23,6 +23,7 @@
 #include "Quorvantis/ui/network/EventsView.h"
 #include "Quorvantis/ui/network/InfraDevicesView.h"
 #include "Quorvantis/ui/network/InterfaceMenu.h"
+#include "Quorvantis/ui/network/LightingOverview.h"
 #include "Quorvantis/ui/network/NetDeviceEditor.h"
 #include "Quorvantis/ui/network/NetDevicesView.h"
 #include "Quorvantis/ui/network/NetOverview.h"
@@ -232,13 +233,15 @@ void NetworkView::showContent(bool refreshKept) {
     contentBox_->addWidget(content_, 1);
 }
 
-// Each tab's content. The stand-ins are pages of other areas that join later: the lighting
-// overview, the universe table and the DMX monitor, and the pages of the problems, console
-// hardware, map, node, MA-Net, RDM, DMX test and console diagnosis areas.
+// Each tab's content. The stand-ins are pages of other areas that join later: the universe table
+// and the DMX monitor, and the pages of the problems, console hardware, map, node, MA-Net, RDM,
+// DMX test and console diagnosis areas.
 QWidget* NetworkView::makeContent(Tab tab) {
     switch (tab) {
     case Tab::overview:
         return new NetOverview(net_);
+    case Tab::lightOverview:
+        return new LightingOverview(net_);
     case Tab::events:
         return new EventsView(net_);
     case Tab::devicesHub:

@@ -9,6 +9,7 @@ bool pageIsBuilt(const ModernPage& page) {
     case C::problems:
     case C::power:
     case C::patch:
+    case C::lighting:
     case C::network:
     case C::meter: return true;
     default: return false;

@@ -319,8 +319,13 @@ QWidget* MainWindow::makePage(const ModernPage& page) {
     case C::problems: return new ProblemsPage(store_, net_, go);
     case C::power: return new PowerHub(store_, net_, [go](const std::string& id) { go(ModernPage::meter(id)); });
     case C::patch: return new PatchView(PatchStore::shared(), PowerLibrary::shared());
+    case C::lighting:
     case C::network:
-        if (net_) return new NetworkView(*net_, store_, NetworkView::Scope::modernNetwork);
+        // One page frame serves both areas; the scope picks its tabs.
+        if (net_)
+            return new NetworkView(*net_, store_,
+                                   page.kind == C::lighting ? NetworkView::Scope::modernLighting
+                                                            : NetworkView::Scope::modernNetwork);
         return mainEmptyState(QStringLiteral("Überwachung aus"));
     case C::simulators:
         if (ClientMode::active())

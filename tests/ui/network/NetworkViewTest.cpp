@@ -20,6 +20,7 @@
 #include "Quorvantis/ui/network/EventsView.h"
 #include "Quorvantis/ui/network/InfraDevicesView.h"
 #include "Quorvantis/ui/network/InterfaceMenu.h"
+#include "Quorvantis/ui/network/LightingOverview.h"
 #include "Quorvantis/ui/network/NetDeviceEditor.h"
 #include "Quorvantis/ui/network/NetDevicesView.h"
 #include "Quorvantis/ui/network/NetOverview.h"
@@ -145,6 +146,18 @@ TEST_F(NetworkViewTest, PressingATabStoresItsRawValueAndShowsItsContent) {
     tabButton(view, QStringLiteral("Verlauf & Auslöser"))->click();
     EXPECT_EQ(stored("network2.tab"), "Probleme");
     EXPECT_EQ(standInTitle(view.content()), "Verlauf & Auslöser");
+}
+
+TEST_F(NetworkViewTest, TheLightingAreaOpensOnItsOverview) {
+    NetworkView view(*net, *store, Scope::modernLighting);
+    EXPECT_EQ(view.shownTab(), NetworkTab::lightOverview);
+    EXPECT_NE(qobject_cast<LightingOverview*>(view.content()), nullptr);
+    tabButton(view, QStringLiteral("Universen"))->click();
+    EXPECT_EQ(stored("lighting2.tab"), "Universen");
+    EXPECT_EQ(standInTitle(view.content()), "Universen");
+    tabButton(view, QStringLiteral("Überblick"))->click();
+    EXPECT_NE(qobject_cast<LightingOverview*>(view.content()), nullptr);
+    EXPECT_EQ(stored("network2.tab"), std::nullopt);  // the scopes never share a selection
 }
 
 TEST_F(NetworkViewTest, HiddenStoredTabShowsTheFirstAndKeepsTheStoredValue) {

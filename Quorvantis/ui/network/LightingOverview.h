@@ -1,0 +1,57 @@
+#pragma once
+// The first page of the lighting area: the note while monitoring is off, five tiles summing up the
+// Art-Net and sACN universes, the DMX senders, the clashing or silent universes and the grandMA
+// stations on MA-Net, the received timecode, the problem lines and the Art-Net nodes not
+// monitored yet. Read-only; everything is worked out anew from the monitor on each refresh.
+#include <QWidget>
+
+#include <vector>
+
+#include "Quorvantis/ui/shell/LivePage.h"
+
+class QGridLayout;
+class QGroupBox;
+class QLabel;
+class QResizeEvent;
+class QVBoxLayout;
+
+namespace qv {
+
+class NetworkMonitor;
+class OverviewTile;
+class FoundNodesBox;
+class TimecodePanel;
+
+class LightingOverview : public QWidget, public LivePage {
+    Q_OBJECT
+public:
+    explicit LightingOverview(NetworkMonitor& net, QWidget* parent = nullptr);
+    void refresh() override;
+
+    QLabel* stoppedNote() const { return stopped_; }
+    const std::vector<OverviewTile*>& tiles() const { return tiles_; }
+    TimecodePanel* timecodePanel() const { return timecode_; }
+    QGroupBox* problemsBox() const { return problems_; }  // hidden when there is nothing to list
+    const std::vector<QLabel*>& problemLines() const { return problemLines_; }
+    FoundNodesBox* foundNodes() const { return found_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void layTiles();
+
+    NetworkMonitor& net_;
+    QLabel* stopped_;
+    QWidget* tileArea_;
+    QGridLayout* grid_;
+    int gridColumns_ = 0;
+    std::vector<OverviewTile*> tiles_;
+    TimecodePanel* timecode_;
+    QGroupBox* problems_;
+    QVBoxLayout* problemList_;
+    std::vector<QLabel*> problemLines_;
+    FoundNodesBox* found_;
+};
+
+}  // namespace qv
