@@ -1,5 +1,5 @@
 // The Art-Net controllers as the views list them: the senders of ArtPoll the packet accumulator
-// still holds, named after the configured device at their address.
+// still holds, under the name the monitor knows for their address.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -16,12 +16,7 @@ std::vector<ArtControllerState> NetworkMonitor::artControllers() const {
     for (const auto& entry : accumulator_->currentControllers()) {
         ArtControllerState controller;
         controller.ip = entry.ip;
-        controller.name = entry.ip;
-        for (const auto& device : config_.devices)
-            if (device.ip == entry.ip && !device.name.empty()) {
-                controller.name = device.name;
-                break;
-            }
+        controller.name = displayName(entry.ip);
         controller.lastSeen = entry.lastSeen;
         controller.interface = interfaceName(entry.iface);
         result.push_back(std::move(controller));

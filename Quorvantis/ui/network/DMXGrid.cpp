@@ -205,6 +205,12 @@ void DMXGrid::setFeed(std::optional<Feed> feed) {
     refresh();
 }
 
+void DMXGrid::setNote(std::optional<std::string> note) {
+    note_ = std::move(note);
+    note_label_->setText(note_ ? q(*note_) : QString());
+    note_label_->setVisible(note_.has_value());
+}
+
 void DMXGrid::setSourceID(std::optional<std::string> id) {
     sourceID_ = std::move(id);
     refresh();
@@ -270,7 +276,7 @@ void DMXGrid::rebuildChips() {
         // The dot, the name, the address and the priority; a button draws its text plainly.
         QString label = QString::fromUtf8("\u25cf ") + chip.name + "  " + chip.ip;
         if (!chip.priority.isEmpty()) label += "  " + chip.priority;
-        button->setText(label);
+        button->setText(label.replace(QLatin1Char('&'), QStringLiteral("&&")));  // no shortcut marks from names
         QFont font = button->font();
         font.setWeight(chip.selected ? QFont::DemiBold : QFont::Normal);
         button->setFont(font);

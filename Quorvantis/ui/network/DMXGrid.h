@@ -45,6 +45,8 @@ public:
     void refresh();
     // A client hands each new answer of its server as a new feed.
     void setFeed(std::optional<Feed> feed);
+    // The note line above everything else; none hides it.
+    void setNote(std::optional<std::string> note);
 
     // The chosen sender, bound to the owner's state: the owner sets it, a click on a chip writes it
     // and calls onSourceChosen.

@@ -4,7 +4,7 @@
 #include "Quorvantis/network/DMXMonitorRules.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/ui/network/DMXGrid.h"
-#include "Quorvantis/ui/shell/NotBuiltPage.h"
+#include "Quorvantis/ui/network/RemoteDMXGrid.h"
 #include "Quorvantis/ui/shell/QtText.h"
 #include "platform/UserDefaults.h"
 
@@ -122,8 +122,11 @@ void DMXMonitorView::showContent() {
     if (!shown_) {
         content_ = emptyState(this);
     } else if (ClientMode::active()) {
-        // The server's levels, fetched in a loop, take this place on a client.
-        content_ = new NotBuiltPage("DMX-Monitor (Server)", this);
+        // On a client the server's levels, fetched in a loop, take this place.
+        auto* remote = new RemoteDMXGrid(net_, *shown_, this);
+        remote->setSourceID(sourceID_);
+        remote->onSourceChosen = [this](const std::string& id) { sourceID_ = id; };
+        content_ = remote;
     } else {
         grid_ = new DMXGrid(net_, *shown_, std::nullopt, std::nullopt, this);
         grid_->setSourceID(sourceID_);

@@ -20,6 +20,7 @@
 #include "Quorvantis/ui/alarms/AlarmTint.h"
 #include "Quorvantis/ui/layout/ButtonText.h"
 #include "Quorvantis/ui/layout/FlowLayout.h"
+#include "Quorvantis/ui/network/DMXMonitorView.h"
 #include "Quorvantis/ui/network/EventsView.h"
 #include "Quorvantis/ui/network/InfraDevicesView.h"
 #include "Quorvantis/ui/network/InterfaceMenu.h"
@@ -28,6 +29,7 @@
 #include "Quorvantis/ui/network/NetDevicesView.h"
 #include "Quorvantis/ui/network/NetOverview.h"
 #include "Quorvantis/ui/network/NetSettingsButton.h"
+#include "Quorvantis/ui/network/UniversesView.h"
 #include "Quorvantis/ui/shell/NotBuiltPage.h"
 #include "Quorvantis/ui/shell/QtText.h"
 #include "platform/UserDefaults.h"
@@ -233,15 +235,18 @@ void NetworkView::showContent(bool refreshKept) {
     contentBox_->addWidget(content_, 1);
 }
 
-// Each tab's content. The stand-ins are pages of other areas that join later: the universe table
-// and the DMX monitor, and the pages of the problems, console hardware, map, node, MA-Net, RDM,
-// DMX test and console diagnosis areas.
+// Each tab's content. The stand-ins are pages of other areas that join later: the problems,
+// console hardware, map, node, MA-Net, RDM, DMX test and console diagnosis pages.
 QWidget* NetworkView::makeContent(Tab tab) {
     switch (tab) {
     case Tab::overview:
         return new NetOverview(net_);
     case Tab::lightOverview:
         return new LightingOverview(net_);
+    case Tab::universes:
+        return new UniversesView(net_);
+    case Tab::dmx:
+        return new DMXMonitorView(net_);
     case Tab::events:
         return new EventsView(net_);
     case Tab::devicesHub:

@@ -2,34 +2,18 @@
 
 #include <QGuiApplication>
 #include <QHideEvent>
-#include <QLabel>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <cstdint>
 #include <string>
 #include <utility>
 
 #include "Quorvantis/network/DMXGridFeed.h"
+#include "Quorvantis/ui/network/DMXGrid.h"
 #include "Quorvantis/ui/shell/QtText.h"
 #include "platform/Clock.h"
 
 namespace qv {
-namespace {
-
-// Stands in for the channel grid until it is built here: the senders, the chosen one and how many
-// channels are above zero.
-QString feedSummary(const DMXGridFeed& feed) {
-    std::string chosen = "–";
-    for (const auto& source : feed.sources)
-        if (feed.selected && source.id == *feed.selected) chosen = source.name.empty() ? source.id : source.name;
-    const auto lit = std::count_if(feed.data.begin(), feed.data.end(), [](std::uint8_t v) { return v > 0; });
-    return q(std::to_string(feed.sources.size()) + " Sender · " + chosen + " · " + std::to_string(lit) + " / " +
-             std::to_string(DMXRemote::channelCount) + " Kanäle über 0");
-}
-
-}  // namespace
 
 RemoteDMXGrid::RemoteDMXGrid(NetworkMonitor& net, UniverseKey key, QWidget* parent)
     : RemoteDMXGrid(net, key, RemoteDMXLoop::remoteClient(), parent) {}
@@ -38,16 +22,7 @@ RemoteDMXGrid::RemoteDMXGrid(NetworkMonitor& net, UniverseKey key, RemoteDMXLoop
     : QWidget(parent), net_(net), loop_(std::make_unique<RemoteDMXLoop>(key, std::move(server))) {
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
-    // Sender names come from the network: always plain text.
-    summary_ = new QLabel(this);
-    summary_->setTextFormat(Qt::PlainText);
-    note_ = new QLabel(this);
-    note_->setTextFormat(Qt::PlainText);
-    note_->setWordWrap(true);
-    note_->setStyleSheet(QStringLiteral("color: palette(mid);"));
-    layout_->addWidget(summary_);
-    layout_->addWidget(note_);
-    layout_->addStretch(1);
+    makeGrid();
 
     loop_->changed = [this] { redraw(); };
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
@@ -57,8 +32,25 @@ RemoteDMXGrid::RemoteDMXGrid(NetworkMonitor& net, UniverseKey key, RemoteDMXLoop
 
 RemoteDMXGrid::~RemoteDMXGrid() { loop_->changed = nullptr; }
 
+// The grid always has a feed (empty before the first answer): without one it would show this
+// computer's own monitor.
+void RemoteDMXGrid::makeGrid() {
+    if (grid_) {
+        layout_->removeWidget(grid_);
+        grid_->deleteLater();
+    }
+    grid_ = new DMXGrid(net_, loop_->key(), DMXGridFeed{}, std::nullopt, this);
+    grid_->setSourceID(loop_->sourceID());
+    grid_->onSourceChosen = [this](const std::string& id) {
+        setSourceID(id);
+        if (onSourceChosen) onSourceChosen(id);
+    };
+    layout_->addWidget(grid_, 1);
+}
+
 void RemoteDMXGrid::setKey(const UniverseKey& key) {
     loop_->setKey(key);
+    makeGrid();
     redraw();
 }
 
@@ -94,15 +86,12 @@ void RemoteDMXGrid::hideEvent(QHideEvent* event) {
 
 void RemoteDMXGrid::redraw() {
     const auto shown = loop_->view(clock().now());
-    // The channel grid takes over here: DMXGrid(net_, loop_->key(), shown.feed, shown.note).
-    summary_->setText(shown.feed ? feedSummary(*shown.feed) : QString());
-    summary_->setVisible(shown.feed.has_value());
-    note_->setText(shown.note ? q(*shown.note) : QString());
-    note_->setVisible(shown.note.has_value());
+    grid_->setSourceID(loop_->sourceID());
+    grid_->setFeed(shown.feed.value_or(DMXGridFeed{}));
+    grid_->setNote(shown.note);
 }
 
-QString RemoteDMXGrid::summaryText() const { return summary_->text(); }
-QString RemoteDMXGrid::noteText() const { return note_->text(); }
-bool RemoteDMXGrid::noteVisible() const { return !note_->isHidden(); }
+QString RemoteDMXGrid::noteText() const { return grid_->noteText(); }
+bool RemoteDMXGrid::noteVisible() const { return !grid_->noteText().isEmpty(); }
 
 }  // namespace qv

@@ -13,11 +13,11 @@
 #include "Quorvantis/network/RemoteDMXLoop.h"
 #include "Quorvantis/network/UniverseRecords.h"
 
-class QLabel;
 class QVBoxLayout;
 
 namespace qv {
 
+class DMXGrid;
 class NetworkMonitor;
 
 class RemoteDMXGrid : public QWidget {
@@ -40,8 +40,8 @@ public:
     static bool isActive(Qt::ApplicationState state);
 
     const RemoteDMXLoop& loop() const { return *loop_; }
-    // What the grid shows now (summary of the values and the note line).
-    QString summaryText() const;
+    // The channel grid that shows the server's values, and its note line.
+    DMXGrid* grid() const { return grid_; }
     QString noteText() const;
     bool noteVisible() const;
 
@@ -50,13 +50,13 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void makeGrid();
     void redraw();
 
     NetworkMonitor& net_;
     std::unique_ptr<RemoteDMXLoop> loop_;
     QVBoxLayout* layout_ = nullptr;
-    QLabel* summary_ = nullptr;
-    QLabel* note_ = nullptr;
+    DMXGrid* grid_ = nullptr;
 };
 
 }  // namespace qv

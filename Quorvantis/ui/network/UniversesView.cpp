@@ -13,7 +13,6 @@
 #include <QTableWidgetItem>
 #include <QVBoxLayout>
 
-#include <set>
 
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/ui/alarms/SymbolText.h"
@@ -119,13 +118,6 @@ QWidget* senderCell(const std::vector<UniverseSenderLine>& senders) {
     return cell;
 }
 
-// Whether some Art-Net node reports the universe among its active outputs.
-std::set<int> activeNodeOutputs(const NetworkMonitor& net) {
-    std::set<int> outputs;
-    for (const auto& node : net.artNodes()) outputs.insert(node.activeOutputs.begin(), node.activeOutputs.end());
-    return outputs;
-}
-
 }  // namespace
 
 UniversesView::UniversesView(NetworkMonitor& net, QWidget* parent)
@@ -206,8 +198,7 @@ void UniversesView::refresh() {
     }
     stack_->setCurrentWidget(table_);
 
-    const auto outputs = activeNodeOutputs(net_);
-    const auto rows = UniverseRows::rows(universes, sortOrder_, [&](int number) { return outputs.count(number) > 0; });
+    const auto rows = UniverseRows::rows(universes, sortOrder_, [&](int number) { return net_.nodeOutputActive(number); });
     table_->clearContents();
     table_->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {

@@ -5,7 +5,7 @@
 
 #include "app/network/DMXTestSupport.h"
 #include "Quorvantis/ui/network/DMXGrid.h"
-#include "Quorvantis/ui/shell/NotBuiltPage.h"
+#include "Quorvantis/ui/network/RemoteDMXGrid.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -92,7 +92,9 @@ TEST_F(DMXMonitorViewTest, ClientShowsTheServerLevelsInstead) {
     DMXMonitorView view(*monitor);
     EXPECT_EQ(view.picker()->count(), 1);
     EXPECT_EQ(view.grid(), nullptr);
-    EXPECT_NE(qobject_cast<NotBuiltPage*>(view.content()), nullptr);
+    auto* remote = qobject_cast<RemoteDMXGrid*>(view.content());
+    ASSERT_NE(remote, nullptr);
+    EXPECT_EQ(remote->key(), (UniverseKey{NetProtocol::sacn, 1}));
 }
 
 }  // namespace

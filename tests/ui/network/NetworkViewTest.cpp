@@ -17,6 +17,7 @@
 #include "Quorvantis/network/NetworkRemoteState.h"
 #include "Quorvantis/ui/layout/ButtonText.h"
 #include "Quorvantis/ui/layout/SubTabs.h"
+#include "Quorvantis/ui/network/DMXMonitorView.h"
 #include "Quorvantis/ui/network/EventsView.h"
 #include "Quorvantis/ui/network/InfraDevicesView.h"
 #include "Quorvantis/ui/network/InterfaceMenu.h"
@@ -25,6 +26,7 @@
 #include "Quorvantis/ui/network/NetDevicesView.h"
 #include "Quorvantis/ui/network/NetOverview.h"
 #include "Quorvantis/ui/network/NetSettingsButton.h"
+#include "Quorvantis/ui/network/UniversesView.h"
 #include "Quorvantis/ui/shell/NotBuiltPage.h"
 #include "ui/network/NetworkViewTestSupport.h"
 
@@ -154,7 +156,9 @@ TEST_F(NetworkViewTest, TheLightingAreaOpensOnItsOverview) {
     EXPECT_NE(qobject_cast<LightingOverview*>(view.content()), nullptr);
     tabButton(view, QStringLiteral("Universen"))->click();
     EXPECT_EQ(stored("lighting2.tab"), "Universen");
-    EXPECT_EQ(standInTitle(view.content()), "Universen");
+    EXPECT_NE(qobject_cast<UniversesView*>(view.content()), nullptr);
+    tabButton(view, QStringLiteral("DMX"))->click();
+    EXPECT_NE(qobject_cast<DMXMonitorView*>(view.content()), nullptr);
     tabButton(view, QStringLiteral("Überblick"))->click();
     EXPECT_NE(qobject_cast<LightingOverview*>(view.content()), nullptr);
     EXPECT_EQ(stored("network2.tab"), std::nullopt);  // the scopes never share a selection

@@ -17,6 +17,7 @@
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/network/RemoteDMXLoop.h"
 #include "Quorvantis/network/UniverseRecords.h"
+#include "Quorvantis/ui/network/DMXGrid.h"
 #include "Quorvantis/ui/network/RemoteDMXGrid.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
@@ -48,6 +49,15 @@ protected:
                 false};
     }
     void answer(DMXRemote::Result result) { scripted.answer(std::move(result)); }
+    // The grid shows both senders, `chosen` as the selected one, and the two channels above zero.
+    static void expectShown(const RemoteDMXGrid& grid, const std::string& chosen) {
+        const auto& shown = grid.grid()->shown();
+        ASSERT_EQ(shown.sources.size(), 2u);
+        ASSERT_TRUE(shown.selected.has_value());
+        EXPECT_EQ(shown.sources[*shown.selected].name, chosen);
+        EXPECT_EQ(grid.grid()->countText(), QString::fromUtf8("2 Kanäle > 0"));
+        ASSERT_EQ(grid.grid()->chips().size(), 2u);
+    }
 };
 
 TEST_F(RemoteDMXGridTest, ShowsLoadingThenValuesThenFailureInTheNoteLine) {
@@ -61,15 +71,14 @@ TEST_F(RemoteDMXGridTest, ShowsLoadingThenValuesThenFailureInTheNoteLine) {
 
     answer(reply("a"));
     EXPECT_FALSE(grid.noteVisible());
-    EXPECT_EQ(grid.summaryText(), QString::fromUtf8("2 Sender · <b>Pult</b> · 2 / 512 Kanäle über 0"));
+    expectShown(grid, "<b>Pult</b>");
 
     queue.advance(std::chrono::milliseconds(220));
     ASSERT_EQ(requests.size(), 2u);
     answer(DMXRemote::Failure{"Universum unbekannt"});
     EXPECT_TRUE(grid.noteVisible());
     EXPECT_EQ(grid.noteText(), QString::fromUtf8("Server: Universum unbekannt"));
-    EXPECT_EQ(grid.summaryText(), QString::fromUtf8("2 Sender · <b>Pult</b> · 2 / 512 Kanäle über 0"))
-        << "the last values stay";
+    expectShown(grid, "<b>Pult</b>");  // the last values stay
 }
 
 TEST_F(RemoteDMXGridTest, ChosenSenderGoesIntoTheNextRequest) {
@@ -81,7 +90,7 @@ TEST_F(RemoteDMXGridTest, ChosenSenderGoesIntoTheNextRequest) {
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].source, std::optional<std::string>("b"));
     answer(reply("b"));
-    EXPECT_EQ(grid.summaryText(), QString::fromUtf8("2 Sender · Backup · 2 / 512 Kanäle über 0"));
+    expectShown(grid, "Backup");
 }
 
 TEST_F(RemoteDMXGridTest, BackgroundPausesAndForegroundResumes) {
