@@ -41,6 +41,8 @@ NetOverviewInput NetOverviewInput::of(NetworkMonitor& net, NetExtrasSnapshot ext
     for (const auto& service : net.bonjour().services()) in.bonjourTypes.push_back(service.type);
     for (const auto& adapter : net.activeInterfaces()) in.adapters.push_back({adapter, net.role(adapter), net.label(adapter)});
     in.extras = std::move(extras);
+    // The monitor lists the Art-Net controllers itself; the other extras wait for their watches.
+    if (in.extras.artControllers.empty()) in.extras.artControllers = net.artControllers();
     in.now = clock().now();
     if (!in.extras.ptpDomains.empty()) {
         // Only a clock name needs them; the function keeps its own copies.
