@@ -14,6 +14,12 @@ std::vector<ArtControllerState> NetworkMonitor::artControllers() const {
     std::vector<ArtControllerState> result;
     if (!accumulator_) return result;
     for (const auto& entry : accumulator_->currentControllers()) {
+        // The monitor's own polls come back on its adapters: this computer is no controller.
+        const bool own = std::any_of(interfaces_.begin(), interfaces_.end(), [&](const NetInterface& adapter) {
+            const auto addresses = adapter.addresses();
+            return std::find(addresses.begin(), addresses.end(), entry.ip) != addresses.end();
+        });
+        if (own) continue;
         ArtControllerState controller;
         controller.ip = entry.ip;
         controller.name = displayName(entry.ip);

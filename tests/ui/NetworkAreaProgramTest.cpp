@@ -1,6 +1,7 @@
-// The real desktop program's network area seen from outside, in a network namespace of its own:
-// two adapters share one subnet, a switch simulator answers SNMP on loopback, a lighting simulator
-// announces an Art-Net node, and a device at a documentation address stays silent. The program
+// The real desktop program's network and lighting areas seen from outside, in a network namespace
+// of its own: two adapters share one subnet, a switch simulator answers SNMP on loopback, a lighting
+// simulator announces an Art-Net node and sends DMX with two consoles in conflict on one sACN
+// universe, and a device at a documentation address stays silent. The program
 // runs under a virtual display and writes its snapshots; the test reads their texts.
 //
 // The outer test makes the namespace and its adapters and runs this test program again inside it;
@@ -147,7 +148,11 @@ TEST(NetworkAreaProgramInside, SnapshotTexts) {
     model.port = 0;
     qv::SwitchSimulator snmp(model);
     snmp.run();
+    // A second console on the first sACN universe, at the same priority: a conflict.
     qv::LightingSimulator lighting;
+    auto lightingConfig = lighting.config();
+    lightingConfig.faults.sacnConflict = true;
+    lighting.setConfig(lightingConfig);
     lighting.run();
 
     qvtest::VirtualDisplay display;
@@ -160,7 +165,9 @@ TEST(NetworkAreaProgramInside, SnapshotTexts) {
         environment.insert(environment.end(), {"DISPLAY=" + display.name(), "QT_QPA_PLATFORM=xcb"});
     }
     qvtest::ProgramHome home;
-    home.writeSettings({{"network.v1", networkSettings(snmp.boundPort())}});
+    // The DMX tab opens on that universe.
+    home.writeSettings({{"network.v1", networkSettings(snmp.boundPort())},
+                        {"dmx.universe", "\"sACN:" + std::to_string(qv::LightingSimulator::sacnStart) + "\""}});
     const fs::path shots = home.root() / "bilder";
     environment.push_back("QUORVANTIS_SNAPSHOTS=" + shots.string());
     qvtest::ProgramProcess program(home, environment);
@@ -254,6 +261,37 @@ TEST(NetworkAreaProgramInside, SnapshotTexts) {
     const auto silent = shot(std::string("Netzwerk: Gerät ") + silentName);
     EXPECT_TRUE(hasLine(silent, "Ping: keine Antwort")) << silent;
     EXPECT_EQ(silent.find("SNMP: "), std::string::npos) << silent;
+
+    // The lighting page: no MA-Net station is heard, the node's outputs bring "RDM".
+    const auto lightPage = shot("Licht");
+    const std::vector<std::string> lightRow = {"Überblick", "Universen", "DMX",          "Nodes",
+                                               "RDM",       "DMX-Test",  "Pult-Diagnose"};
+    const auto lightLines = linesOf(lightPage);
+    const auto lightStart = std::find(lightLines.begin(), lightLines.end(), lightRow.front());
+    ASSERT_GE(lightLines.end() - lightStart, static_cast<std::ptrdiff_t>(lightRow.size())) << lightPage;
+    EXPECT_EQ(std::vector<std::string>(lightStart, lightStart + static_cast<std::ptrdiff_t>(lightRow.size())), lightRow)
+        << lightPage;
+    // Its overview: one conflict, named in the problem line; the monitor's own polls are no console.
+    const std::string conflict = "sACN " + std::to_string(qv::LightingSimulator::sacnStart) + ": " +
+                                 std::string(qv::LightingSimulator::sourceA) + " [100] \u2194 " +
+                                 std::string(qv::LightingSimulator::sourceB) + " [100]";
+    EXPECT_NE(lightPage.find("\nKonflikte\n1\n"), std::string::npos) << lightPage;
+    EXPECT_TRUE(hasLine(lightPage, conflict)) << conflict << "\n" << lightPage;
+    EXPECT_EQ(lightPage.find("Art-Net-Pult(e)"), std::string::npos) << lightPage;
+
+    // The universe table: the conflicting universe with both senders.
+    const auto universes = shot("Licht: Universen");
+    const auto conflictRow = universes.find("\nKonflikt\n");
+    ASSERT_NE(conflictRow, std::string::npos) << universes;
+    for (auto source : {qv::LightingSimulator::sourceA, qv::LightingSimulator::sourceB})
+        EXPECT_NE(universes.find("\n" + std::string(source) + "\n", conflictRow), std::string::npos) << source << "\n" << universes;
+    EXPECT_TRUE(hasLine(universes, "Art-Net")) << universes;
+
+    // The DMX tab on the stored sACN universe: the simulator's levels and its sender.
+    const auto dmx = shot("Licht: DMX");
+    const std::regex lit("\n[1-9][0-9]* Kanäle > 0\n");
+    EXPECT_TRUE(std::regex_search(dmx, lit)) << dmx;
+    EXPECT_NE(dmx.find("\u25CF "), std::string::npos) << dmx;
 }
 
 }  // namespace

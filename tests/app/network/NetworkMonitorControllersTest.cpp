@@ -57,5 +57,14 @@ TEST_F(NetworkMonitorControllersTest, PollersListedByAddressWithKnownNames) {
     EXPECT_EQ(controllers[1].lastSeen, clock().now());
 }
 
+TEST_F(NetworkMonitorControllersTest, TheMonitorsOwnPollsAreNoController) {
+    monitor->checkInterfaceChanges();  // the host's adapters, 10.0.0.5 among them
+    poll("10.0.0.5");
+    poll("10.0.0.12");
+    const auto controllers = monitor->artControllers();
+    ASSERT_EQ(controllers.size(), 1u);
+    EXPECT_EQ(controllers[0].ip, "10.0.0.12");
+}
+
 }  // namespace
 }  // namespace qv::monitor_controllers_test
