@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "Quorvantis/network/RemoteDMXLoop.h"
+#include "Quorvantis/dmx/RemoteDMXLoop.h"
 #include "Quorvantis/network/UniverseRecords.h"
 
 class QVBoxLayout;

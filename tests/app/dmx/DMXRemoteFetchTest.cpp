@@ -15,7 +15,7 @@
 
 #include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/dmx/DMXRemote.h"
-#include "Quorvantis/network/RemoteDMXLoop.h"
+#include "Quorvantis/dmx/RemoteDMXLoop.h"
 #include "Quorvantis/network/UniverseRecords.h"
 #include "Quorvantis/remote/RemoteClient.h"
 #include "Quorvantis/remote/TokenStore.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Quorvantis/dmx/DMXRemote.h"
-#include "Quorvantis/network/RemoteDMXLoop.h"
+#include "Quorvantis/dmx/RemoteDMXLoop.h"
 #include "Quorvantis/network/UniverseRecords.h"
 
 namespace qv {

@@ -1,4 +1,4 @@
-#include "Quorvantis/network/RemoteDMXLoop.h"
+#include "Quorvantis/dmx/RemoteDMXLoop.h"
 
 #include <utility>
 #include <variant>

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "Quorvantis/dmx/DMXRemote.h"
-#include "Quorvantis/network/RemoteDMXLoop.h"
+#include "Quorvantis/dmx/RemoteDMXLoop.h"
 #include "Quorvantis/network/UniverseRecords.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/RunLoopMainQueue.h"
-#include "app/network/ScriptedDMXServer.h"
+#include "app/dmx/ScriptedDMXServer.h"
 
 namespace qv {
 namespace {
