@@ -1,11 +1,9 @@
 #include "Quorvantis/ui/network/LightingOverview.h"
 
 #include <QFrame>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPalette>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -16,7 +14,7 @@
 #include "Quorvantis/ui/alarms/SymbolText.h"
 #include "Quorvantis/ui/network/FoundNodesBox.h"
 #include "Quorvantis/ui/network/NetOverview.h"
-#include "Quorvantis/ui/network/OverviewTile.h"
+#include "Quorvantis/ui/network/OverviewTileGrid.h"
 #include "Quorvantis/ui/network/TimecodePanel.h"
 #include "Quorvantis/ui/shell/QtText.h"
 
@@ -24,7 +22,6 @@ namespace qv {
 
 namespace {
 
-constexpr int lightingTileSpacing = 10;
 constexpr int lightingTileCount = 5;
 
 QLabel* lightingLabel(const std::string& text) {
@@ -41,8 +38,8 @@ QString lightingToneColour(LightingOverviewModel::Tone tone) {
 }  // namespace
 
 LightingOverview::LightingOverview(NetworkMonitor& net, QWidget* parent)
-    : QWidget(parent), net_(net), stopped_(lightingLabel(NetOverviewModel::stoppedText)), tileArea_(new QWidget),
-      grid_(new QGridLayout(tileArea_)), timecode_(new TimecodePanel), problems_(new QGroupBox(QStringLiteral("Probleme"))),
+    : QWidget(parent), net_(net), stopped_(lightingLabel(NetOverviewModel::stoppedText)),
+      tiles_(new OverviewTileGrid(lightingTileCount)), timecode_(new TimecodePanel), problems_(new QGroupBox(QStringLiteral("Probleme"))),
       problemList_(new QVBoxLayout), found_(new FoundNodesBox(net)) {
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -62,11 +59,7 @@ LightingOverview::LightingOverview(NetworkMonitor& net, QWidget* parent)
     stopped_->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(stopped_);
 
-    grid_->setContentsMargins(0, 0, 0, 0);
-    grid_->setHorizontalSpacing(lightingTileSpacing);
-    grid_->setVerticalSpacing(lightingTileSpacing);
-    for (int i = 0; i < lightingTileCount; ++i) tiles_.push_back(new OverviewTile(tileArea_));
-    column->addWidget(tileArea_);
+    column->addWidget(tiles_);
 
     column->addWidget(timecode_);
 
@@ -80,32 +73,16 @@ LightingOverview::LightingOverview(NetworkMonitor& net, QWidget* parent)
     column->addStretch(1);
     scroll->setWidget(content);
 
-    layTiles();
     refresh();
 }
 
-void LightingOverview::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    layTiles();
-}
-
-// The tiles fill as many columns of at least 170 as the width allows, like the network overview's.
-void LightingOverview::layTiles() {
-    const int columns = NetOverview::columnsFor(tileArea_->width() > 0 ? tileArea_->width() : width() - 28);
-    if (columns == gridColumns_) return;
-    gridColumns_ = columns;
-    for (auto* tile : tiles_) grid_->removeWidget(tile);
-    for (int c = 0; c < grid_->columnCount(); ++c) grid_->setColumnStretch(c, 0);
-    for (std::size_t i = 0; i < tiles_.size(); ++i)
-        grid_->addWidget(tiles_[i], static_cast<int>(i) / columns, static_cast<int>(i) % columns);
-    for (int c = 0; c < columns; ++c) grid_->setColumnStretch(c, 1);
-}
+const std::vector<OverviewTile*>& LightingOverview::tiles() const { return tiles_->tiles(); }
 
 void LightingOverview::refresh() {
     const auto model = LightingOverviewModel::build(LightingOverviewInput::of(net_));
 
     stopped_->setVisible(model.stoppedNote);
-    for (std::size_t i = 0; i < tiles_.size() && i < model.tiles.size(); ++i) tiles_[i]->setTile(model.tiles[i]);
+    tiles_->setTiles(model.tiles);
 
     for (auto* line : problemLines_) {
         line->hide();

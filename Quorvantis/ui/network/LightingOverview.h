@@ -9,16 +9,15 @@
 
 #include "Quorvantis/ui/shell/LivePage.h"
 
-class QGridLayout;
 class QGroupBox;
 class QLabel;
-class QResizeEvent;
 class QVBoxLayout;
 
 namespace qv {
 
 class NetworkMonitor;
 class OverviewTile;
+class OverviewTileGrid;
 class FoundNodesBox;
 class TimecodePanel;
 
@@ -29,24 +28,17 @@ public:
     void refresh() override;
 
     QLabel* stoppedNote() const { return stopped_; }
-    const std::vector<OverviewTile*>& tiles() const { return tiles_; }
+    const std::vector<OverviewTile*>& tiles() const;
     TimecodePanel* timecodePanel() const { return timecode_; }
     QGroupBox* problemsBox() const { return problems_; }  // hidden when there is nothing to list
     const std::vector<QLabel*>& problemLines() const { return problemLines_; }
     FoundNodesBox* foundNodes() const { return found_; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    void layTiles();
 
     NetworkMonitor& net_;
     QLabel* stopped_;
-    QWidget* tileArea_;
-    QGridLayout* grid_;
-    int gridColumns_ = 0;
-    std::vector<OverviewTile*> tiles_;
+    OverviewTileGrid* tiles_;
     TimecodePanel* timecode_;
     QGroupBox* problems_;
     QVBoxLayout* problemList_;

@@ -2,23 +2,21 @@
 
 #include <QFont>
 #include <QFrame>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <algorithm>
+
 #include <utility>
 
 #include "Quorvantis/network/NetOverviewModel.h"
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/ui/alarms/SymbolText.h"
 #include "Quorvantis/ui/network/FoundNodesBox.h"
-#include "Quorvantis/ui/network/OverviewTile.h"
+#include "Quorvantis/ui/network/OverviewTileGrid.h"
 #include "Quorvantis/ui/network/TimecodePanel.h"
 #include "Quorvantis/ui/shell/QtText.h"
 
@@ -26,8 +24,6 @@ namespace qv {
 
 namespace {
 
-constexpr int tileMinWidth = 170;
-constexpr int tileSpacing = 10;
 constexpr int tileCount = 11;
 
 QLabel* overviewLabel(const std::string& text, QWidget* parent = nullptr) {
@@ -48,11 +44,9 @@ QString toneColour(NetOverviewModel::Tone tone) {
 
 }  // namespace
 
-int NetOverview::columnsFor(int width) { return std::max(1, (width + tileSpacing) / (tileMinWidth + tileSpacing)); }
-
 NetOverview::NetOverview(NetworkMonitor& net, QWidget* parent)
-    : QWidget(parent), net_(net), stopped_(overviewLabel(NetOverviewModel::stoppedText)), tileArea_(new QWidget),
-      grid_(new QGridLayout(tileArea_)), timecode_(new TimecodePanel),
+    : QWidget(parent), net_(net), stopped_(overviewLabel(NetOverviewModel::stoppedText)),
+      tiles_(new OverviewTileGrid(tileCount)), timecode_(new TimecodePanel),
       problems_(new QGroupBox(QStringLiteral("Probleme"))), problemList_(new QVBoxLayout),
       adapterBox_(new QGroupBox(QStringLiteral("Adapter"))), adapterList_(new QVBoxLayout),
       found_(new FoundNodesBox(net)) {
@@ -74,11 +68,7 @@ NetOverview::NetOverview(NetworkMonitor& net, QWidget* parent)
     stopped_->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(stopped_);
 
-    grid_->setContentsMargins(0, 0, 0, 0);
-    grid_->setHorizontalSpacing(tileSpacing);
-    grid_->setVerticalSpacing(tileSpacing);
-    for (int i = 0; i < tileCount; ++i) tiles_.push_back(new OverviewTile(tileArea_));
-    column->addWidget(tileArea_);
+    column->addWidget(tiles_);
 
     column->addWidget(timecode_);
 
@@ -97,36 +87,21 @@ NetOverview::NetOverview(NetworkMonitor& net, QWidget* parent)
     column->addStretch(1);
     scroll->setWidget(content);
 
-    layTiles();
     refresh();
 }
+
+const std::vector<OverviewTile*>& NetOverview::tiles() const { return tiles_->tiles(); }
 
 void NetOverview::setExtrasSource(std::function<NetExtrasSnapshot()> source) {
     extras_ = std::move(source);
     refresh();
 }
 
-void NetOverview::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    layTiles();
-}
-
-void NetOverview::layTiles() {
-    const int columns = columnsFor(tileArea_->width() > 0 ? tileArea_->width() : width() - 28);
-    if (columns == gridColumns_) return;
-    gridColumns_ = columns;
-    for (auto* tile : tiles_) grid_->removeWidget(tile);
-    for (int c = 0; c < grid_->columnCount(); ++c) grid_->setColumnStretch(c, 0);
-    for (std::size_t i = 0; i < tiles_.size(); ++i)
-        grid_->addWidget(tiles_[i], static_cast<int>(i) / columns, static_cast<int>(i) % columns);
-    for (int c = 0; c < columns; ++c) grid_->setColumnStretch(c, 1);
-}
-
 void NetOverview::refresh() {
     const auto model = NetOverviewModel::build(NetOverviewInput::of(net_, extras_ ? extras_() : NetExtrasSnapshot{}));
 
     stopped_->setVisible(model.stoppedNote);
-    for (std::size_t i = 0; i < tiles_.size() && i < model.tiles.size(); ++i) tiles_[i]->setTile(model.tiles[i]);
+    tiles_->setTiles(model.tiles);
 
     for (auto* line : problemLines_) line->deleteLater();
     problemLines_.clear();

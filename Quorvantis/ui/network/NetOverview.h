@@ -11,7 +11,6 @@
 #include "Quorvantis/netextras/NetExtrasRecords.h"
 #include "Quorvantis/ui/shell/LivePage.h"
 
-class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QVBoxLayout;
@@ -20,6 +19,7 @@ namespace qv {
 
 class NetworkMonitor;
 class OverviewTile;
+class OverviewTileGrid;
 class FoundNodesBox;
 
 class NetOverview : public QWidget, public LivePage {
@@ -33,7 +33,7 @@ public:
     void setExtrasSource(std::function<NetExtrasSnapshot()> source);
 
     QLabel* stoppedNote() const { return stopped_; }
-    const std::vector<OverviewTile*>& tiles() const { return tiles_; }
+    const std::vector<OverviewTile*>& tiles() const;
     QGroupBox* problemsBox() const { return problems_; }  // hidden when there is nothing to list
     const std::vector<QLabel*>& problemLines() const { return problemLines_; }
     QGroupBox* adapterBox() const { return adapterBox_; }
@@ -42,22 +42,12 @@ public:
     FoundNodesBox* foundNodes() const { return found_; }
     QWidget* timecodePanel() const { return timecode_; }
 
-    // Columns of the tile grid at a width: each at least 170 wide, 10 apart.
-    static int columnsFor(int width);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    void layTiles();
 
     NetworkMonitor& net_;
     std::function<NetExtrasSnapshot()> extras_;
     QLabel* stopped_;
-    QWidget* tileArea_;
-    QGridLayout* grid_;
-    int gridColumns_ = 0;
-    std::vector<OverviewTile*> tiles_;
+    OverviewTileGrid* tiles_;
     QWidget* timecode_;
     QGroupBox* problems_;
     QVBoxLayout* problemList_;

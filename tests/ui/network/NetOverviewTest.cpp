@@ -6,6 +6,7 @@
 #include "Quorvantis/devicenaming/NetDevice.h"
 #include "Quorvantis/ui/network/FoundNodesBox.h"
 #include "Quorvantis/ui/network/OverviewTile.h"
+#include "Quorvantis/ui/network/OverviewTileGrid.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -154,7 +155,7 @@ TEST(NetOverviewGridTest, ColumnsAreAtLeast170Wide) {
         int width, columns;
     };
     for (const auto& c : std::vector<Case>{{0, 1}, {169, 1}, {349, 1}, {350, 2}, {530, 3}, {1000, 5}})
-        EXPECT_EQ(NetOverview::columnsFor(c.width), c.columns) << c.width;
+        EXPECT_EQ(OverviewTileGrid::columnsFor(c.width), c.columns) << c.width;
 }
 
 TEST(OverviewTileTest, ShowsItsValuesAsPlainText) {
