@@ -7,8 +7,6 @@
 #include <set>
 
 #include <fmt/format.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include "NetCore/interfaces/NetInterface.h"
 #include "NetCore/lighting/ArtNet.h"
@@ -17,20 +15,13 @@
 #include "Quorvantis/network/FoundNodes.h"
 #include "Quorvantis/network/MANetStation.h"
 #include "Quorvantis/network/NetworkMonitor.h"
+#include "Quorvantis/network/SortKey.h"
 
 namespace qv {
 
 namespace {
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
-
-std::string lowerCased(const std::string& text) {
-    auto unicode = icu::UnicodeString::fromUTF8(text);
-    unicode.toLower(icu::Locale::getRoot());
-    std::string result;
-    unicode.toUTF8String(result);
-    return result;
-}
 
 const DeviceState* stateOf(const NetworkMonitor& net, const std::string& id) {
     const auto it = net.states().find(id);

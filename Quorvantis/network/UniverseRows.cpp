@@ -3,20 +3,12 @@
 #include <algorithm>
 
 #include <fmt/format.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+
+#include "Quorvantis/network/SortKey.h"
 
 namespace qv {
 
 namespace {
-
-std::string lowerText(const std::string& text) {
-    auto unicode = icu::UnicodeString::fromUTF8(text);
-    unicode.toLower(icu::Locale::getRoot());
-    std::string result;
-    unicode.toUTF8String(result);
-    return result;
-}
 
 // -1, 0 or 1 by the column's key, ascending.
 int compareBy(UniverseColumn column, const UniverseState& a, const UniverseState& b) {
@@ -51,7 +43,7 @@ int sortStatus(const UniverseState& universe) {
 }
 
 std::string sortSender(const UniverseState& universe) {
-    return universe.sources.empty() ? std::string() : lowerText(universe.sources.front().name);
+    return universe.sources.empty() ? std::string() : lowerCased(universe.sources.front().name);
 }
 
 std::string sortReceivers(const UniverseState& universe) {
@@ -60,7 +52,7 @@ std::string sortReceivers(const UniverseState& universe) {
         if (!joined.empty()) joined += ",";
         joined += receiver;
     }
-    return lowerText(joined);
+    return lowerCased(joined);
 }
 
 UniverseSortOrder initialOrder() { return {{UniverseColumn::protocol, true}, {UniverseColumn::universe, true}}; }

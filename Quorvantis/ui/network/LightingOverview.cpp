@@ -1,10 +1,8 @@
 #include "Quorvantis/ui/network/LightingOverview.h"
 
-#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPalette>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cstddef>
@@ -14,6 +12,7 @@
 #include "Quorvantis/ui/alarms/SymbolText.h"
 #include "Quorvantis/ui/network/FoundNodesBox.h"
 #include "Quorvantis/ui/network/NetOverview.h"
+#include "Quorvantis/ui/network/OverviewColumn.h"
 #include "Quorvantis/ui/network/OverviewTileGrid.h"
 #include "Quorvantis/ui/network/TimecodePanel.h"
 #include "Quorvantis/ui/shell/QtText.h"
@@ -41,19 +40,7 @@ LightingOverview::LightingOverview(NetworkMonitor& net, QWidget* parent)
     : QWidget(parent), net_(net), stopped_(lightingLabel(NetOverviewModel::stoppedText)),
       tiles_(new OverviewTileGrid(lightingTileCount)), timecode_(new TimecodePanel), problems_(new QGroupBox(QStringLiteral("Probleme"))),
       problemList_(new QVBoxLayout), found_(new FoundNodesBox(net)) {
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
-
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(14);
-    column->setAlignment(Qt::AlignTop);
+    auto* column = overviewColumn(this);
 
     setSymbol(stopped_, NetOverviewModel::stoppedSymbol);
     stopped_->setForegroundRole(QPalette::PlaceholderText);
@@ -71,7 +58,6 @@ LightingOverview::LightingOverview(NetworkMonitor& net, QWidget* parent)
 
     column->addWidget(found_);
     column->addStretch(1);
-    scroll->setWidget(content);
 
     refresh();
 }

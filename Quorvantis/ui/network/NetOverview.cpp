@@ -1,12 +1,10 @@
 #include "Quorvantis/ui/network/NetOverview.h"
 
 #include <QFont>
-#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 
@@ -16,6 +14,7 @@
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/ui/alarms/SymbolText.h"
 #include "Quorvantis/ui/network/FoundNodesBox.h"
+#include "Quorvantis/ui/network/OverviewColumn.h"
 #include "Quorvantis/ui/network/OverviewTileGrid.h"
 #include "Quorvantis/ui/network/TimecodePanel.h"
 #include "Quorvantis/ui/shell/QtText.h"
@@ -50,19 +49,7 @@ NetOverview::NetOverview(NetworkMonitor& net, QWidget* parent)
       problems_(new QGroupBox(QStringLiteral("Probleme"))), problemList_(new QVBoxLayout),
       adapterBox_(new QGroupBox(QStringLiteral("Adapter"))), adapterList_(new QVBoxLayout),
       found_(new FoundNodesBox(net)) {
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
-
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(14);
-    column->setAlignment(Qt::AlignTop);
+    auto* column = overviewColumn(this);
 
     setSymbol(stopped_, NetOverviewModel::stoppedSymbol);
     stopped_->setForegroundRole(QPalette::PlaceholderText);
@@ -85,7 +72,6 @@ NetOverview::NetOverview(NetworkMonitor& net, QWidget* parent)
 
     column->addWidget(found_);
     column->addStretch(1);
-    scroll->setWidget(content);
 
     refresh();
 }
