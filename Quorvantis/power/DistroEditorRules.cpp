@@ -41,7 +41,7 @@ std::vector<Choice> meterChoices(const std::vector<Device>& meters) {
     return out;
 }
 
-std::vector<Choice> boardChoices(const std::vector<TovrelindaxRack>& boards) {
+std::vector<Choice> boardChoices(const std::vector<Tovrelindax::Rack>& boards) {
     std::vector<Choice> out{{"\u2013", std::nullopt}};
     for (const auto& b : boards) out.push_back({b.displayName(), b.mac});
     return out;

@@ -16,7 +16,9 @@ namespace qv {
 
 class PatchStore;
 struct Device;
-struct TovrelindaxRack;
+namespace Tovrelindax {
+struct Rack;
+}
 
 namespace DistroEditorRules {
 
@@ -40,7 +42,7 @@ bool canSave(const Distro& copy);
 // the edited distributor and everything below it.
 std::vector<Choice> parentChoices(const PatchStore& patch, const std::string& editedID);
 std::vector<Choice> meterChoices(const std::vector<Device>& meters);
-std::vector<Choice> boardChoices(const std::vector<TovrelindaxRack>& boards);
+std::vector<Choice> boardChoices(const std::vector<Tovrelindax::Rack>& boards);
 // A catalogue type sets the fuse and the outputs; the custom type leaves them.
 void chooseType(Distro& copy, const std::string& typeID);
 std::string deleteTitle(const std::string& name);

@@ -1,6 +1,5 @@
 #include "Quorvantis/powerboards/TovrelindaxStore.h"
 
-#include <cctype>
 #include <nlohmann/json.hpp>
 
 #include "Quorvantis/base/ClientMode.h"
@@ -8,20 +7,6 @@
 #include "platform/UserDefaults.h"
 
 namespace qv {
-
-std::string TovrelindaxRack::displayName() const {
-    if (!name.empty()) return name;
-    if (!hostname.empty()) return hostname;
-    std::string tail = mac.size() > 6 ? mac.substr(mac.size() - 6) : mac;
-    for (auto& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return "Tovrelindax " + tail;
-}
-
-std::optional<double> TovrelindaxMonitoringData::input(const std::string& name) const {
-    const auto it = inputs.find(name);
-    if (it == inputs.end()) return std::nullopt;
-    return it->second;
-}
 
 TovrelindaxStore::TovrelindaxStore(bool client) {
     if (client) return;
@@ -34,6 +19,29 @@ TovrelindaxStore::TovrelindaxStore(bool client) {
 void TovrelindaxStore::setDistributorMap(std::map<std::string, std::string> map) {
     distributorMap_ = std::move(map);
     SettingsStore::set(nlohmann::json(distributorMap_), distributorMapKey);
+}
+
+// Filled in by the board store's own sources as they land.
+std::vector<std::string> TovrelindaxStore::RackState::problems() const { return {}; }
+
+void TovrelindaxStore::start(NetworkMonitor&) { running_ = true; }
+void TovrelindaxStore::stop() { running_ = false; }
+void TovrelindaxStore::setLoopback(bool) {}
+
+const TovrelindaxStore::RackState* TovrelindaxStore::rack(const std::string& distributorName) const {
+    const auto it = distributorMap_.find(distributorName);
+    if (it == distributorMap_.end() || it->second.empty()) return nullptr;
+    for (const auto& state : racks)
+        if (state.rack.mac == it->second) return &state;
+    return nullptr;
+}
+
+std::optional<Tovrelindax::Channel> TovrelindaxStore::channel(const std::string&, const std::string&) const {
+    return std::nullopt;
+}
+
+void TovrelindaxStore::removeRacks(const std::function<bool(const RackState&)>& condition) {
+    std::erase_if(racks, condition);
 }
 
 TovrelindaxStore& TovrelindaxStore::shared() {

@@ -144,7 +144,7 @@ DistroEditor::DistroEditor(const Distro& distro, PatchStore& patch, const Device
                                         [this](const std::optional<std::string>& id) { distro_.meterDevice = id; });
     meterBox->setObjectName(QStringLiteral("meter"));
     form->addRow(QStringLiteral("Messger\u00E4t"), meterBox);
-    std::vector<TovrelindaxRack> boards;
+    std::vector<Tovrelindax::Rack> boards;
     for (const auto& state : TovrelindaxStore::shared().racks) boards.push_back(state.rack);
     auto* boardBox = distroEditorChoice(E::boardChoices(boards), distro_.tovrelindax,
                                         [this](const std::optional<std::string>& mac) { distro_.tovrelindax = mac; });

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/BoardReadings.h"
 #include "Quorvantis/power/ConnectorStore.h"
 #include "Quorvantis/powerboards/TovrelindaxStore.h"
 #include "platform/UserDefaults.h"
@@ -47,7 +48,7 @@ TEST(ConnectorStore, RatingsOfCatalogueCustomAndBoardFeeds) {
     boards.clear();
     qv::TovrelindaxStore::RackState board;
     board.rack.mac = "00:11:22:33:44:55";
-    board.data = qv::TovrelindaxMonitoringData{{{"SourceCapacity", 125}}};
+    board.data = qv::test::boardReading({{"SourceCapacity", 125}});
     boards.push_back(board);
     r = store.rating("rack:00:11:22:33:44:55");
     ASSERT_TRUE(r);
@@ -59,7 +60,7 @@ TEST(ConnectorStore, RatingsOfCatalogueCustomAndBoardFeeds) {
     EXPECT_TRUE(store.rating("rack:00:11:22:33:44:55")->reported);
     EXPECT_FALSE(store.rating("rack:00:11:22:33:44:AA"));
     // A capacity or rating that is not finite judges no load.
-    boards[0].data->inputs["SourceCapacity"] = std::numeric_limits<double>::infinity();
+    boards[0].data->inputs["SourceCapacity"].monitoring.value = std::numeric_limits<double>::infinity();
     EXPECT_FALSE(store.rating("rack:00:11:22:33:44:55"));
     store.setEntries({{"meter:E", {"custom", std::numeric_limits<double>::infinity()}}});
     EXPECT_FALSE(store.rating("meter:E"));

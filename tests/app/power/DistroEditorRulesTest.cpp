@@ -94,7 +94,7 @@ TEST(DistroEditorRules, FeedingChoicesLeaveOutTheDistributorAndItsBranch) {
 
     qv::Device meter;
     meter.name = "SIM UMG";
-    qv::TovrelindaxRack board;
+    qv::Tovrelindax::Rack board;
     board.mac = "00:11:22:aa:bb:cc";
     EXPECT_EQ(E::meterChoices({meter}), (std::vector<E::Choice>{{"\u2013", std::nullopt}, {"SIM UMG", meter.id}}));
     EXPECT_EQ(E::boardChoices({board}),

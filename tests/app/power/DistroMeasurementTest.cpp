@@ -1,6 +1,7 @@
 // The measured currents and the name of a distributor's linked power board.
 #include <gtest/gtest.h>
 
+#include "tests/support/BoardReadings.h"
 #include "Quorvantis/power/DistroMeasurement.h"
 #include "Quorvantis/powerboards/TovrelindaxStore.h"
 #include "platform/Clock.h"
@@ -22,7 +23,7 @@ protected:
         state.rack.mac = mac;
         state.rack.currents = std::move(currents);
         state.rack.lastSeen = clock_.now();
-        if (withData) state.data = qv::TovrelindaxMonitoringData{std::move(inputs)};
+        if (withData) state.data = qv::test::boardReading(inputs);
         TovrelindaxStore::shared().racks.push_back(state);
         return TovrelindaxStore::shared().racks.back();
     }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/BoardReadings.h"
 #include "Quorvantis/health/NetHealth.h"
 #include "Quorvantis/meters/Device.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
@@ -241,7 +242,7 @@ TEST_F(PowerLoadWatchTest, BoardsAreWatchedAgainstTheirReportedCapacity) {
     board.rack.mac = "00:11:22:33:44:55";
     board.rack.currents = {100, 120, 90};
     board.rack.lastSeen = qv::clock().now();
-    board.data = qv::TovrelindaxMonitoringData{{{"SourceCapacity", 125}}};
+    board.data = qv::test::boardReading({{"SourceCapacity", 125}});
     qv::TovrelindaxStore::shared().racks = {board};
     for (int i = 0; i < 12; ++i) {
         qv::TovrelindaxStore::shared().racks[0].rack.lastSeen = qv::clock().now();

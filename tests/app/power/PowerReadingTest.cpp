@@ -4,6 +4,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/BoardReadings.h"
 #include "Quorvantis/meters/DeviceMonitor.h"
 #include "Quorvantis/power/ConnectorStore.h"
 #include "Quorvantis/power/PowerReading.h"
@@ -27,7 +28,7 @@ struct BoardReadingTest : ::testing::Test {
         state.rack.mac = "00:11:22:33:44:55";
         state.rack.currents = std::move(announced);
         state.rack.lastSeen = fake.now() - qv::fromSeconds(age);
-        if (inputs) state.data = qv::TovrelindaxMonitoringData{*inputs};
+        if (inputs) state.data = qv::test::boardReading(*inputs);
         return state;
     }
 };
