@@ -122,7 +122,7 @@ struct Rack {
 };
 
 // The JSON forms: objects keyed by field names, a status as its raw number, an optional only when
-// present, times as reference-date seconds (the mirror's coder). Reading throws std::runtime_error
+// present, times as seconds since 1970 (the mirror's coder). Reading throws std::runtime_error
 // (a German text) for a missing required key, a value of the wrong kind or a status outside 0…6;
 // unknown keys are ignored.
 nlohmann::json toJSON(const Monitoring& value);

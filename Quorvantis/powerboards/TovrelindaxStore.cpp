@@ -44,6 +44,14 @@ void TovrelindaxStore::removeRacks(const std::function<bool(const RackState&)>& 
     std::erase_if(racks, condition);
 }
 
+std::int64_t TovrelindaxStore::uiSignature(const std::vector<RackState>& racks) {
+    return static_cast<std::int64_t>(racks.size());
+}
+
+void TovrelindaxStore::noteRacks() {
+    if (onChange) onChange();
+}
+
 TovrelindaxStore& TovrelindaxStore::shared() {
     static TovrelindaxStore store(ClientMode::active());
     return store;

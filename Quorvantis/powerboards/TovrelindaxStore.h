@@ -17,6 +17,8 @@
 namespace qv {
 
 class NetworkMonitor;
+struct TovrelindaxRemoteState;
+struct TovrelindaxHistoryRemote;
 
 class TovrelindaxStore {
 public:
@@ -66,9 +68,29 @@ public:
     // Forgets the matching boards and their problems.
     void removeRacks(const std::function<bool(const RackState&)>& condition);
 
+    // The client mirror. Server: the boards as of now, and one board's history (none when no
+    // board has that MAC). Client: takes the server's boards over and gives the MACs whose history
+    // is still to be fetched; merges a fetched history in front of the board's own samples.
+    TovrelindaxRemoteState remoteState() const;
+    std::vector<std::string> applyRemote(const TovrelindaxRemoteState& state);
+    std::optional<TovrelindaxHistoryRemote> remoteHistory(const std::string& mac) const;
+    void applyRemoteHistory(const TovrelindaxHistoryRemote& history);
+
+    // Adds one input sample and one sample per channel at `at` and trims both histories to the
+    // last `historyLength` seconds.
+    static void record(RackState& state, const Tovrelindax::MonitoringData& data, Clock::WallTime at,
+                       double historyLength = defaultHistoryLength);
+    static constexpr double defaultHistoryLength = 900.0;
+
+    // A signature of what the views show of the boards; a change redraws them soon.
+    static std::int64_t uiSignature(const std::vector<RackState>& racks);
+
 private:
     // `client`: the map is the server's and arrives through the mirror.
     explicit TovrelindaxStore(bool client);
+    // Notes the refresh throttle under "racks" with the present signature.
+    void noteRacks();
+
     bool running_ = false;
     std::map<std::string, std::string> distributorMap_;
 };
