@@ -15,6 +15,7 @@
 #include "Quorvantis/netextras/ExtrasAccumulator.h"
 #include "Quorvantis/network/BonjourBrowser.h"
 #include "Quorvantis/network/UIThrottle.h"
+#include "Quorvantis/powerboards/TovrelindaxStore.h"
 #include "Quorvantis/remote/SettingsStore.h"
 #include "Quorvantis/migration/LegacyMigration.h"
 #include "platform/UserDefaults.h"
@@ -249,6 +250,7 @@ void NetworkMonitor::start() {
     for (const auto& message : std::exchange(LegacyMigration::messages(), {}))
         log(NetEvent::Level::info, message, "System");
     startTasks();
+    TovrelindaxStore::shared().start(*this);
 }
 
 void NetworkMonitor::startTasks() {
@@ -309,6 +311,7 @@ void NetworkMonitor::stop() {
     joinedGroups_.clear();
     discoveryJoined_.clear();
     bonjour().stop();
+    TovrelindaxStore::shared().stop();
     isRunning_ = false;
     announceChange();
     log(NetEvent::Level::info, "Überwachung gestoppt", "Netzwerk");

@@ -13,6 +13,8 @@
 #include "Quorvantis/power/PowerAlarms.h"
 #include "Quorvantis/power/PowerLibrary.h"
 #include "Quorvantis/power/PowerLoadWatch.h"
+#include "Quorvantis/power/TovrelindaxHealthEngine.h"
+#include "Quorvantis/powerboards/TovrelindaxStore.h"
 
 namespace qv {
 
@@ -46,12 +48,16 @@ void PowerAlarmsModule::start() {
     hooks.powerAlarmsStopped = [](const std::string& id) { PowerAlarms::shared().meterStopped(id); };
     hooks.powerAlarmsForget = [](const std::string& id) { PowerAlarms::shared().forget(id); };
     loadWatch_.start(meters_.store(), health_.engine());
+    boardHealth_ = std::make_shared<TovrelindaxHealthEngine>(health_.engine());
+    TovrelindaxStore::shared().attachHealth(boardHealth_.get());
 }
 
 void PowerAlarmsModule::stop() {
     if (!started_) return;
     loadWatch_.forget();
     PowerAlarms::shared().attach(nullptr);
+    TovrelindaxStore::shared().attachHealth(nullptr);
+    boardHealth_.reset();
 }
 
 }  // namespace qv

@@ -3,6 +3,8 @@
 // ratings and the fixture power library, and the power side's client/server parts (meters, alarms,
 // connectors, patch, show mode, notices, push and the parts of features still to come).
 // Main queue only.
+#include <memory>
+
 #include "Quorvantis/base/Module.h"
 #include "Quorvantis/power/PowerLoadWatch.h"
 
@@ -10,6 +12,7 @@ namespace qv {
 
 class HealthModule;
 class MetersModule;
+class TovrelindaxHealthEngine;
 
 class PowerModule final : public Module {
 public:
@@ -30,7 +33,8 @@ private:
 };
 
 // The built-in power alarms take every meter sample, and the connector load watch looks at every
-// feed each 2 s; both report to the health engine (on a client both stay idle).
+// feed each 2 s; both report to the health engine (on a client both stay idle). The board store's
+// alarms report there too.
 class PowerAlarmsModule final : public Module {
 public:
     PowerAlarmsModule(const ProcessSetup& setup, MetersModule& meters, HealthModule& health)
@@ -43,6 +47,7 @@ private:
     MetersModule& meters_;
     HealthModule& health_;
     PowerLoadWatch loadWatch_;
+    std::shared_ptr<TovrelindaxHealthEngine> boardHealth_;  // the board store's problems
     bool started_ = false;
 };
 

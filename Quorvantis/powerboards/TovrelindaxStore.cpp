@@ -1,14 +1,69 @@
 #include "Quorvantis/powerboards/TovrelindaxStore.h"
 
-#include <nlohmann/json.hpp>
+#include <algorithm>
+#include <thread>
+#include <utility>
 
+#include <nlohmann/json.hpp>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include "NetCore/powerboards/TovrelindaxDiscovery.h"
+#include "NetCore/powerboards/TovrelindaxProtocol.h"
 #include "Quorvantis/base/ClientMode.h"
+#include "Quorvantis/base/UIThrottle.h"
+#include "Quorvantis/powerboards/TovrelindaxHealth.h"
 #include "Quorvantis/remote/SettingsStore.h"
+#include "platform/MainQueue.h"
 #include "platform/UserDefaults.h"
 
 namespace qv {
+namespace {
 
-TovrelindaxStore::TovrelindaxStore(bool client) {
+constexpr const char* loopbackKey = "debug.tovrelindaxLoopback";
+
+bool loopbackSetting() {
+    const auto stored = UserDefaults::standard().get(loopbackKey);
+    return stored && stored->is_boolean() && stored->get<bool>();
+}
+
+// Lower case without locale rules; `trim` also drops leading and trailing tabs and spaces of every
+// kind (line breaks stay).
+std::string lowerCased(const std::string& text, bool trim) {
+    auto unicode = icu::UnicodeString::fromUTF8(text);
+    if (trim) {
+        const auto blank = [](UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; };
+        std::int32_t begin = 0, end = unicode.length();
+        while (begin < end && blank(unicode.char32At(begin))) begin = unicode.moveIndex32(begin, 1);
+        while (end > begin && blank(unicode.char32At(unicode.moveIndex32(end, -1)))) end = unicode.moveIndex32(end, -1);
+        unicode = icu::UnicodeString(unicode, begin, end - begin);
+    }
+    unicode.toLower(icu::Locale::getRoot());
+    std::string result;
+    unicode.toUTF8String(result);
+    return result;
+}
+
+// The number that the numeric characters of a breaker label make ("F1.2" -> 12); none when there is
+// none or they are not plain decimal digits.
+std::optional<std::int64_t> labelNumber(const std::string& label) {
+    const auto unicode = icu::UnicodeString::fromUTF8(label);
+    std::string digits;
+    for (std::int32_t i = 0; i < unicode.length(); i = unicode.moveIndex32(i, 1)) {
+        const UChar32 c = unicode.char32At(i);
+        const auto type = u_charType(c);
+        if (type != U_DECIMAL_DIGIT_NUMBER && type != U_LETTER_NUMBER && type != U_OTHER_NUMBER) continue;
+        if (c < '0' || c > '9') return std::nullopt;
+        digits += static_cast<char>(c);
+    }
+    if (digits.empty() || digits.size() > 18) return std::nullopt;
+    return std::stoll(digits);
+}
+
+}  // namespace
+
+TovrelindaxStore::TovrelindaxStore(bool client) : transport_(defaultTransport()) {
     if (client) return;
     const auto stored = UserDefaults::standard().get(distributorMapKey);
     if (!stored || !stored->is_object()) return;
@@ -16,45 +71,149 @@ TovrelindaxStore::TovrelindaxStore(bool client) {
         if (address.is_string()) distributorMap_[name] = address.get<std::string>();
 }
 
+TovrelindaxStore::~TovrelindaxStore() = default;
+
+TovrelindaxStore& TovrelindaxStore::shared() {
+    static TovrelindaxStore store(ClientMode::active());
+    return store;
+}
+
+TovrelindaxStore::Transport TovrelindaxStore::defaultTransport() {
+    Transport transport;
+    transport.fetch = [](const Tovrelindax::Rack& rack, double timeout) {
+        return Tovrelindax::fetchMonitoring(rack, timeout);
+    };
+    // One thread per request: each blocks for at most its time-out, and the store never asks a
+    // board again before its answer is in.
+    transport.detach = [](std::function<void()> work) { std::thread(std::move(work)).detach(); };
+    transport.discovery = [](std::function<void(Tovrelindax::Rack)> handler) {
+        return std::make_unique<TovrelindaxDiscovery>(std::move(handler));
+    };
+    return transport;
+}
+
+void TovrelindaxStore::resetForTests(std::optional<Transport> transport) {
+    stop();
+    racks.clear();
+    fetching_.clear();
+    flags_.clear();
+    heardAt_.clear();
+    checked_.clear();
+    network_ = {};
+    loopback_ = false;
+    ui_.reset();
+    transport_ = transport ? std::move(*transport) : defaultTransport();
+}
+
 void TovrelindaxStore::setDistributorMap(std::map<std::string, std::string> map) {
     distributorMap_ = std::move(map);
     SettingsStore::set(nlohmann::json(distributorMap_), distributorMapKey);
 }
 
-// Filled in by the board store's own sources as they land.
-std::vector<std::string> TovrelindaxStore::RackState::problems() const { return {}; }
+void TovrelindaxStore::start(NetworkLink network) {
+    if (running_) return;
+    network_ = std::move(network);
+    running_ = true;
+    startedAt_ = clock().monotonicNow();
+    unheardEnded_ = false;
+    discovery_ = transport_.discovery ? transport_.discovery([](Tovrelindax::Rack rack) {
+        postIfAlive(mainQueue(), [rack = std::move(rack)]() mutable { shared().received(std::move(rack)); });
+    }) : nullptr;
+    if (discovery_) {
+        discovery_->setIncludeLoopback(loopback_ || loopbackSetting());
+        if (network_.acceptInterface) discovery_->setInterfaceFilter(network_.acceptInterface);
+        discovery_->start();
+    }
+    poll_ = std::make_shared<PollTask>();
+    schedulePoll(poll_, true);
+}
 
-void TovrelindaxStore::start(NetworkMonitor&) { running_ = true; }
-void TovrelindaxStore::stop() { running_ = false; }
-void TovrelindaxStore::setLoopback(bool) {}
+void TovrelindaxStore::setLoopback(bool on) {
+    loopback_ = on;
+    if (discovery_) discovery_->setIncludeLoopback(on || loopbackSetting());
+}
 
 const TovrelindaxStore::RackState* TovrelindaxStore::rack(const std::string& distributorName) const {
-    const auto it = distributorMap_.find(distributorName);
-    if (it == distributorMap_.end() || it->second.empty()) return nullptr;
-    for (const auto& state : racks)
-        if (state.rack.mac == it->second) return &state;
+    if (const auto it = distributorMap_.find(distributorName); it != distributorMap_.end()) {
+        if (it->second.empty()) return nullptr;
+        for (const auto& state : racks)
+            if (state.rack.mac == it->second) return &state;
+        return nullptr;
+    }
+    const auto key = lowerCased(distributorName, true);
+    if (key.empty()) return nullptr;
+    for (const auto& state : racks) {
+        const auto& rack = state.rack;
+        for (const auto& text : {rack.name, rack.hostname, rack.location, rack.displayName()})
+            if (lowerCased(text, false) == key) return &state;
+    }
     return nullptr;
 }
 
-std::optional<Tovrelindax::Channel> TovrelindaxStore::channel(const std::string&, const std::string&) const {
+std::optional<Tovrelindax::Channel> TovrelindaxStore::channel(const std::string& distributor,
+                                                              const std::string& breaker) const {
+    const auto* state = rack(distributor);
+    if (!state || !state->data) return std::nullopt;
+    const auto number = labelNumber(breaker);
+    if (!number) return std::nullopt;
+    for (const auto& channel : state->data->channels)
+        if (channel.number == *number) return channel;
     return std::nullopt;
 }
 
 void TovrelindaxStore::removeRacks(const std::function<bool(const RackState&)>& condition) {
+    std::vector<std::string> removed;
+    for (const auto& state : racks)
+        if (condition(state)) removed.push_back(state.rack.mac);
     std::erase_if(racks, condition);
+    noteRacks();
+    std::erase_if(flags_, [&removed](const std::string& entry) {
+        return std::any_of(removed.begin(), removed.end(),
+                           [&entry](const std::string& mac) { return entry.find(mac) != std::string::npos; });
+    });
+    for (const auto& mac : removed) {
+        heardAt_.erase(mac);
+        checked_.erase(mac);
+    }
+    if (!health_) return;
+    for (const auto& key : health_->openKeys())
+        for (const auto& mac : removed)
+            if (key.starts_with("strom/" + mac + "/")) health_->endQuietly(key, "Verteiler entfernt");
 }
 
+double TovrelindaxStore::silence(const RackState& state) const {
+    if (const auto it = heardAt_.find(state.rack.mac); it != heardAt_.end())
+        return toSeconds(clock().monotonicNow() - it->second);
+    return std::chrono::duration<double>(clock().now() - state.rack.lastSeen).count();
+}
+
+bool TovrelindaxStore::present(const RackState& state) const { return silence(state) < silenceLimit; }
+
 std::int64_t TovrelindaxStore::uiSignature(const std::vector<RackState>& racks) {
-    return static_cast<std::int64_t>(racks.size());
+    // FNV-1a over the visible texts and flags; measured values only count through problem texts.
+    std::uint64_t hash = 1469598103934665603ull;
+    const auto mix = [&hash](const std::string& text) {
+        for (const unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+        hash = (hash ^ 0xFFu) * 1099511628211ull;  // ends the text, so "ab"+"c" differs from "a"+"bc"
+    };
+    const auto now = clock().now();
+    for (const auto& state : racks) {
+        mix(state.rack.mac);
+        mix(state.rack.displayName());
+        mix(now - state.rack.lastSeen < std::chrono::seconds(10) ? "1" : "0");
+        mix(state.error ? "E" + *state.error : "-");
+        const auto problems = state.problems();
+        mix(std::to_string(problems.size()));
+        for (const auto& problem : problems) mix(problem);
+    }
+    return static_cast<std::int64_t>(hash);
 }
 
 void TovrelindaxStore::noteRacks() {
-    if (onChange) onChange();
-}
-
-TovrelindaxStore& TovrelindaxStore::shared() {
-    static TovrelindaxStore store(ClientMode::active());
-    return store;
+    if (!ui_) ui_ = std::make_unique<UIThrottle>(1.0, [] {
+            if (shared().onChange) shared().onChange();
+        });
+    ui_->note("racks", uiSignature(racks), clock().now());
 }
 
 }  // namespace qv

@@ -1,4 +1,4 @@
-#include "Quorvantis/network/UIThrottle.h"
+#include "Quorvantis/base/UIThrottle.h"
 
 #include "platform/MainQueue.h"
 
