@@ -99,6 +99,7 @@ void TovrelindaxStore::resetForTests(std::optional<Transport> transport) {
     flags_.clear();
     heardAt_.clear();
     checked_.clear();
+    distributorMap_.clear();
     network_ = {};
     loopback_ = false;
     ui_.reset();

@@ -96,7 +96,8 @@ public:
         std::function<std::unique_ptr<TovrelindaxDiscovery>(std::function<void(Tovrelindax::Rack)> handler)> discovery;
     };
     static Transport defaultTransport();
-    // Tests: replaces the transport (none: the default one) and forgets every board, flag and request.
+    // Tests: replaces the transport (none: the default one) and forgets every board, flag, request
+    // and the distributor map (not its stored setting).
     void resetForTests(std::optional<Transport> transport = std::nullopt);
 
     // Distributor name -> MAC of the board that is that distributor; an empty MAC links none.
