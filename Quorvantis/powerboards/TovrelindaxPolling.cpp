@@ -71,7 +71,7 @@ void TovrelindaxStore::received(Tovrelindax::Rack rack) {
         const double gap = silence(*it);
         it->rack = rack;
         heardAt_[rack.mac] = now;
-        noteRacks();
+        noteRack(rack.mac);
         if (gap >= silenceLimit) returnedBoard(rack);
         return;
     }
@@ -141,7 +141,7 @@ void TovrelindaxStore::apply(FetchResult result, const std::string& mac, Clock::
     if (auto* error = std::get_if<std::string>(&result)) {
         if (!it->error) PowerBlackbox::shared().rackLost(mac, name, site, *error, at);
         it->error = std::move(*error);
-        noteRacks();
+        noteRack(mac);
         return;
     }
     auto& data = std::get<Tovrelindax::MonitoringData>(result);
@@ -153,7 +153,7 @@ void TovrelindaxStore::apply(FetchResult result, const std::string& mac, Clock::
     state.error.reset();
     state.lastData = at;
     record(state, *state.data, at, historyLength_);
-    noteRacks();
+    noteRack(mac);
     checkAlarms(state, previous);
     closeUnseen(state);
 }

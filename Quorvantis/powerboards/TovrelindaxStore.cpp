@@ -99,6 +99,7 @@ void TovrelindaxStore::resetForTests(std::optional<Transport> transport) {
     flags_.clear();
     heardAt_.clear();
     checked_.clear();
+    signatures_.clear();
     distributorMap_.clear();
     network_ = {};
     loopback_ = false;
@@ -190,31 +191,71 @@ double TovrelindaxStore::silence(const RackState& state) const {
 
 bool TovrelindaxStore::present(const RackState& state) const { return silence(state) < silenceLimit; }
 
+namespace {
+
+// FNV-1a, fed with texts (each ended by a byte no UTF-8 text holds) and numbers.
+struct SignatureHash {
+    std::uint64_t value = 1469598103934665603ull;
+    void byte(unsigned char c) { value = (value ^ c) * 1099511628211ull; }
+    void text(const std::string& text) {
+        for (const unsigned char c : text) byte(c);
+        byte(0xFF);
+    }
+    void number(std::uint64_t n) {
+        for (int i = 0; i < 8; ++i) byte(static_cast<unsigned char>(n >> (8 * i)));
+    }
+};
+
+// What the views show of one board apart from its presence; measured values only count through
+// the problem texts.
+std::uint64_t contentSignature(const TovrelindaxStore::RackState& state) {
+    SignatureHash hash;
+    hash.text(state.rack.mac);
+    hash.text(state.rack.displayName());
+    hash.text(state.error ? "E" + *state.error : "-");
+    const auto problems = state.problems();
+    hash.number(problems.size());
+    for (const auto& problem : problems) hash.text(problem);
+    return hash.value;
+}
+
+bool heardRecently(const TovrelindaxStore::RackState& state, Clock::WallTime now) {
+    return now - state.rack.lastSeen < std::chrono::seconds(10);
+}
+
+}  // namespace
+
 std::int64_t TovrelindaxStore::uiSignature(const std::vector<RackState>& racks) {
-    // FNV-1a over the visible texts and flags; measured values only count through problem texts.
-    std::uint64_t hash = 1469598103934665603ull;
-    const auto mix = [&hash](const std::string& text) {
-        for (const unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
-        hash = (hash ^ 0xFFu) * 1099511628211ull;  // ends the text, so "ab"+"c" differs from "a"+"bc"
-    };
+    SignatureHash hash;
     const auto now = clock().now();
     for (const auto& state : racks) {
-        mix(state.rack.mac);
-        mix(state.rack.displayName());
-        mix(now - state.rack.lastSeen < std::chrono::seconds(10) ? "1" : "0");
-        mix(state.error ? "E" + *state.error : "-");
-        const auto problems = state.problems();
-        mix(std::to_string(problems.size()));
-        for (const auto& problem : problems) mix(problem);
+        hash.number(contentSignature(state));
+        hash.byte(heardRecently(state, now) ? 1 : 0);
     }
-    return static_cast<std::int64_t>(hash);
+    return static_cast<std::int64_t>(hash.value);
 }
 
 void TovrelindaxStore::noteRacks() {
+    signatures_.clear();
+    noteRack({});
+}
+
+// The same value as uiSignature(racks), but only the named board's texts are worked out again:
+// with many boards answering every second, each answer would otherwise cost a pass over all.
+void TovrelindaxStore::noteRack(const std::string& changed) {
     if (!ui_) ui_ = std::make_unique<UIThrottle>(1.0, [] {
             if (shared().onChange) shared().onChange();
         });
-    ui_->note("racks", uiSignature(racks), clock().now());
+    signatures_.erase(changed);
+    SignatureHash hash;
+    const auto now = clock().now();
+    for (const auto& state : racks) {
+        auto it = signatures_.find(state.rack.mac);
+        if (it == signatures_.end()) it = signatures_.emplace(state.rack.mac, contentSignature(state)).first;
+        hash.number(it->second);
+        hash.byte(heardRecently(state, now) ? 1 : 0);
+    }
+    ui_->note("racks", static_cast<std::int64_t>(hash.value), now);
 }
 
 }  // namespace qv

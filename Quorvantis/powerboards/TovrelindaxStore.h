@@ -142,6 +142,8 @@ private:
     // Notes the refresh throttle under "racks" with the present signature.
     void noteRacks();
 
+    // As noteRacks, when only the board with that MAC changed.
+    void noteRack(const std::string& changed);
     static void schedulePoll(std::shared_ptr<PollTask> task, bool first);
     void received(Tovrelindax::Rack rack);
     void pollAll();
@@ -173,6 +175,7 @@ private:
     TovrelindaxHealth* health_ = nullptr;
     Transport transport_;
     std::map<std::string, Clock::MonotonicTime> heardAt_;  // MAC -> last discovery answer
+    std::map<std::string, std::uint64_t> signatures_;  // MAC -> signature of its visible texts
     std::set<std::string> checked_;   // MACs whose leftover problems were looked at after a good answer
     Clock::MonotonicTime startedAt_{};
     bool unheardEnded_ = false;       // this run already ended the problems of unheard boards
