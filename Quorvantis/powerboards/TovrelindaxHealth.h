@@ -4,6 +4,7 @@
 // of a problem and the host adapter that explains a silent board. The engine lives above the
 // store, so the program hands the store an implementation (TovrelindaxStore::attachHealth).
 // Every call of a condition passes whether it is present; the engine opens or closes at once.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>

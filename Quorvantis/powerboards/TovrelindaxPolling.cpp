@@ -1,4 +1,4 @@
-// The board store's discovery answers, one-second poll cycle and monitoring results.
+// The board store's start and stop, discovery answers, one-second poll cycle and monitoring results.
 #include "Quorvantis/powerboards/TovrelindaxStore.h"
 
 #include <algorithm>
@@ -12,9 +12,17 @@
 #include "Quorvantis/blackbox/PowerBlackbox.h"
 #include "Quorvantis/sites/SiteStore.h"
 #include "platform/MainQueue.h"
+#include "platform/UserDefaults.h"
 
 namespace qv {
 namespace {
+
+constexpr const char* loopbackKey = "debug.tovrelindaxLoopback";
+
+bool loopbackSetting() {
+    const auto stored = UserDefaults::standard().get(loopbackKey);
+    return stored && stored->is_boolean() && stored->get<bool>();
+}
 
 // The text in its composed form, so that canonically equivalent names sort as equal.
 std::string composed(const std::string& text) {
@@ -44,6 +52,29 @@ void TovrelindaxStore::schedulePoll(std::shared_ptr<PollTask> task, bool first) 
     };
     if (first) mainQueue().post(std::move(cycle));
     else task->pending = mainQueue().postAfter(std::chrono::seconds(1), std::move(cycle));
+}
+
+void TovrelindaxStore::start(NetworkLink network) {
+    if (running_) return;
+    network_ = std::move(network);
+    running_ = true;
+    startedAt_ = clock().monotonicNow();
+    unheardEnded_ = false;
+    discovery_ = transport_.discovery ? transport_.discovery([](Tovrelindax::Rack rack) {
+        postIfAlive(mainQueue(), [rack = std::move(rack)]() mutable { shared().received(std::move(rack)); });
+    }) : nullptr;
+    if (discovery_) {
+        discovery_->setIncludeLoopback(loopback_ || loopbackSetting());
+        if (network_.acceptInterface) discovery_->setInterfaceFilter(network_.acceptInterface);
+        discovery_->start();
+    }
+    poll_ = std::make_shared<PollTask>();
+    schedulePoll(poll_, true);
+}
+
+void TovrelindaxStore::setLoopback(bool on) {
+    loopback_ = on;
+    if (discovery_) discovery_->setIncludeLoopback(on || loopbackSetting());
 }
 
 void TovrelindaxStore::stop() {

@@ -15,18 +15,10 @@
 #include "Quorvantis/base/UIThrottle.h"
 #include "Quorvantis/powerboards/TovrelindaxHealth.h"
 #include "Quorvantis/remote/SettingsStore.h"
-#include "platform/MainQueue.h"
 #include "platform/UserDefaults.h"
 
 namespace qv {
 namespace {
-
-constexpr const char* loopbackKey = "debug.tovrelindaxLoopback";
-
-bool loopbackSetting() {
-    const auto stored = UserDefaults::standard().get(loopbackKey);
-    return stored && stored->is_boolean() && stored->get<bool>();
-}
 
 // Lower case without locale rules; `trim` also drops leading and trailing tabs and spaces of every
 // kind (line breaks stay).
@@ -110,29 +102,6 @@ void TovrelindaxStore::resetForTests(std::optional<Transport> transport) {
 void TovrelindaxStore::setDistributorMap(std::map<std::string, std::string> map) {
     distributorMap_ = std::move(map);
     SettingsStore::set(nlohmann::json(distributorMap_), distributorMapKey);
-}
-
-void TovrelindaxStore::start(NetworkLink network) {
-    if (running_) return;
-    network_ = std::move(network);
-    running_ = true;
-    startedAt_ = clock().monotonicNow();
-    unheardEnded_ = false;
-    discovery_ = transport_.discovery ? transport_.discovery([](Tovrelindax::Rack rack) {
-        postIfAlive(mainQueue(), [rack = std::move(rack)]() mutable { shared().received(std::move(rack)); });
-    }) : nullptr;
-    if (discovery_) {
-        discovery_->setIncludeLoopback(loopback_ || loopbackSetting());
-        if (network_.acceptInterface) discovery_->setInterfaceFilter(network_.acceptInterface);
-        discovery_->start();
-    }
-    poll_ = std::make_shared<PollTask>();
-    schedulePoll(poll_, true);
-}
-
-void TovrelindaxStore::setLoopback(bool on) {
-    loopback_ = on;
-    if (discovery_) discovery_->setIncludeLoopback(on || loopbackSetting());
 }
 
 const TovrelindaxStore::RackState* TovrelindaxStore::rack(const std::string& distributorName) const {
