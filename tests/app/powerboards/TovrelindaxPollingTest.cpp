@@ -197,5 +197,30 @@ TEST_F(BoardPolling, TheBoardListOfTheWebAPICarriesProblemsAndError) {
     EXPECT_EQ(WebAPI::tovrelindaxDetail("00000000000a")->at("problems").size(), 1u);
 }
 
+TEST_F(BoardPolling, TheNetworkMonitorStartsAndStopsTheStore) {
+    store.stop();
+    monitor->start();
+    EXPECT_TRUE(store.running());
+    monitor->stop();
+    EXPECT_FALSE(store.running());
+}
+
+TEST_F(BoardPolling, ViewsHearOfANewBoardAtOnceAndOfValuesAtMostOnceASecond) {
+    int changes = 0;
+    store.onChange = [&changes] { ++changes; };
+    hear(board("00000000000a", "A"));
+    EXPECT_GE(changes, 1);
+    answers["00000000000a"] = reading({channel(1)});
+    runAnswering(1);
+    const int before = changes;
+    for (int i = 0; i < 10; ++i) {
+        answers["00000000000a"] = reading({channel(1, "", Tovrelindax::Status::normal, 1.0 + i)});
+        loop.advance(250ms);
+        deliver();
+    }
+    EXPECT_LE(changes - before, 3);  // 2.5 s of unchanged problem texts
+    store.onChange = nullptr;
+}
+
 }  // namespace
 }  // namespace qv::test
