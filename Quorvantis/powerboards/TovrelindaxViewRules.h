@@ -21,6 +21,8 @@ enum class TovrelindaxViewTint { green, orange, red, purple, accent, secondary, 
 
 namespace TovrelindaxViewRules {
 
+// The MAC of the board the page shows, shared with the power overview's board cards.
+inline constexpr const char* selectedKey = "qv.selected";
 inline constexpr const char* title = "Stromverteiler (Tovrelindax)";
 inline constexpr const char* emptyHeading = "Kein Tovrelindax-Verteiler gefunden";
 inline constexpr const char* emptySymbol = "bolt.horizontal.circle";
