@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "Quorvantis/power/PowerOverviewRules.h"
 
 namespace qv::TovrelindaxViewChannelRules {
 
@@ -27,16 +26,12 @@ std::string voltages(const std::vector<double>& values) {
     return out + " V";
 }
 
-Tint tintOf(PowerCardRules::Tint tint) {
-    switch (tint) {
-    case PowerCardRules::Tint::red: return Tint::red;
-    case PowerCardRules::Tint::orange: return Tint::orange;
-    case PowerCardRules::Tint::purple: return Tint::purple;
-    case PowerCardRules::Tint::green: return Tint::green;
-    case PowerCardRules::Tint::accent:
-    case PowerCardRules::Tint::clear: break;
-    }
-    return Tint::accent;
+// A supply bar: red above 90 % of the capacity, orange above 75 %, else purple for the neutral
+// and the accent colour for a phase.
+Tint phaseTint(double ratio, bool neutral) {
+    if (ratio > 0.9) return Tint::red;
+    if (ratio > 0.75) return Tint::orange;
+    return neutral ? Tint::purple : Tint::accent;
 }
 
 }  // namespace
@@ -60,8 +55,9 @@ std::vector<PhaseRow> phaseRows(const TovrelindaxStore::RackState& state) {
     std::vector<PhaseRow> rows;
     for (std::size_t i = 0; i < 4; ++i) {
         const double current = i < currents.size() ? currents[i] : 0;
-        rows.push_back({phaseLabels[i], current, PowerCardRules::phaseFraction(current, scale),
-                        tintOf(PowerCardRules::phaseTint(current, scale, i == 3)), fixed(current, 1) + " A"});
+        const double ratio = current / scale;
+        rows.push_back({phaseLabels[i], current, std::clamp(ratio, 0.0, 1.0), phaseTint(ratio, i == 3),
+                        fixed(current, 1) + " A"});
     }
     return rows;
 }

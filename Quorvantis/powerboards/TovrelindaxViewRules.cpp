@@ -6,7 +6,6 @@
 #include <cctype>
 #include <initializer_list>
 
-#include "Quorvantis/power/PowerOverviewRules.h"
 
 namespace qv::TovrelindaxViewRules {
 
@@ -50,7 +49,7 @@ std::string emptyText(bool monitorRunning) {
 
 double age(const Tovrelindax::Rack& rack, Clock::WallTime now) { return toSeconds(now - rack.lastSeen); }
 
-bool isFresh(const Tovrelindax::Rack& rack, Clock::WallTime now) { return PowerCardRules::rackIsLive(age(rack, now)); }
+bool isFresh(const Tovrelindax::Rack& rack, Clock::WallTime now) { return age(rack, now) < 10; }
 
 std::optional<std::string> selection(const std::vector<TovrelindaxStore::RackState>& racks,
                                      const std::string& selectedMac) {
