@@ -49,12 +49,16 @@ QChartView* channelDetailChart(const std::vector<C::Point>& points, QColor colou
                                std::optional<RuleLine> rule, int height) {
     auto* chart = new QChart;
     chart->legend()->hide();
-    chart->setMargins(QMargins(2, 2, 2, 2));
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->setBackgroundRoundness(0);
     auto* time = new QDateTimeAxis;
     time->setFormat(QStringLiteral("HH:mm"));
     time->setTitleText(QStringLiteral("Zeit"));
     auto* value = new QValueAxis;
     value->setTitleText(QString::fromUtf8(unit));
+    value->setLabelFormat(QStringLiteral("%.0f"));
+    value->setTickCount(3);  // a low chart keeps its labels readable
+    time->setTickCount(3);
     chart->addAxis(time, Qt::AlignBottom);
     chart->addAxis(value, Qt::AlignLeft);
     const auto millis = [](Clock::WallTime date) {
@@ -62,7 +66,6 @@ QChartView* channelDetailChart(const std::vector<C::Point>& points, QColor colou
             std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count());
     };
     auto* line = new QLineSeries;
-    line->setColor(colour);
     double top = rule ? rule->value : 0;
     for (const auto& point : points) {
         line->append(millis(point.date), point.v);
@@ -78,13 +81,14 @@ QChartView* channelDetailChart(const std::vector<C::Point>& points, QColor colou
         lower->setParent(below);
         QColor fill = colour;
         fill.setAlphaF(0.2f);
-        below->setBrush(fill);
-        below->setPen(QPen(colour, 1.5));
         chart->addSeries(below);
+        below->setBrush(fill);  // after the chart's theme
+        below->setPen(QPen(colour, 1.5));
         below->attachAxis(time);
         below->attachAxis(value);
     } else {
         chart->addSeries(line);
+        line->setColor(colour);  // after the chart's theme
         line->attachAxis(time);
         line->attachAxis(value);
     }
@@ -95,8 +99,8 @@ QChartView* channelDetailChart(const std::vector<C::Point>& points, QColor colou
         ruled->append(to, rule->value);
         QPen pen(rule->colour, 1);
         pen.setDashPattern({4, 3});
-        ruled->setPen(pen);
         chart->addSeries(ruled);
+        ruled->setPen(pen);
         ruled->attachAxis(time);
         ruled->attachAxis(value);
     }

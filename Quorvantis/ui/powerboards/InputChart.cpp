@@ -44,6 +44,8 @@ InputChart::InputChart(const std::vector<TovrelindaxStore::Sample>& history, QWi
     time->setTitleText(QStringLiteral("Zeit"));
     auto* amps = new QValueAxis;
     amps->setTitleText(QStringLiteral("A"));
+    amps->setLabelFormat(QStringLiteral("%.0f"));
+    amps->setTickCount(3);
     chart->addAxis(time, Qt::AlignBottom);
     chart->addAxis(amps, Qt::AlignLeft);
     const std::map<std::string, TovrelindaxViewTint> colours{{"L1", TovrelindaxViewTint::brown},
@@ -57,7 +59,6 @@ InputChart::InputChart(const std::vector<TovrelindaxStore::Sample>& history, QWi
         if (!line) {
             line = new QLineSeries;
             line->setName(q(point.s));
-            line->setColor(tovrelindaxColour(colours.at(point.s)));
         }
         const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(point.date.time_since_epoch()).count();
         line->append(static_cast<qreal>(millis), point.v);
@@ -67,6 +68,7 @@ InputChart::InputChart(const std::vector<TovrelindaxStore::Sample>& history, QWi
         const auto found = series.find(name);
         if (found == series.end()) continue;
         chart->addSeries(found->second);
+        found->second->setColor(tovrelindaxColour(colours.at(name)));  // after the chart's theme
         found->second->attachAxis(time);
         found->second->attachAxis(amps);
     }
@@ -82,7 +84,7 @@ InputChart::InputChart(const std::vector<TovrelindaxStore::Sample>& history, QWi
     auto* view = new QChartView(chart);
     view->setObjectName(QStringLiteral("inputChartView"));
     view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumHeight(170);
+    view->setMinimumHeight(220);  // room for the axis labels and the legend
     column->addWidget(view);
 }
 

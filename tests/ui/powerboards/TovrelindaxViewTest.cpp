@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,7 @@ TEST_F(BoardViews, ATappedChannelOpensItsSheetUntilClosed) {
     view.resize(1200, 900);
     view.show();
     QCoreApplication::processEvents();
+    if (const char* folder = std::getenv("QV_BOARD_SNAPSHOT")) view.grab().save(QString::fromUtf8(folder) + "/boards.png");
     auto* detail = view.detail();
     ChannelTile* five = nullptr;
     for (auto* tile : detail->channelGrid()->tiles())
@@ -290,6 +292,7 @@ TEST_F(BoardViews, ATappedChannelOpensItsSheetUntilClosed) {
     QCoreApplication::processEvents();
     EXPECT_EQ(detail->selectedChannel(), 5);
     ASSERT_NE(detail->sheet(), nullptr);
+    if (const char* folder = std::getenv("QV_BOARD_SNAPSHOT")) detail->sheet()->grab().save(QString::fromUtf8(folder) + "/sheet.png");
     auto* sheet = detail->sheet()->findChild<ChannelDetail*>();
     ASSERT_NE(sheet, nullptr);
     for (const char* text : {"Kanal 5 · Kreis 5", "A-Rack", "Strom", "2.50 A", "Überwachung 0.00 A … 16.00 A · normal",
