@@ -63,7 +63,7 @@ struct TovrelindaxDiscovery::State {
     int wakeFd = -1;  // eventfd: stop (value ≥ 2^32) or tick now
     std::atomic<bool> stopping{false};
     std::atomic<bool> tickNow{false};
-    bool detached = false;  // set on the thread itself when stop() came from the handler
+    std::atomic<bool> detached{false};  // set on the thread itself when stop() came from the handler
 
     std::vector<LinkInterface> linkLocalInterfaces() {
         bool loopback = false;
