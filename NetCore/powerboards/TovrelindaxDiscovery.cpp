@@ -31,12 +31,17 @@ struct LinkInterface {
     std::string name;
     std::uint32_t scope = 0;
     sockaddr_in6 addr{};
+    bool loopback = false;
 };
 
 struct BoundSocket {
     int fd = -1;
     std::uint32_t scope = 0;
     std::string name;
+    // Where the ping goes: ff02::1, or on a loopback adapter its own address. Linux sends no
+    // multicast through the loopback device (it finds no neighbour entry for the group there), and
+    // on that link every node is this host, so the unicast reaches the same listeners.
+    in6_addr target{};
 };
 
 bool linkLocal(const in6_addr& address) { return address.s6_addr[0] == 0xFE && (address.s6_addr[1] & 0xC0) == 0x80; }
@@ -87,7 +92,7 @@ struct TovrelindaxDiscovery::State {
             if (!isLoopback && !linkLocal(address->sin6_addr)) continue;
             const unsigned index = ::if_nametoindex(name.c_str());
             if (index == 0) continue;
-            list.push_back({name, index, *address});
+            list.push_back({name, index, *address, isLoopback});
         }
         ::freeifaddrs(all);
         return list;
@@ -119,19 +124,22 @@ struct TovrelindaxDiscovery::State {
                 Posix::close(fd);
                 continue;
             }
-            sockets.push_back({fd, link.scope, link.name});
+            BoundSocket bound{fd, link.scope, link.name, {}};
+            if (link.loopback) bound.target = link.addr.sin6_addr;
+            else ::inet_pton(AF_INET6, "ff02::1", &bound.target);
+            sockets.push_back(std::move(bound));
         }
     }
 
     static void ping(const std::vector<BoundSocket>& sockets) {
         const std::uint8_t ping = static_cast<std::uint8_t>(Tovrelindax::Command::ping);
         for (const auto& socket : sockets) {
-            sockaddr_in6 group{};
-            group.sin6_family = AF_INET6;
-            group.sin6_port = htons(Tovrelindax::port);
-            ::inet_pton(AF_INET6, "ff02::1", &group.sin6_addr);
-            group.sin6_scope_id = socket.scope;
-            ::sendto(socket.fd, &ping, 1, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&group), sizeof group);
+            sockaddr_in6 target{};
+            target.sin6_family = AF_INET6;
+            target.sin6_port = htons(Tovrelindax::port);
+            target.sin6_addr = socket.target;
+            target.sin6_scope_id = socket.scope;
+            ::sendto(socket.fd, &ping, 1, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&target), sizeof target);
         }
     }
 
