@@ -13,10 +13,13 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
+#include <string_view>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include "support/LoopbackServer.h"
 
 namespace boardtest {
 
@@ -61,13 +64,7 @@ public:
 
     // Sends all bytes; false when the client is gone.
     static bool send(int client, const std::vector<std::uint8_t>& bytes) {
-        std::size_t at = 0;
-        while (at < bytes.size()) {
-            const ssize_t sent = ::send(client, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
-            if (sent <= 0) return false;
-            at += static_cast<std::size_t>(sent);
-        }
-        return true;
+        return qvtest::sendAll(client, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
 
     // Waits (in short polls, at most `limit`) until the client closed or the peer stops.
