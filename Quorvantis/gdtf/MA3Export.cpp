@@ -21,24 +21,31 @@ std::string inQuotes(const std::string& name) { return "\u201E" + name + "\u201C
     throw FileError(sentence + ": " + systemErrorText(errorNumber), errorNumber);
 }
 
-// The whole file; a folder or anything else that does not read fails with its errno.
-std::string readWhole(const std::filesystem::path& path, const std::string& name) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) failExport(inQuotes(name) + " konnte nicht gelesen werden", errno);
-    std::string bytes;
+// Reads `fd` to its end (or just past `limit` bytes) into `bytes` and closes it; 0 or the errno.
+int readAndClose(int fd, std::string& bytes, std::size_t limit) {
     char buffer[65536];
-    for (;;) {
+    int error = 0;
+    while (bytes.size() <= limit) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0) break;
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            failExport(inQuotes(name) + " konnte nicht gelesen werden", error);
+            error = errno;
+            break;
         }
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
+    return error;
+}
+
+// The whole file; a folder or anything else that does not read fails with its errno.
+std::string readWhole(const std::filesystem::path& path, const std::string& name) {
+    const std::string sentence = inQuotes(name) + " konnte nicht gelesen werden";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) failExport(sentence, errno);
+    std::string bytes;
+    if (const int error = readAndClose(fd, bytes, std::string::npos - 1); error != 0) failExport(sentence, error);
     return bytes;
 }
 
@@ -51,19 +58,7 @@ std::optional<std::string> sameSizedFile(const std::filesystem::path& path, std:
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return std::nullopt;
     std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return std::nullopt;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-        if (bytes.size() > size) break;
-    }
-    ::close(fd);
+    if (readAndClose(fd, bytes, size) != 0) return std::nullopt;
     return bytes;
 }
 
