@@ -3,6 +3,7 @@
 #include "Quorvantis/gdtf/MA3Export.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <system_error>

@@ -1,5 +1,6 @@
 #include "Quorvantis/gdtf/MetadataStrip.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <unistd.h>

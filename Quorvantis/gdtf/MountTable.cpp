@@ -1,5 +1,6 @@
 #include "Quorvantis/gdtf/MountTable.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 

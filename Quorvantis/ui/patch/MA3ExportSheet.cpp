@@ -140,6 +140,9 @@ std::vector<GDTFLibrary::Entry> MA3ExportSheet::usedInPatch() const { return R::
 std::vector<GDTFLibrary::Entry> MA3ExportSheet::others() const { return R::others(entries_, usedInPatch(), search_); }
 
 void MA3ExportSheet::refresh() {
+    // The page refreshes on every change of the live engines; the rows are rebuilt only when the
+    // patch now uses other library files, so scroll position and focus stay.
+    if (usedInPatch() == shownUsed_) return;
     fillRows();
     showState();
 }
@@ -254,6 +257,7 @@ void MA3ExportSheet::fillRows() {
         old->deleteLater();
     }
     const auto used = usedInPatch();
+    shownUsed_ = used;
     usedSection_ = new QWidget;
     auto* usedLines = new QVBoxLayout(usedSection_);
     usedLines->setContentsMargins(0, 0, 0, 0);

@@ -66,6 +66,7 @@ private:
     std::vector<MA3Export::Volume> volumes_;
     std::optional<MA3Export::Volume> volume_;
     std::vector<GDTFLibrary::Entry> entries_;
+    std::vector<GDTFLibrary::Entry> shownUsed_;  // the "Im Patch verwendet" rows on screen
     std::set<std::filesystem::path> picked_;
     std::string search_;
     std::optional<std::string> result_;

@@ -145,6 +145,13 @@ TEST_F(MA3ExportSheetFixture, CopiesTheTickedFilesAndReportsAFailedEjection) {
     EXPECT_EQ(sheet.result().value_or(""), "0 kopiert, 2 waren schon drauf \u2192 STICK/grandMA3/gma3_library/fixturetypes");
     EXPECT_FALSE(sheet.error());
 
+    // The patch now uses another file of the library: it moves to the used rows (ticks stay).
+    patch.setFixtures({fixtureUsing("1", "A@Spot@1.gdtf"), fixtureUsing("4", "C@Beam.gdtf")});
+    sheet.refresh();
+    settle();
+    EXPECT_EQ(shownBoxes(&sheet), (QStringList{QStringLiteral("A \u00B7 Spot"), QStringLiteral("C \u00B7 Beam")}));
+    EXPECT_EQ(sheet.picked().size(), 2u);
+
     // Choosing no stick disables the copy.
     picker->setCurrentIndex(0);
     EXPECT_FALSE(sheet.volume());
