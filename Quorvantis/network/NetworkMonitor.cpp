@@ -107,6 +107,8 @@ NetworkMonitor::NetworkMonitor(std::string key, Ports ports, bool client)
 
 NetworkMonitor::~NetworkMonitor() {
     *self_ = nullptr;
+    // A monitor dropped while running takes the board discovery and polling it started with it.
+    if (isRunning_) TovrelindaxStore::shared().stopIfOrphaned();
     if (healthCalls_) healthCalls_->detach();  // the engine holds the monitor weakly
     *roundStop_ = true;
     for (auto& task : tasks_) task->cancel();

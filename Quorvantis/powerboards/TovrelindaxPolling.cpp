@@ -88,6 +88,10 @@ void TovrelindaxStore::stop() {
     running_ = false;
 }
 
+void TovrelindaxStore::stopIfOrphaned() {
+    if (running_ && !networkAlive()) stop();
+}
+
 bool TovrelindaxStore::networkAlive() const { return network_.alive && network_.alive(); }
 
 void TovrelindaxStore::log(LogLevel level, const std::string& text, bool cleared) const {

@@ -61,6 +61,8 @@ public:
     // network monitor, which it reads (its adapters, its configuration and its event log).
     void start(NetworkMonitor& network);
     void stop();  // the boards stay; a request in flight still delivers its result
+    // Stops when the monitor that started the store is gone.
+    void stopIfOrphaned();
     void setLoopback(bool on);
 
     // What the store uses of the monitor that started it; the monitor may go away meanwhile.

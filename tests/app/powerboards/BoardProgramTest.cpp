@@ -104,8 +104,8 @@ TEST_F(BoardProgram, FindsPollsAndListsEverySimulatedBoard) {
     }, 30s)) << list.dump() << program->output();
     std::vector<std::string> names;
     for (const auto& rack : list["racks"]) names.push_back(rack["name"]);
-    // Sorted by display name.
-    EXPECT_EQ(names, (std::vector<std::string>{"SIM N39 alt", "SIM N39 Bühne", "SIM N93rx FOH"})) << list.dump();
+    // Sorted by display name, upper case before lower case.
+    EXPECT_EQ(names, (std::vector<std::string>{"SIM N39 Bühne", "SIM N39 alt", "SIM N93rx FOH"})) << list.dump();
     const auto detail = getJSON(*port, "/api/tovrelindax/" + Sim::presets()[0].id());
     ASSERT_FALSE(detail.is_discarded());
     EXPECT_EQ(detail["name"], "SIM N93rx FOH");
