@@ -26,10 +26,13 @@ PatchStore& PatchStore::shared() {
     return *store;
 }
 
-PatchStore::PatchStore(bool client) : client_(client) {}
+PatchStore::PatchStore(bool client)
+    : client_(client), send_([](const nlohmann::json& payload) { RemoteActions::send(replaceAction, payload); }) {}
 
-std::unique_ptr<PatchStore> PatchStore::makeForTests(bool client) {
-    return std::unique_ptr<PatchStore>(new PatchStore(client));
+std::unique_ptr<PatchStore> PatchStore::makeForTests(bool client, Send send) {
+    std::unique_ptr<PatchStore> store(new PatchStore(client));
+    if (send) store->send_ = std::move(send);
+    return store;
 }
 
 PatchStore::PatchStore(std::vector<PatchFixture> testFixtures, std::vector<Distro> distros)
@@ -162,7 +165,7 @@ void PatchStore::saveNow() {
     if (client_) {
         // Before the server's patch has arrived, the whole-patch replace would wipe the server's.
         if (!receivedServerPatch_) return;
-        RemoteActions::send(replaceAction, saved().toJSON());
+        send_(saved().toJSON());
         return;
     }
     try {

@@ -60,8 +60,10 @@ public:
     // A store that never saves, with default settings and no source name.
     PatchStore(std::vector<PatchFixture> testFixtures, std::vector<Distro> distros);
     // A persisting store as the process would make it (`client`: no file, changes are sent), for
-    // tests that need the debounced save or the client path without the shared store.
-    static std::unique_ptr<PatchStore> makeForTests(bool client);
+    // tests that need the debounced save or the client path without the shared store. `send`, when
+    // given, takes the client's "patch.replace" payloads in place of the server.
+    using Send = std::function<void(const nlohmann::json& payload)>;
+    static std::unique_ptr<PatchStore> makeForTests(bool client, Send send = {});
     ~PatchStore();  // a save still waiting is dropped
 
     const std::vector<PatchFixture>& fixtures() const { return fixtures_; }
@@ -136,6 +138,7 @@ private:
     bool keepFile_ = false;  // the file on disk did not read and is still in its place
     bool applyingMemory_ = false;
     bool receivedServerPatch_ = false;  // client: the mirror has delivered the server's patch
+    Send send_;
     TimerHandle saveTask_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // held weakly by the save task
     std::vector<PatchFixture> fixtures_;
