@@ -12,7 +12,7 @@ PatchRemoteState PatchRemoteState::of(const PatchStore& store) {
 }
 
 nlohmann::json PatchRemoteState::toJSON() const {
-    return PatchStore::Saved{fixtures, settings, sourceName, distros}.toJSON();
+    return PatchStore::Saved::toJSON(fixtures, settings, &sourceName, &distros);
 }
 
 std::optional<PatchRemoteState> PatchRemoteState::fromJSON(const nlohmann::json& json) {

@@ -165,7 +165,7 @@ void PatchStore::saveNow() {
     if (client_) {
         // Before the server's patch has arrived, the whole-patch replace would wipe the server's.
         if (!receivedServerPatch_) return;
-        send_(saved().toJSON());
+        send_(Saved::toJSON(fixtures_, settings_, &sourceName_, &distros_));
         return;
     }
     try {
@@ -187,7 +187,8 @@ std::filesystem::path PatchStore::file() { return folder() / "patch.json"; }
 PatchStore::Saved PatchStore::saved() const { return {fixtures_, settings_, sourceName_, distros_}; }
 
 std::string PatchStore::documentText() const {
-    return saved().toJSON().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return Saved::toJSON(fixtures_, settings_, &sourceName_, &distros_)
+        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 bool PatchStore::loadDocument(const std::string& text) {

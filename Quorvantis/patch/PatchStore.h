@@ -40,6 +40,9 @@ public:
 
         bool operator==(const Saved&) const = default;
         nlohmann::json toJSON() const;
+        // The same document from lists held elsewhere, without copying them first.
+        static nlohmann::json toJSON(const std::vector<PatchFixture>& fixtures, const PatchSettings& settings,
+                                     const std::string* sourceName, const std::vector<Distro>* distros);
         // None without an array "fixtures" or an object "settings". Items of "fixtures" and
         // "distros" that are no records are left out.
         static std::optional<Saved> fromJSON(const nlohmann::json& json);

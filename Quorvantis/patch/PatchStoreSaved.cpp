@@ -5,7 +5,13 @@
 namespace qv {
 
 nlohmann::json PatchStore::Saved::toJSON() const {
+    return toJSON(fixtures, settings, sourceName ? &*sourceName : nullptr, distros ? &*distros : nullptr);
+}
+
+nlohmann::json PatchStore::Saved::toJSON(const std::vector<PatchFixture>& fixtures, const PatchSettings& settings,
+                                         const std::string* sourceName, const std::vector<Distro>* distros) {
     auto fixtureList = nlohmann::json::array();
+    fixtureList.get_ref<nlohmann::json::array_t&>().reserve(fixtures.size());
     for (const auto& fixture : fixtures) fixtureList.push_back(PatchFixture::toJSON(fixture));
     nlohmann::json doc{{"fixtures", std::move(fixtureList)}, {"settings", PatchSettings::toJSON(settings)}};
     if (sourceName) doc["sourceName"] = *sourceName;
