@@ -2,6 +2,7 @@
 // A paired client of the real program running as a server: a device key of its own, the token once
 // paired with a code that the test seeded into the program's data folder, and signed writes.
 //
+//   home.writeSettings(qvtest::webSettingsOnPort(port));
 //   qvtest::seedPairingCode(home.root() / "data" / "Quorvantis", "482915");   // before the start
 //   qvtest::PairedProgramClient client(port);
 //   ASSERT_TRUE(client.pair("482915"));
@@ -20,10 +21,19 @@
 #include "core/identity/Ed25519.h"
 #include "core/identity/QVSignedRequest.h"
 #include "core/identity/TrustText.h"
+#include "platform/Base64.h"
 #include "platform/Clock.h"
 #include "support/LoopbackConnect.h"
 
 namespace qvtest {
+
+// The program's settings for a web server on loopback at `port`, so that the test knows where to
+// reach it, and the line the program prints once it serves there.
+inline nlohmann::json webSettingsOnPort(std::uint16_t port) {
+    const std::string web = nlohmann::json{{"enabled", true}, {"port", port}, {"allowLAN", false}}.dump();
+    return {{"web.v1", {{"$data", qv::base64Encode(web)}}}};
+}
+inline std::string servingLine(std::uint16_t port) { return "Web-App: http://127.0.0.1:" + std::to_string(port) + "/\n"; }
 
 // A pairing code as the server's own settings would hold it, valid for ten minutes.
 inline void seedPairingCode(const std::filesystem::path& dataFolder, const std::string& code) {

@@ -5,12 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
-#include "platform/Base64.h"
+#include "PatchDataFolder.h"
 #include "support/LoopbackServer.h"
 #include "support/PairedProgramClient.h"
 #include "support/ProgramProcess.h"
@@ -22,12 +21,9 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
-const std::string code = "482915";
+const std::string code = "730518";
 
-std::string bytesOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string bytesOf(const fs::path& path) { return qvtest::PatchDataFolder::readFile(path); }
 
 // The fixture IDs in the file, or none while it is missing or not whole JSON.
 std::optional<std::string> fixtureIDsIn(const fs::path& path) {
@@ -49,8 +45,7 @@ TEST(PatchProgram, AClientsReplaceIsWrittenAndSurvivesAnImmediateSIGTERM) {
     qvtest::ProgramHome home;
     const auto port = qvtest::freeLoopbackPort();
     ASSERT_NE(port, 0);
-    const std::string web = json{{"enabled", true}, {"port", port}, {"allowLAN", false}}.dump();
-    home.writeSettings({{"web.v1", {{"$data", qv::base64Encode(web)}}}});
+    home.writeSettings(qvtest::webSettingsOnPort(port));
     const fs::path folder = home.root() / "data" / "Quorvantis";
     const fs::path file = folder / "Patch" / "patch.json";
     fs::create_directories(file.parent_path());
@@ -59,8 +54,7 @@ TEST(PatchProgram, AClientsReplaceIsWrittenAndSurvivesAnImmediateSIGTERM) {
     qvtest::seedPairingCode(folder, code);
 
     qvtest::ProgramProcess program(home, {"DISPLAY=", "WAYLAND_DISPLAY="});
-    const std::string serving = "Web-App: http://127.0.0.1:" + std::to_string(port) + "/\n";
-    ASSERT_TRUE(qvtest::waitFor([&] { return program.output().find(serving) != std::string::npos; }, 30s))
+    ASSERT_TRUE(qvtest::waitFor([&] { return program.output().find(qvtest::servingLine(port)) != std::string::npos; }, 30s))
         << program.output();
     qvtest::PairedProgramClient client(port);
     ASSERT_TRUE(client.pair(code)) << program.output();

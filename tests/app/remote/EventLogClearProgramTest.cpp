@@ -9,7 +9,6 @@
 #include <regex>
 #include <string>
 
-#include "platform/Base64.h"
 #include "support/LoopbackServer.h"
 #include "support/PairedProgramClient.h"
 #include "support/ProgramProcess.h"
@@ -32,8 +31,7 @@ TEST(EventLogClearProgram, ClientsClearEventsEmptiesTheServersLogFile) {
     qvtest::ProgramHome home;
     const auto port = qvtest::freeLoopbackPort();
     ASSERT_NE(port, 0);
-    const std::string web = json{{"enabled", true}, {"port", port}, {"allowLAN", false}}.dump();
-    home.writeSettings({{"web.v1", {{"$data", qv::base64Encode(web)}}}});
+    home.writeSettings(qvtest::webSettingsOnPort(port));
     const fs::path folder = home.root() / "data" / "Quorvantis";
     fs::create_directories(folder);
     const fs::path log = folder / "Netzwerk-Protokoll.jsonl";
@@ -45,8 +43,7 @@ TEST(EventLogClearProgram, ClientsClearEventsEmptiesTheServersLogFile) {
     qvtest::seedPairingCode(folder, code);
 
     qvtest::ProgramProcess program(home, {"DISPLAY=", "WAYLAND_DISPLAY="});
-    const std::string serving = "Web-App: http://127.0.0.1:" + std::to_string(port) + "/\n";
-    ASSERT_TRUE(qvtest::waitFor([&] { return program.output().find(serving) != std::string::npos; }, 30s))
+    ASSERT_TRUE(qvtest::waitFor([&] { return program.output().find(qvtest::servingLine(port)) != std::string::npos; }, 30s))
         << program.output();
     ASSERT_TRUE(qvtest::waitFor([&] { return bytesOf(log).find("Pult offline") != std::string::npos; }, 20s))
         << "the earlier events are taken over: " << bytesOf(log);
