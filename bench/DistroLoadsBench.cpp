@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Quorvantis/patch/PatchStore.h"
-#include "Quorvantis/power/DistroPlan.h"
+#include "Quorvantis/patch/DistroPlan.h"
 
 namespace {
 

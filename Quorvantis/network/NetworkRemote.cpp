@@ -9,6 +9,7 @@
 
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/network/NetworkRemoteState.h"
+#include "Quorvantis/powerboards/TovrelindaxMirror.h"
 #include "Quorvantis/powerboards/TovrelindaxStore.h"
 #include "Quorvantis/network/NetworkRemoteActions.h"
 #include "Quorvantis/remote/RemoteConfig.h"
@@ -113,11 +114,12 @@ void registerNetworkMirrors(NetworkMonitor& monitor) {
     registerNetworkPart<NetLargeRemoteState>(
         "netlarge", 15, monitor, [](NetworkMonitor& m) { return m.remoteLarge(); },
         [](NetworkMonitor& m, const NetLargeRemoteState& part) { m.applyRemoteLarge(part); });
-    // Parts of features not built yet (timecode sources, power boards, show-network services, NDI, Luminex,
+    TovrelindaxMirror::registerMirror();
+    // Parts of features not built yet (timecode sources, show-network services, NDI, Luminex,
     // RDM, the server's network administration, console checks): an empty record under the part's name
     // and interval until the feature brings its own mirror.
     for (const auto& [name, interval] : std::initializer_list<std::pair<const char*, double>>{
-             {"timecode", 1}, {"tovrelindax", 1}, {"services", 5}, {"ndi", 5}, {"luminex", 5}, {"rdm", 2},
+             {"timecode", 1}, {"services", 5}, {"ndi", 5}, {"luminex", 5}, {"rdm", 2},
              {"netadmin", 10}, {"consolecheck", 2}})
         RemoteRegistry::registerMirror(std::make_shared<PendingMirror>(name, interval));
 }

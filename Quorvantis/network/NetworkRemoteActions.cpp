@@ -4,6 +4,7 @@
 
 #include "Quorvantis/network/NetworkMonitor.h"
 #include "Quorvantis/network/NetworkRemoteError.h"
+#include "Quorvantis/powerboards/TovrelindaxRemote.h"
 #include "Quorvantis/powerboards/TovrelindaxStore.h"
 #include "Quorvantis/remote/RemoteActions.h"
 #include "Quorvantis/base/RemoteStateJSON.h"
@@ -32,11 +33,9 @@ nlohmann::json networkActionObject(const std::string& payload) {
 }  // namespace
 
 nlohmann::json NetworkRemoteActions::boardHistory(const TovrelindaxStore& store, const std::string& mac) {
-    for (const auto& state : store.racks)
-        if (state.rack.mac == mac)
-            // The store keeps no sample histories of its boards yet: the board is known, its lists are empty.
-            return {{"mac", mac}, {"input", nlohmann::json::array()}, {"channels", nlohmann::json::object()}};
-    throw NetworkRemoteError::unknown("Verteiler");
+    const auto history = store.remoteHistory(mac);
+    if (!history) throw NetworkRemoteError::unknown("Verteiler");
+    return toJSON(*history);
 }
 
 void NetworkRemoteActions::registerActions(NetworkMonitor& monitor) {

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "Quorvantis/patch/PatchStore.h"
-#include "Quorvantis/power/DistroPlan.h"
+#include "Quorvantis/patch/DistroPlan.h"
 
 namespace qv {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "Quorvantis/meters/Device.h"
 #include "Quorvantis/patch/PatchStore.h"
-#include "Quorvantis/power/DistroPlan.h"
+#include "Quorvantis/patch/DistroPlan.h"
 #include "Quorvantis/powerboards/TovrelindaxStore.h"
 
 namespace qv::DistroEditorRules {

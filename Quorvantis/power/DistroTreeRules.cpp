@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "Quorvantis/patch/PatchFixture.h"
-#include "Quorvantis/power/DistroPlan.h"
+#include "Quorvantis/patch/DistroPlan.h"
 
 namespace qv::DistroTreeRules {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "Quorvantis/patch/PatchStore.h"
 #include "Quorvantis/power/CircuitAssignment.h"
-#include "Quorvantis/power/DistroPlan.h"
+#include "Quorvantis/patch/DistroPlan.h"
 #include "platform/SelfTestPrinter.h"
 
 namespace qv {

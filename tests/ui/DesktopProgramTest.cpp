@@ -142,8 +142,9 @@ TEST(DesktopProgram, MainWindowShowsEveryPageTheMetersAlarmsAndItsLiveState) {
     EXPECT_NE(texts.at("Licht").find("Art-Net\n"), std::string::npos) << texts.at("Licht");
     EXPECT_NE(texts.at("Licht").find("alle Universen mit Daten\n"), std::string::npos) << texts.at("Licht");
     EXPECT_EQ(texts.at("Licht").find("„Licht“ ist in dieser Version noch nicht verfügbar."), std::string::npos);
-    // The patch page: its header with the library button (no fixtures: disabled), no table yet.
-    EXPECT_NE(texts.at("Patch").find("0 Geräte\nLeistung aus Bibliothek …\n"), std::string::npos) << texts.at("Patch");
+    // The patch page: its header with the USB export and library buttons (no fixtures: the
+    // library one disabled), no table yet.
+    EXPECT_NE(texts.at("Patch").find("0 Geräte\nGDTF auf USB für MA3 …\nLeistung aus Bibliothek …\n"), std::string::npos) << texts.at("Patch");
 
     // The start page shows the meter's live state.
     const auto& start = texts.at("Übersicht");
@@ -306,7 +307,7 @@ TEST(DesktopProgram, ThePowerPlanTabAndThePatchPageShowAStoredPlan) {
         EXPECT_NE(tree.find(shown), std::string::npos) << shown << "\n" << tree;
     ASSERT_TRUE(snapshots.texts.count("Patch"));
     const auto& patch = snapshots.texts.at("Patch");
-    EXPECT_NE(patch.find("7 Geräte · Probeshow\nLeistung aus Bibliothek …\n"), std::string::npos) << patch;
+    EXPECT_NE(patch.find("7 Geräte · Probeshow\nGDTF auf USB für MA3 …\nLeistung aus Bibliothek …\n"), std::string::npos) << patch;
     EXPECT_EQ(fileText(shots / "abgeschnitten"), "");
     expectNoBlankPage(shots, snapshots);
 }

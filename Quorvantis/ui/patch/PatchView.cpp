@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "Quorvantis/patch/PatchStore.h"
+#include "Quorvantis/ui/patch/MA3ExportSheet.h"
 #include "Quorvantis/ui/power/PowerLibrarySheet.h"
 #include "Quorvantis/ui/shell/NotBuiltPage.h"
 #include "Quorvantis/ui/shell/QtText.h"
@@ -26,6 +27,11 @@ PatchView::PatchView(PatchStore& patch, const PowerLibrary& library, QWidget* pa
     count_->setStyleSheet(QStringLiteral("color: gray; font-size: 11px;"));
     header->addWidget(count_);
     header->addStretch();
+    auto* ma3Button = new QPushButton(QStringLiteral("GDTF auf USB f\u00FCr MA3 \u2026"));
+    ma3Button->setProperty("symbol", QStringLiteral("externaldrive"));
+    ma3Button->setToolTip(QStringLiteral("GDTF-Ger\u00E4tetypen auf einen USB-Stick in den grandMA3-Ordner kopieren"));
+    connect(ma3Button, &QPushButton::clicked, this, [this] { openMA3Export(); });
+    header->addWidget(ma3Button);
     libraryButton_->setProperty("symbol", QStringLiteral("books.vertical"));
     libraryButton_->setToolTip(QStringLiteral("Leistung je Ger\u00E4tetyp aus der Bibliothek (Hersteller-Datenbl\u00E4tter) "
                                               "vorschlagen \u2013 je Typ best\u00E4tigen; eigene Werte bleiben"));
@@ -45,10 +51,11 @@ void PatchView::refresh() {
     if (!patch_.sourceName().empty()) text += " \u00B7 " + patch_.sourceName();
     count_->setText(q(text));
     libraryButton_->setEnabled(!patch_.fixtures().empty());
+    if (ma3Sheet_) ma3Sheet_->refresh();
 }
 
 void PatchView::openLibrary() {
-    if (sheet_ || patch_.fixtures().empty()) return;
+    if (sheet_ || ma3Sheet_ || patch_.fixtures().empty()) return;
     sheet_ = new PowerLibrarySheet(patch_, library_, this);
     sheet_->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet_, &QDialog::finished, this, [this] {
@@ -56,6 +63,14 @@ void PatchView::openLibrary() {
         refresh();
     });
     sheet_->open();
+}
+
+void PatchView::openMA3Export() {
+    if (sheet_ || ma3Sheet_) return;
+    ma3Sheet_ = new MA3ExportSheet(patch_, GDTFLibrary(), MA3Export::System(), this);
+    ma3Sheet_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(ma3Sheet_, &QDialog::finished, this, [this] { ma3Sheet_ = nullptr; });
+    ma3Sheet_->open();
 }
 
 }  // namespace qv

@@ -13,7 +13,7 @@
 
 #include "Quorvantis/patch/PatchStore.h"
 #include "Quorvantis/power/DistroMeasurement.h"
-#include "Quorvantis/power/DistroPlan.h"
+#include "Quorvantis/patch/DistroPlan.h"
 #include "Quorvantis/power/DistroTreeRules.h"
 #include "Quorvantis/ui/power/DistroEditor.h"
 #include "Quorvantis/ui/shell/QtText.h"

@@ -179,15 +179,14 @@ CardFrame* makeMeterCard(DeviceMonitor& monitor) {
 
 CardFrame* makeRackCard(const TovrelindaxStore::RackState& state) {
     const double age = toSeconds(clock().now() - state.rack.lastSeen);
-    // This build's board store carries no problem texts yet; the rules take them when it does.
-    const std::vector<std::string> problems;
+    const auto problems = state.problems();
     const auto level = PowerCardRules::rackLevel(age, problems.size());
     auto* card = new CardFrame(level);
     const std::string key = "rack:" + state.rack.mac;
     card->content()->addLayout(powerHeader(powerLevelDot(level), state.rack.displayName(), false, new ConnectorMenu(key)));
     const auto reading = PowerReadings::rack(state);
     if (PowerCardRules::rackIsLive(age)) {
-        const auto channels = state.data ? state.data->inputs.size() : 0;
+        const auto channels = state.data ? state.data->channels.size() : 0;
         card->content()->addLayout(powerValuesRow(reading, countText(static_cast<long long>(channels), "Kanal", "Kanäle")));
     } else {
         auto* away = new QLabel(QStringLiteral("nicht erreichbar"));

@@ -12,16 +12,18 @@
 #include "Quorvantis/patch/PatchStore.h"
 #include "Quorvantis/power/PowerHubTabs.h"
 #include "Quorvantis/power/PowerReading.h"
+#include "Quorvantis/powerboards/TovrelindaxStore.h"
 #include "Quorvantis/ui/power/ConnectorViews.h"
 #include "Quorvantis/ui/power/DistroTreeView.h"
 #include "Quorvantis/ui/power/PowerOverviewView.h"
+#include "Quorvantis/ui/powerboards/TovrelindaxView.h"
 #include "Quorvantis/ui/shell/NotBuiltPage.h"
 #include "Quorvantis/ui/shell/QtText.h"
 #include "platform/UserDefaults.h"
 
 namespace qv {
 
-PowerHub::PowerHub(DeviceStore& store, const NetworkMonitor* net, std::function<void(const std::string&)> select,
+PowerHub::PowerHub(DeviceStore& store, NetworkMonitor* net, std::function<void(const std::string&)> select,
                    QWidget* parent)
     : QWidget(parent), store_(store), net_(net), select_(std::move(select)), tabRow_(new QHBoxLayout),
       tabButtons_(new QButtonGroup(this)), body_(new QVBoxLayout) {
@@ -66,16 +68,25 @@ PowerHub::PowerHub(DeviceStore& store, const NetworkMonitor* net, std::function<
         UserDefaults::standard().set(PowerHubTabs::settingKey, tabs_.at(static_cast<std::size_t>(id)));
         refresh();
     });
+    // The first board that appears (or the last that goes) changes the row of tabs; the board
+    // page redraws itself.
+    boards_ = ChangeRelay::on(TovrelindaxStore::shared().onChange)->observe([this] {
+        if (presentTabs() != tabs_) refresh();
+    });
     refresh();
 }
 
-void PowerHub::refresh() {
+std::vector<std::string> PowerHub::presentTabs() const {
     bool ups = false;
     if (net_)
         ups = std::any_of(net_->config().devices.begin(), net_->config().devices.end(),
                           [](const NetDevice& d) { return d.role == NetDeviceRole::ups; });
-    // No networked power boards and no local UPS list in this build.
-    auto tabs = PowerHubTabs::tabs(false, ups);
+    // No local UPS list in this build.
+    return PowerHubTabs::tabs(!TovrelindaxStore::shared().racks.empty(), ups);
+}
+
+void PowerHub::refresh() {
+    auto tabs = presentTabs();
     const auto current =
         PowerHubTabs::current(UserDefaults::standard().string(PowerHubTabs::settingKey, PowerHubTabs::overview), tabs);
     if (tabs == tabs_ && current == current_ && view_) {
@@ -111,6 +122,8 @@ void PowerHub::refresh() {
         });
     else if (current_ == "Anschl\u00FCsse")
         view_ = new ConnectorsView(store_);
+    else if (current_ == "Verteiler")
+        view_ = new TovrelindaxView(TovrelindaxStore::shared(), net_);
     else if (current_ == "Stromplan")
         view_ = new DistroTreeView(PatchStore::shared(), &store_);
     else

@@ -1,13 +1,15 @@
 #pragma once
 // The power area: a row of tabs across the top (the chosen one kept under "power.hub"), the power
 // unit picker at the right, and the chosen tab's view below: the overview and the connector page;
-// the other tabs belong to parts of the program that are not in this build and say so.
+// the board page (while boards are known), the power plan; the other tabs belong to parts of the
+// program that are not in this build and say so.
 #include <QWidget>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "Quorvantis/ui/alarms/ChangeRelay.h"
 #include "Quorvantis/ui/shell/LivePage.h"
 
 class QButtonGroup;
@@ -23,7 +25,7 @@ class PowerHub : public QWidget, public LivePage {
     Q_OBJECT
 public:
     // `select` opens a meter's page.
-    PowerHub(DeviceStore& store, const NetworkMonitor* net, std::function<void(const std::string& meterID)> select,
+    PowerHub(DeviceStore& store, NetworkMonitor* net, std::function<void(const std::string& meterID)> select,
              QWidget* parent = nullptr);
 
     void refresh() override;
@@ -34,8 +36,12 @@ public:
     void handleSelection(const std::string& id);
 
 private:
+    // The tabs for the boards and devices known now.
+    std::vector<std::string> presentTabs() const;
+
     DeviceStore& store_;
-    const NetworkMonitor* net_;
+    NetworkMonitor* net_;
+    ChangeSubscription boards_;
     std::function<void(const std::string&)> select_;
     std::vector<std::string> tabs_;
     std::string current_;

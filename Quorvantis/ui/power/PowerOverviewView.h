@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Quorvantis/power/PowerOverviewRules.h"
+#include "Quorvantis/powerboards/TovrelindaxViewRules.h"
 #include "Quorvantis/ui/shell/LivePage.h"
 
 class QVBoxLayout;
@@ -23,7 +24,7 @@ class LastgangCard;
 class PowerOverviewView : public QWidget, public LivePage {
     Q_OBJECT
 public:
-    static constexpr const char* selectedRackKey = "qv.selected";
+    static constexpr const char* selectedRackKey = TovrelindaxViewRules::selectedKey;
 
     PowerOverviewView(DeviceStore& store, const NetworkMonitor* net, std::function<void(const std::string&)> select,
                       QWidget* parent = nullptr);

@@ -10,6 +10,7 @@
 #include "Quorvantis/remote/RemoteConfig.h"
 #include "Quorvantis/remote/RemoteRegistry.h"
 #include "Quorvantis/base/RemoteStateJSON.h"
+#include "platform/Clock.h"
 
 namespace qv::test {
 namespace {
@@ -99,6 +100,12 @@ TEST_F(NetworkRemoteActions, BoardHistoryAnswersKnownBoardsAndRefusesUnknownOnes
 
     const auto known = run("tovrelindax.history", R"({"mac":"00:11:22:33:44:55"})");
     EXPECT_EQ(known.reply, R"({"channels":{},"input":[],"mac":"00:11:22:33:44:55"})");
+    TovrelindaxStore::shared().racks[0].inputHistory = {{*fromUnixSeconds(10.5), {1, 2, 3, 4}}};
+    TovrelindaxStore::shared().racks[0].channelHistory[12] = {{*fromUnixSeconds(10.5), {0.5, 4}}};
+    EXPECT_EQ(run("tovrelindax.history", R"({"mac":"00:11:22:33:44:55"})").reply,
+              R"({"channels":{"12":[{"date":10.5,"values":[0.5,4.0]}]},"input":[{"date":10.5,"values":[1.0,2.0,3.0,4.0]}],)"
+              R"("mac":"00:11:22:33:44:55"})")
+        << "the board's history, channels under their numbers";
     struct Case {
         const char* what;
         const char* payload;

@@ -231,13 +231,17 @@ TEST_F(NetworkRemoteParts, AClientRegistersTheMirrorsOnly) {
     EXPECT_EQ(RemoteRegistry::mirrors().at("net")->remoteInterval(), 2);
     EXPECT_EQ(RemoteRegistry::mirrors().at("netlarge")->remoteInterval(), 15);
     // The parts of features not built yet are there too, answering an empty record.
-    for (const auto& [part, interval] : std::map<std::string, double>{{"timecode", 1}, {"tovrelindax", 1}, {"services", 5},
+    for (const auto& [part, interval] : std::map<std::string, double>{{"timecode", 1}, {"services", 5},
                                                                       {"ndi", 5}, {"luminex", 5}, {"rdm", 2},
                                                                       {"netadmin", 10}, {"consolecheck", 2}}) {
         ASSERT_EQ(RemoteRegistry::mirrors().count(part), 1u) << part;
         EXPECT_EQ(RemoteRegistry::mirrors().at(part)->remoteInterval(), interval) << part;
         EXPECT_EQ(RemoteRegistry::mirrors().at(part)->remoteSnapshot(), "{}") << part;
     }
+    // The power boards bring their own mirror: a snapshot of the board store.
+    ASSERT_EQ(RemoteRegistry::mirrors().count("tovrelindax"), 1u);
+    EXPECT_EQ(RemoteRegistry::mirrors().at("tovrelindax")->remoteInterval(), 1);
+    EXPECT_NE(RemoteRegistry::mirrors().at("tovrelindax")->remoteSnapshot().find("\"racks\""), std::string::npos);
     EXPECT_TRUE(RemoteConfig::appliers().empty());
 }
 

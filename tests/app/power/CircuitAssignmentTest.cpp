@@ -3,7 +3,7 @@
 
 #include "Quorvantis/patch/PatchStore.h"
 #include "Quorvantis/power/CircuitAssignment.h"
-#include "Quorvantis/power/DistroPlan.h"
+#include "Quorvantis/patch/DistroPlan.h"
 #include "PowerPlanFixtures.h"
 
 using qv::CircuitAssignment;

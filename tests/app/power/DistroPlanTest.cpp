@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Quorvantis/patch/PatchStore.h"
-#include "Quorvantis/power/DistroPlan.h"
+#include "Quorvantis/patch/DistroPlan.h"
 #include "PowerPlanFixtures.h"
 
 using qv::Distro;

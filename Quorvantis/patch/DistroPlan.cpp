@@ -1,4 +1,4 @@
-#include "Quorvantis/power/DistroPlan.h"
+#include "Quorvantis/patch/DistroPlan.h"
 
 #include <algorithm>
 #include <limits>
@@ -103,6 +103,8 @@ std::string DistroPlan::trimmedName(std::string_view name) {
 }
 
 std::string DistroPlan::lowerName(std::string_view name) { return distroLower(name); }
+
+bool DistroPlan::nameLess(const std::string& a, const std::string& b) { return distroNameLess(a, b); }
 
 std::vector<const Distro*> DistroPlan::children(const std::optional<std::string>& parent) const {
     std::vector<const Distro*> result;

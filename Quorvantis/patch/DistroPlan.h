@@ -41,6 +41,9 @@ public:
     static std::string trimmedName(std::string_view name);
     // The name in lower case (the locale's rules), not trimmed.
     static std::string lowerName(std::string_view name);
+    // The order of names in a file browser: letters without regard to case, digit runs by value
+    // ("DC 2" before "DC 10"). Names that differ only in case compare equal.
+    static bool nameLess(const std::string& a, const std::string& b);
 
     // Distributors fed by `parent` (none: those at the top), sorted by name as a file browser
     // does (case-insensitive, digit runs by value), stable.
