@@ -4,28 +4,13 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <string_view>
-#include <unicode/coll.h>
-#include <unicode/unistr.h>
 
 #include "Quorvantis/patch/PatchStore.h"
-#include "core/foundation/AppLocale.h"
+#include "Quorvantis/patch/PatchUnicode.h"
 
 namespace qv {
 namespace {
-
-const icu::Collator* patchCollator() {
-    static const std::unique_ptr<icu::Collator> collator = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(AppLocale::current(), status));
-        if (U_FAILURE(status)) return std::unique_ptr<icu::Collator>();
-        made->setStrength(icu::Collator::SECONDARY);
-        made->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-        return made;
-    }();
-    return collator.get();
-}
 
 // The whole text as a plain decimal number (sign, digits, point, exponent); none for anything else,
 // among them "inf", "nan" and blanks at either end.
@@ -42,20 +27,6 @@ double patchNumber(std::string_view text) {
     return value;
 }
 
-std::string patchSortKey(const std::string& text) {
-    const auto* collator = patchCollator();
-    if (!collator) return text;
-    const auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
-    std::string key(64, '\0');
-    auto length = collator->getSortKey(unicode, reinterpret_cast<std::uint8_t*>(key.data()), static_cast<std::int32_t>(key.size()));
-    if (length > static_cast<std::int32_t>(key.size())) {
-        key.resize(static_cast<std::size_t>(length));
-        length = collator->getSortKey(unicode, reinterpret_cast<std::uint8_t*>(key.data()), length);
-    }
-    key.resize(static_cast<std::size_t>(std::max(length, 1) - 1));  // without the closing zero byte
-    return key;
-}
-
 struct PatchOrderEntry {
     double number;
     std::string key;
@@ -69,7 +40,7 @@ std::vector<PatchFixture> PatchStore::sorted(std::vector<PatchFixture> fixtures)
     std::vector<PatchOrderEntry> entries;
     entries.reserve(fixtures.size());
     for (std::size_t i = 0; i < fixtures.size(); ++i)
-        entries.push_back({patchNumber(fixtures[i].fixtureID), patchSortKey(fixtures[i].fixtureID), i});
+        entries.push_back({patchNumber(fixtures[i].fixtureID), PatchUnicode::fileOrderKey(fixtures[i].fixtureID), i});
     // Texts that the collation holds equal (they differ in case only) fall through to universe and
     // address, like equal texts, so that the order stays consistent.
     std::stable_sort(entries.begin(), entries.end(), [&](const PatchOrderEntry& a, const PatchOrderEntry& b) {

@@ -1,13 +1,34 @@
 #include "Quorvantis/patch/PatchUnicode.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include "core/foundation/AppLocale.h"
+
 namespace qv::PatchUnicode {
 namespace {
+
+const icu::Collator* fileOrderCollator() {
+    static const std::unique_ptr<icu::Collator> collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(AppLocale::current(), status));
+        if (U_FAILURE(status)) return std::unique_ptr<icu::Collator>();
+        made->setStrength(icu::Collator::SECONDARY);
+        made->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+        return made;
+    }();
+    return collator.get();
+}
+
+icu::UnicodeString unicodeOf(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+}
 
 bool patchSpace(UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; }
 
@@ -46,9 +67,7 @@ std::string lowered(std::string_view text) {
             if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
         return out;
     }
-    icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())))
-        .toLower(icu::Locale::getRoot())
-        .toUTF8String(out);
+    unicodeOf(text).toLower(icu::Locale::getRoot()).toUTF8String(out);
     return out;
 }
 
@@ -61,6 +80,28 @@ bool allNumeric(std::string_view text) {
         if (c < 0 || (U_GET_GC_MASK(c) & U_GC_N_MASK) == 0) return false;
     }
     return true;
+}
+
+bool fileOrderLess(std::string_view a, std::string_view b) {
+    const auto* collator = fileOrderCollator();
+    if (!collator) return a < b;
+    UErrorCode status = U_ZERO_ERROR;
+    return collator->compareUTF8(icu::StringPiece(a.data(), static_cast<std::int32_t>(a.size())),
+                                 icu::StringPiece(b.data(), static_cast<std::int32_t>(b.size())), status) == UCOL_LESS;
+}
+
+std::string fileOrderKey(std::string_view text) {
+    const auto* collator = fileOrderCollator();
+    if (!collator) return std::string(text);
+    const auto unicode = unicodeOf(text);
+    std::string key(64, '\0');
+    auto length = collator->getSortKey(unicode, reinterpret_cast<std::uint8_t*>(key.data()), static_cast<std::int32_t>(key.size()));
+    if (length > static_cast<std::int32_t>(key.size())) {
+        key.resize(static_cast<std::size_t>(length));
+        length = collator->getSortKey(unicode, reinterpret_cast<std::uint8_t*>(key.data()), length);
+    }
+    key.resize(static_cast<std::size_t>(std::max(length, 1) - 1));  // without the closing zero byte
+    return key;
 }
 
 }  // namespace qv::PatchUnicode
