@@ -4,8 +4,6 @@
 #include "Quorvantis/patch/PatchFixture.h"
 #include "Quorvantis/patch/PatchFixtureTexts.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 
 namespace qv::ChannelPreviewRules {
@@ -56,26 +54,7 @@ std::string patchLine(const PatchFixture& fixture) {
     return text;
 }
 
-std::vector<std::string> channelLabels(const PatchFixture& fixture) {
-    std::vector<std::string> labels(static_cast<std::size_t>(DMXGridRules::size(fixture)));
-    const auto channels = nlohmann::json::parse(fixture.channelsJSON, nullptr, false);
-    if (!channels.is_array()) return labels;
-    for (const auto& channel : channels) {
-        if (!channel.is_object()) continue;
-        const auto attr = channel.find("attr");
-        const auto offsets = channel.find("offsets");
-        if (attr == channel.end() || !attr->is_string() || offsets == channel.end() || !offsets->is_array()) continue;
-        const auto name = attr->get<std::string>();
-        for (std::size_t j = 0; j < offsets->size(); ++j) {
-            const auto& offset = (*offsets)[j];
-            if (!offset.is_number_integer()) continue;
-            const auto slot = offset.get<std::int64_t>();
-            if (slot < 1 || slot > static_cast<std::int64_t>(labels.size())) continue;
-            labels[static_cast<std::size_t>(slot - 1)] = name + (j == 0 ? "" : j == 1 ? " fein" : " ultra");
-        }
-    }
-    return labels;
-}
+std::vector<std::string> channelLabels(const PatchFixture& fixture) { return PatchFixtureTexts::channelLabels(fixture); }
 
 std::vector<Chip> strip(int channel, const PatchFixture& fixture, const std::vector<std::uint8_t>& data) {
     const auto labels = channelLabels(fixture);

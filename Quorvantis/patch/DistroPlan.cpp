@@ -3,31 +3,19 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
-#include <unicode/coll.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include "Quorvantis/patch/PatchStore.h"
+#include "Quorvantis/patch/PatchUnicode.h"
 #include "core/foundation/AppLocale.h"
 
 namespace qv {
 namespace {
 
 // Case-insensitive, digit runs by value: the order of names in a file browser.
-bool distroNameLess(const std::string& a, const std::string& b) {
-    static const std::unique_ptr<icu::Collator> collator = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Collator> c(icu::Collator::createInstance(AppLocale::current(), status));
-        if (U_FAILURE(status)) return std::unique_ptr<icu::Collator>();
-        c->setStrength(icu::Collator::SECONDARY);
-        c->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-        return c;
-    }();
-    if (!collator) return a < b;
-    UErrorCode status = U_ZERO_ERROR;
-    return collator->compareUTF8(a, b, status) == UCOL_LESS;
-}
+bool distroNameLess(const std::string& a, const std::string& b) { return PatchUnicode::fileOrderLess(a, b); }
 
 bool isDistroBlank(UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; }
 

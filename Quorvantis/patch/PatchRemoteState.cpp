@@ -12,14 +12,7 @@ PatchRemoteState PatchRemoteState::of(const PatchStore& store) {
 }
 
 nlohmann::json PatchRemoteState::toJSON() const {
-    auto fixtureList = nlohmann::json::array();
-    for (const auto& fixture : fixtures) fixtureList.push_back(PatchFixture::toJSON(fixture));
-    auto distroList = nlohmann::json::array();
-    for (const auto& distro : distros) distroList.push_back(Distro::toJSON(distro));
-    return {{"fixtures", std::move(fixtureList)},
-            {"settings", PatchSettings::toJSON(settings)},
-            {"sourceName", sourceName},
-            {"distros", std::move(distroList)}};
+    return PatchStore::Saved::toJSON(fixtures, settings, &sourceName, &distros);
 }
 
 std::optional<PatchRemoteState> PatchRemoteState::fromJSON(const nlohmann::json& json) {
@@ -43,7 +36,8 @@ std::optional<PatchRemoteState> PatchRemoteState::fromJSON(const nlohmann::json&
 PatchSnapshot PatchSnapshot::current() { return {PatchRemoteState::of(PatchStore::shared()), PowerMemory::all()}; }
 
 void PatchSnapshot::apply() const {
-    if (powerByType != PowerMemory::all()) PowerMemory::setAll(powerByType);
+    // The client's copy only: writing the memory as a setting would send the server's values back.
+    PowerMemory::replaceRemoteValues(powerByType);
     PatchStore::shared().applyRemote(state);
 }
 

@@ -1,13 +1,16 @@
 #include "Quorvantis/patch/PatchStore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
+#include "Quorvantis/base/ClientMode.h"
 #include "Quorvantis/patch/PatchRemoteState.h"
 #include "Quorvantis/patch/PowerMemory.h"
-#include "Quorvantis/base/ClientMode.h"
+#include "Quorvantis/remote/RemoteActions.h"
+#include "Quorvantis/remote/RemoteSync.h"
 #include "core/foundation/AppFolders.h"
 #include "platform/AtomicFile.h"
 #include "platform/DamagedFile.h"
@@ -23,15 +26,29 @@ PatchStore& PatchStore::shared() {
     return *store;
 }
 
-void PatchStore::loadFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return;  // no patch yet
-    if (const auto text = readFile(path); text && loadDocument(*text)) return;
-    keepFile_ = !setDamagedFileAside(path, "Patch").movedAside;
+PatchStore::PatchStore(bool client)
+    : client_(client), send_([](const nlohmann::json& payload) { RemoteActions::send(replaceAction, payload); }) {}
+
+std::unique_ptr<PatchStore> PatchStore::makeForTests(bool client, Send send) {
+    std::unique_ptr<PatchStore> store(new PatchStore(client));
+    if (send) store->send_ = std::move(send);
+    return store;
 }
 
 PatchStore::PatchStore(std::vector<PatchFixture> testFixtures, std::vector<Distro> distros)
     : persists_(false), fixtures_(std::move(testFixtures)), distros_(withoutDuplicateIDs(std::move(distros))) {}
+
+PatchStore::~PatchStore() { saveTask_.cancel(); }
+
+void PatchStore::loadFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return;  // no patch yet
+    if (const auto text = readFile(path); text && loadDocument(*text)) {
+        scheduleSave();  // written back once in the current form
+        return;
+    }
+    keepFile_ = !setDamagedFileAside(path, "Patch").movedAside;
+}
 
 void PatchStore::setFixtures(std::vector<PatchFixture> fixtures) {
     fixtures_ = std::move(fixtures);
@@ -47,28 +64,59 @@ void PatchStore::setSettings(PatchSettings settings) {
     scheduleSave();
 }
 
+void PatchStore::setSourceName(std::string name) { sourceName_ = std::move(name); }
+
 void PatchStore::setDistros(std::vector<Distro> distros) {
     distros_ = withoutDuplicateIDs(std::move(distros));
     scheduleSave();
 }
 
 void PatchStore::applyRemote(const PatchRemoteState& state) {
-    const bool changed = state.fixtures != fixtures_ || state.settings != settings_ ||
-                         state.sourceName != sourceName_ || state.distros != distros_;
-    if (!changed) return;
-    if (state.fixtures != fixtures_) fixtures_ = state.fixtures;
-    if (state.settings != settings_) settings_ = state.settings;
+    receivedServerPatch_ = true;
+    if (state.fixtures != fixtures_) setFixtures(state.fixtures);
+    if (state.settings != settings_) setSettings(state.settings);
     if (state.sourceName != sourceName_) sourceName_ = state.sourceName;
-    if (state.distros != distros_) distros_ = withoutDuplicateIDs(state.distros);
-    scheduleSave();
+    if (state.distros != distros_) setDistros(state.distros);
+    // The store now holds the server's state: a local change still waiting would only send it back.
+    if (client_) saveTask_.cancel();
+}
+
+void PatchStore::replaceFromClient(Saved saved) {
+    for (auto& fixture : saved.fixtures)
+        if (fixture.powerW && !std::isfinite(*fixture.powerW)) fixture.powerW.reset();
+    setFixtures(std::move(saved.fixtures));
+    setSettings(std::move(saved.settings));
+    sourceName_ = saved.sourceName.value_or("");
+    setDistros(saved.distros.value_or(std::vector<Distro>{}));
 }
 
 void PatchStore::edit(const std::set<std::string>& ids, const std::function<void(PatchFixture&, int)>& change) {
+    auto fixtures = fixtures_;
     int count = 0;
-    for (auto& fixture : fixtures_)
+    for (auto& fixture : fixtures)
         if (ids.count(fixture.id)) change(fixture, count++);
-    applyPowerMemory();
-    scheduleSave();
+    setFixtures(std::move(fixtures));
+}
+
+void PatchStore::update(const PatchFixture& fixture) {
+    const auto stored = std::find_if(fixtures_.begin(), fixtures_.end(),
+                                     [&](const PatchFixture& f) { return f.id == fixture.id; });
+    if (fixture.powerW && persists_ && (stored == fixtures_.end() || stored->powerW != fixture.powerW))
+        PowerMemory::remember(fixture, *fixture.powerW);
+    auto fixtures = fixtures_;
+    if (stored != fixtures_.end()) {
+        fixtures[static_cast<std::size_t>(stored - fixtures_.begin())] = fixture;
+        setFixtures(std::move(fixtures));
+        return;
+    }
+    fixtures.push_back(fixture);
+    setFixtures(sorted(std::move(fixtures)));
+}
+
+void PatchStore::remove(const std::set<std::string>& ids) {
+    auto fixtures = fixtures_;
+    std::erase_if(fixtures, [&](const PatchFixture& f) { return ids.count(f.id) > 0; });
+    setFixtures(std::move(fixtures));
 }
 
 void PatchStore::applyPowerMemory() {
@@ -82,7 +130,7 @@ void PatchStore::applyPowerMemory() {
         const auto it = memory.find(key);
         if (!fixture.powerW && it != memory.end()) {
             fixture.powerW = it->second;
-        } else if (fixture.powerW && *fixture.powerW > 0 && it == memory.end()) {
+        } else if (fixture.powerW && *fixture.powerW > 0 && std::isfinite(*fixture.powerW) && it == memory.end()) {
             memory[key] = *fixture.powerW;
             memoryChanged = true;
         }
@@ -92,7 +140,34 @@ void PatchStore::applyPowerMemory() {
 }
 
 void PatchStore::scheduleSave() {
-    if (!persists_ || client_ || keepFile_) return;
+    if (!persists_ || (!client_ && keepFile_)) return;
+    // State from the server is never sent back as this client's edit.
+    if (client_ && RemoteSync::applying()) return;
+    saveTask_.cancel();
+    std::weak_ptr<bool> alive = alive_;
+    saveTask_ = mainQueue().postAfter(saveDelay, [this, alive] {
+        if (alive.expired()) return;
+        saveNow();
+    });
+}
+
+void PatchStore::flushSave() {
+    if (!savePending()) return;
+    saveTask_.cancel();
+    saveNow();
+}
+
+bool PatchStore::savePending() const { return saveTask_.isValid() && !saveTask_.isCancelled(); }
+
+void PatchStore::saveNow() {
+    // A fired task counts as done: cancelling it marks that nothing is pending any more.
+    saveTask_.cancel();
+    if (client_) {
+        // Before the server's patch has arrived, the whole-patch replace would wipe the server's.
+        if (!receivedServerPatch_) return;
+        send_(Saved::toJSON(fixtures_, settings_, &sourceName_, &distros_));
+        return;
+    }
     try {
         writeFileAtomically(file(), documentText());
     } catch (const FileError& error) {
@@ -109,31 +184,21 @@ std::filesystem::path PatchStore::folder() {
 
 std::filesystem::path PatchStore::file() { return folder() / "patch.json"; }
 
+PatchStore::Saved PatchStore::saved() const { return {fixtures_, settings_, sourceName_, distros_}; }
+
 std::string PatchStore::documentText() const {
-    nlohmann::json fixtures = nlohmann::json::array();
-    for (const auto& f : fixtures_) fixtures.push_back(PatchFixture::toJSON(f));
-    nlohmann::json distros = nlohmann::json::array();
-    for (const auto& d : distros_) distros.push_back(Distro::toJSON(d));
-    nlohmann::json doc{{"fixtures", fixtures}, {"settings", PatchSettings::toJSON(settings_)}, {"distros", distros}};
-    if (!sourceName_.empty()) doc["sourceName"] = sourceName_;
-    return doc.dump();
+    return Saved::toJSON(fixtures_, settings_, &sourceName_, &distros_)
+        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 bool PatchStore::loadDocument(const std::string& text) {
-    const auto doc = nlohmann::json::parse(text, nullptr, false);
-    if (!doc.is_object() || !doc.contains("fixtures") || !doc["fixtures"].is_array()) return false;
-    std::vector<PatchFixture> fixtures;
-    for (const auto& item : doc["fixtures"])
-        if (auto fixture = PatchFixture::fromJSON(item)) fixtures.push_back(std::move(*fixture));
-    std::vector<Distro> distros;
-    if (const auto it = doc.find("distros"); it != doc.end() && it->is_array())
-        for (const auto& item : *it)
-            if (auto distro = Distro::fromJSON(item)) distros.push_back(std::move(*distro));
-    fixtures_ = std::move(fixtures);
-    settings_ = PatchSettings::fromJSON(doc.value("settings", nlohmann::json::object()));
-    sourceName_ = doc.contains("sourceName") && doc["sourceName"].is_string() ? doc["sourceName"].get<std::string>()
-                                                                              : std::string();
-    distros_ = withoutDuplicateIDs(std::move(distros));
+    auto doc = Saved::fromJSON(nlohmann::json::parse(text, nullptr, false));
+    if (!doc) return false;
+    fixtures_ = std::move(doc->fixtures);
+    settings_ = std::move(doc->settings);
+    sourceName_ = doc->sourceName.value_or("");
+    distros_ = withoutDuplicateIDs(doc->distros.value_or(std::vector<Distro>{}));
+    applyPowerMemory();
     return true;
 }
 

@@ -201,7 +201,8 @@ void PowerLibrarySelfTest::run(const std::function<void(bool, const std::string&
             f.mode = gdtf.modes.front().name;
             f.footprint = gdtf.modes.front().footprint;
             f.footprintEstimated = false;
-            f.highlightJSON = f.channelsJSON = "[]";
+            f.highlight.clear();
+            f.channels.clear();
             f.gdtfFile.clear();
             if (!f.powerW)
                 if (auto watts = GDTFAssign::suggestedPower(f, &gdtf)) f.powerW = watts;

@@ -36,7 +36,10 @@ void PowerModule::start() {
 
 // The store ends after this step: the power side lets go of it.
 void PowerModule::stop() {
-    if (started_) PowerRemote::forget(meters_.store());
+    if (!started_) return;
+    PowerRemote::forget(meters_.store());
+    // A change made just before the end still reaches the file.
+    if (setup_.isServer()) PatchStore::shared().flushSave();
 }
 
 void PowerAlarmsModule::start() {

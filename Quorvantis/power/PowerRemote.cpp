@@ -6,6 +6,7 @@
 #include "Quorvantis/power/PowerSettingsRemote.h"
 #include "Quorvantis/power/PowerRemoteMirrors.h"
 #include "Quorvantis/meters/DeviceStore.h"
+#include "Quorvantis/patch/PatchStore.h"
 
 namespace qv {
 
@@ -25,6 +26,7 @@ void installPowerRemoteHandlers() {
     registerMeterSettings([] { return powerRemoteStore(); });
     registerMeterActions([] { return powerRemoteStore(); });
     registerPowerSettingsRemote();
+    PatchStore::registerReplaceAction();
     ++powerRemoteInstalls();
 }
 

@@ -300,7 +300,9 @@ TEST(DesktopProgram, ThePowerPlanTabAndThePatchPageShowAStoredPlan) {
     ASSERT_TRUE(snapshots.texts.count("Strom"));
     const auto& tree = snapshots.texts.at("Strom");
     for (const char* shown : {"Verteilung\n", "Verteiler hinzufügen\n", "Powerlock\nPowerlock 400 A → 4× CEE 125 A\n",
-                              "UV 1.1\n", "2 von 24 Kreisen belegt · 2 Lampen\n", "4 ohne Leistung\n", "/ 63 A\n",
+                              "UV 1.1\n", "2 von 24 Kreisen belegt · 2 Lampen\n",
+                              // the second MegaPointe takes the remembered 670 W when the patch loads
+                              "3 ohne Leistung\n", "/ 63 A\n",
                               "Nur bei Lampen eingetragen: Bühne\n", "Als Verteiler anlegen\n"})
         EXPECT_NE(tree.find(shown), std::string::npos) << shown << "\n" << tree;
     ASSERT_TRUE(snapshots.texts.count("Patch"));

@@ -26,7 +26,7 @@ PatchFixture spot() {
     f.fixtureClass = "Spot";
     f.position = "Truss 1";
     f.layer = "Spots";
-    f.channelsJSON = R"([{"attr":"Dimmer","offsets":[1,2]},{"attr":"Pan","offsets":[3,4,5]},{"attr":7}])";
+    f.channels = {{"Dimmer", {1, 2}, {}}, {"Pan", {3, 4, 5}, {}}};
     return f;
 }
 
@@ -62,7 +62,7 @@ TEST(ChannelPreviewRules, ChannelLineAndLabels) {
                           Case{10, "Kanal 10 = Kanal 1 von 4 \u00b7 Dimmer \u00b7 Wert 0"}})
         EXPECT_EQ(ChannelPreviewRules::channelLine(c.channel, f, data), c.line);
     auto bare = spot();
-    bare.channelsJSON = "[]";
+    bare.channels.clear();
     bare.footprint = 0;
     EXPECT_EQ(ChannelPreviewRules::channelLabels(bare).size(), 1u);
     EXPECT_EQ(ChannelPreviewRules::channelLine(10, bare, data), "Kanal 10 = Kanal 1 von 0 \u00b7 Wert 0");
@@ -86,7 +86,7 @@ TEST(ChannelPreviewRules, Strip) {
     EXPECT_EQ(chips[2].label, "Pan");
     EXPECT_TRUE(chips[2].picked);
     EXPECT_FALSE(chips[0].picked);
-    f.channelsJSON = "[]";
+    f.channels.clear();
     f.address = 511;
     const auto edge = ChannelPreviewRules::strip(512, f, data);
     ASSERT_EQ(edge.size(), 4u);
