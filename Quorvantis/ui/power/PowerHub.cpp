@@ -133,13 +133,12 @@ void PowerHub::refresh() {
 
 void PowerHub::handleSelection(const std::string& id) {
     const auto selection = PowerHubTabs::select(id);
-    if (!selection.tab.empty()) return showTab(selection.tab);
+    if (!selection.tab.empty()) {
+        UserDefaults::standard().set(PowerHubTabs::settingKey, selection.tab);
+        refresh();
+        return;
+    }
     if (select_) select_(selection.meterID);
-}
-
-void PowerHub::showTab(const std::string& tab) {
-    UserDefaults::standard().set(PowerHubTabs::settingKey, tab);
-    refresh();
 }
 
 }  // namespace qv

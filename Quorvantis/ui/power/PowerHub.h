@@ -34,8 +34,6 @@ public:
     QWidget* tabView() const { return view_; }
     // The power overview's selection: a marker id switches the tab, a meter id opens the meter.
     void handleSelection(const std::string& id);
-    // Shows one of `tabs()` and keeps it as the choice.
-    void showTab(const std::string& tab);
 
 private:
     // The tabs for the boards and devices known now.

@@ -32,7 +32,6 @@
 #include "Quorvantis/ui/network/InterfaceMenu.h"
 #include "Quorvantis/ui/network/NetDeviceEditor.h"
 #include "Quorvantis/ui/network/NetworkView.h"
-#include "Quorvantis/ui/power/PowerHub.h"
 #include "Quorvantis/ui/shell/MainWindow.h"
 #include "Quorvantis/ui/shell/WindowRegistry.h"
 
@@ -249,24 +248,6 @@ void snapshotAll(MainWindow* window, const std::filesystem::path& folder) {
         auto* view = qobject_cast<NetworkView*>(page);
         if (!view && page) view = page->findChild<NetworkView*>();
         if (view) snapshotNetworkPage(view, entry.title, folder, number, cut);
-    }
-    // The power area's tabs ("Strom: <tab>"), the chosen tab shown again afterwards.
-    for (const auto& entry : entries) {
-        if (entry.title != "Strom") continue;
-        window->go(entry.page);
-        QApplication::processEvents();
-        auto* page = window->currentPage();
-        auto* hub = qobject_cast<PowerHub*>(page);
-        if (!hub && page) hub = page->findChild<PowerHub*>();
-        if (!hub) break;
-        const auto chosen = hub->currentTab();
-        for (const auto& tab : hub->tabs()) {
-            hub->showTab(tab);
-            QApplication::processEvents();
-            snapshotWindow(window, hub, entry.title + ": " + tab, folder, number++, cut);
-        }
-        hub->showTab(chosen);
-        break;
     }
     // The energy history sheet, opened from the power overview's load-profile card.
     for (const auto& entry : entries) {

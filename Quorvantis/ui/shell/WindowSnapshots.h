@@ -4,8 +4,7 @@
 // appeared, then opens every sidebar entry in turn, then walks each network page (every tab as
 // "<page>: <tab>", every item of a tab's strip as "<page>: <tab>: <item>", the adapter popover as
 // "<page>: Adapter", the editor of each configured device after its connection test answered, up
-// to 5 s, as "<page>: Gerät <name>"), then every tab of the power area as "Strom: <tab>", then
-// takes every sheet open on the main window
+// to 5 s, as "<page>: Gerät <name>"), then takes every sheet open on the main window
 // (titled by its window title), then every tab of the settings window, and
 // writes "<NN>.png" (the window as drawn) and "<NN>.txt" (the entry's title, then every visible
 // text of the page, one per line) into the folder; "abgeschnitten" lists "<NN>: text" for every
