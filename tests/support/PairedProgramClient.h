@@ -62,6 +62,17 @@ public:
         return {std::atoi(raw.c_str() + 9), raw.substr(end + 4)};
     }
 
+    // A read with the token (reads are not signed).
+    std::pair<int, std::string> get(const std::string& target) const {
+        using namespace std::chrono_literals;
+        std::string head = "GET " + target + " HTTP/1.1\r\nHost: localhost\r\n";
+        if (!token_.empty()) head += "Authorization: Bearer " + token_ + "\r\n";
+        const std::string raw = exchangeFrom("127.0.0.1", port_, head + "\r\n", 20s);
+        const auto end = raw.find("\r\n\r\n");
+        if (raw.size() < 12 || end == std::string::npos) return {0, raw};
+        return {std::atoi(raw.c_str() + 9), raw.substr(end + 4)};
+    }
+
     bool pair(const std::string& code) {
         const auto [status, body] = post("/api/v2/pair", nlohmann::json{{"code", code}, {"name", "Testpult"}}.dump());
         const auto reply = nlohmann::json::parse(body, nullptr, false);
