@@ -74,3 +74,14 @@ TEST(PlaceholderLinks, NoBuiltPageLeadsToAPlaceholder) {
     EXPECT_NE(texts.at("Probleme").find("Doppelklick öffnet den Bereich"), std::string::npos) << texts.at("Probleme");
     EXPECT_NE(texts.at("Strom").find("Noch keine Stromquellen"), std::string::npos) << texts.at("Strom");
 }
+
+// The patch page's sheet for copying fixture types to a grandMA3 stick opens; on a machine without
+// a USB stick it says so and copies nothing.
+TEST(PlaceholderLinks, ThePatchPagesUSBSheetOpensWithoutAStick) {
+    const qvtest::SnapshotRun run;
+    ASSERT_TRUE(run.finished) << run.output;
+    const auto sheet = run.texts.find("GDTF auf USB-Stick für grandMA3");
+    ASSERT_NE(sheet, run.texts.end()) << run.output;
+    EXPECT_NE(sheet->second.find("kein USB-Stick gefunden"), std::string::npos) << sheet->second;
+    EXPECT_NE(run.texts.at("Patch").find("GDTF auf USB für MA3 …"), std::string::npos) << run.texts.at("Patch");
+}

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -32,6 +33,8 @@
 #include "Quorvantis/ui/network/InterfaceMenu.h"
 #include "Quorvantis/ui/network/NetDeviceEditor.h"
 #include "Quorvantis/ui/network/NetworkView.h"
+#include "Quorvantis/ui/patch/MA3ExportSheet.h"
+#include "Quorvantis/ui/patch/PatchView.h"
 #include "Quorvantis/ui/shell/MainWindow.h"
 #include "Quorvantis/ui/shell/WindowRegistry.h"
 
@@ -45,6 +48,8 @@ void collectTexts(const QWidget* widget, std::ofstream& out) {
         QString text;
         if (const auto* label = qobject_cast<const QLabel*>(child)) text = label->text();
         if (const auto* button = qobject_cast<const QAbstractButton*>(child)) text = shownButtonText(button->text());
+        if (const auto* picker = qobject_cast<const QComboBox*>(child); picker && !picker->isEditable())
+            text = picker->currentText();
         if (!text.isEmpty()) out << text.toStdString() << '\n';
         if (const auto* table = qobject_cast<const QTableWidget*>(child))
             for (int r = 0; r < table->rowCount(); ++r)
@@ -258,6 +263,23 @@ void snapshotAll(MainWindow* window, const std::filesystem::path& folder) {
         if (!card) break;
         card->openHistory();
         if (auto* sheet = card->historySheet()) {
+            snapshotWindow(sheet, sheet, sheet->windowTitle().toStdString(), folder, number++, cut);
+            sheet->close();
+        }
+        break;
+    }
+    // The patch page's sheet for copying fixture types to a USB stick; not while another sheet
+    // blocks the window (as it would block the page's button).
+    for (const auto& entry : entries) {
+        if (entry.page.kind != ModernPage::Case::patch || QApplication::activeModalWidget()) continue;
+        window->go(entry.page);
+        auto* page = window->currentPage();
+        auto* patch = qobject_cast<PatchView*>(page);
+        if (!patch && page) patch = page->findChild<PatchView*>();
+        if (!patch) continue;
+        patch->openMA3Export();
+        QApplication::processEvents();
+        if (auto* sheet = patch->ma3Sheet()) {
             snapshotWindow(sheet, sheet, sheet->windowTitle().toStdString(), folder, number++, cut);
             sheet->close();
         }
