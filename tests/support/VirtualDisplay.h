@@ -9,9 +9,11 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "support/WaitFor.h"
 
@@ -48,6 +50,16 @@ public:
 
     // ":<n>", or empty when no display runs.
     const std::string& name() const { return display_; }
+
+    // What the desktop program needs to draw on this display; without one, a display name keeps it
+    // the desktop program and the offscreen platform draws its windows (said on standard output).
+    std::vector<std::string> programEnvironment() const {
+        if (display_.empty()) {
+            std::cout << "Xvfb startet nicht; das Programm läuft ohne Bildschirm (offscreen)\n";
+            return {"WAYLAND_DISPLAY=", "DISPLAY=:0", "QT_QPA_PLATFORM=offscreen"};
+        }
+        return {"WAYLAND_DISPLAY=", "DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb"};
+    }
 
 private:
     bool ended() {

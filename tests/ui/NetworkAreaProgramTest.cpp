@@ -156,14 +156,8 @@ TEST(NetworkAreaProgramInside, SnapshotTexts) {
     lighting.run();
 
     qvtest::VirtualDisplay display;
-    std::vector<std::string> environment{"WAYLAND_DISPLAY=", "QUORVANTIS_SNAPSHOT_DELAY=8"};
-    if (display.name().empty()) {
-        std::cout << "Xvfb startet nicht; das Programm läuft ohne Bildschirm (offscreen)\n";
-        // A display name keeps it the desktop program; the offscreen platform draws its windows.
-        environment.insert(environment.end(), {"DISPLAY=:0", "QT_QPA_PLATFORM=offscreen"});
-    } else {
-        environment.insert(environment.end(), {"DISPLAY=" + display.name(), "QT_QPA_PLATFORM=xcb"});
-    }
+    auto environment = display.programEnvironment();
+    environment.push_back("QUORVANTIS_SNAPSHOT_DELAY=8");
     qvtest::ProgramHome home;
     // The DMX tab opens on that universe.
     home.writeSettings({{"network.v1", networkSettings(snmp.boundPort())},

@@ -19,7 +19,7 @@
 #include "Quorvantis/remote/RemoteFrames.h"
 #include "platform/RunLoopMainQueue.h"
 #include "support/ClientModeGuard.h"
-#include "support/IsolatedNetwork.h"
+#include "support/BoardSimulatorRun.h"
 #include "support/LoopbackServer.h"
 #include "support/PairedProgramClient.h"
 #include "support/ProgramProcess.h"
@@ -33,14 +33,8 @@ using Sim = qv::TovrelindaxSimulator;
 const std::string code = "562301";
 
 TEST(BoardClientProgram, AClientMirrorsTheServersBoardsAndFetchesEachHistoryOnce) {
-    if (const auto reason = qvtest::isolateNetwork({Sim::port}); !reason.empty()) GTEST_SKIP() << reason;
     Sim sim;
-    sim.setUnits(Sim::presets());
-    try {
-        sim.run();
-    } catch (const std::exception& e) {
-        GTEST_SKIP() << "Simulator startet nicht: " << e.what();
-    }
+    if (const auto reason = qvtest::runBoardSimulator(sim); !reason.empty()) GTEST_SKIP() << reason;
     qvtest::ProgramHome home;
     const auto port = qvtest::freeLoopbackPort();
     ASSERT_NE(port, 0);

@@ -13,7 +13,7 @@
 
 #include "NetCore/simulators/powerboards/TovrelindaxSimulator.h"
 #include "platform/AtomicFile.h"
-#include "support/IsolatedNetwork.h"
+#include "support/BoardSimulatorRun.h"
 #include "support/LoopbackConnect.h"
 #include "support/ProgramProcess.h"
 #include "support/WaitFor.h"
@@ -62,13 +62,7 @@ bool hasProblemStartingWith(const std::vector<std::string>& ids, const std::stri
 class BoardProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const auto reason = qvtest::isolateNetwork({Sim::port}); !reason.empty()) GTEST_SKIP() << reason;
-        sim.setUnits(Sim::presets());
-        try {
-            sim.run();
-        } catch (const std::exception& e) {
-            GTEST_SKIP() << "Simulator startet nicht: " << e.what();
-        }
+        if (const auto reason = qvtest::runBoardSimulator(sim); !reason.empty()) GTEST_SKIP() << reason;
         home.writeSettings({{"web.v1", ProgramHome::loopbackWebSettings()},
                             {"network.v1", {{"autoStart", true}}},
                             {"debug.tovrelindaxLoopback", true}});

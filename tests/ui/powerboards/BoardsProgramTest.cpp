@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "NetCore/simulators/powerboards/TovrelindaxSimulator.h"
-#include "support/IsolatedNetwork.h"
+#include "support/BoardSimulatorRun.h"
 #include "support/ProgramProcess.h"
 #include "support/SnapshotRun.h"
 #include "support/VirtualDisplay.h"
@@ -27,24 +27,13 @@ namespace fs = std::filesystem;
 using Sim = qv::TovrelindaxSimulator;
 
 TEST(BoardsProgram, TheDistributorTabShowsTheFoundBoards) {
-    if (const auto reason = qvtest::isolateNetwork({Sim::port}); !reason.empty()) GTEST_SKIP() << reason;
     Sim sim;
-    sim.setUnits(Sim::presets());
-    try {
-        sim.run();
-    } catch (const std::exception& e) {
-        GTEST_SKIP() << "Simulator startet nicht: " << e.what();
-    }
+    if (const auto reason = qvtest::runBoardSimulator(sim); !reason.empty()) GTEST_SKIP() << reason;
 
     qvtest::VirtualDisplay display;
+    auto environment = display.programEnvironment();
     // Time for the first discovery and poll rounds before the pictures are taken.
-    std::vector<std::string> environment{"WAYLAND_DISPLAY=", "QUORVANTIS_SNAPSHOT_DELAY=6"};
-    if (display.name().empty()) {
-        std::cout << "Xvfb startet nicht; das Programm läuft ohne Bildschirm (offscreen)\n";
-        environment.insert(environment.end(), {"DISPLAY=:0", "QT_QPA_PLATFORM=offscreen"});
-    } else {
-        environment.insert(environment.end(), {"DISPLAY=" + display.name(), "QT_QPA_PLATFORM=xcb"});
-    }
+    environment.push_back("QUORVANTIS_SNAPSHOT_DELAY=6");
     qvtest::ProgramHome home;
     // The power area opens on its distributor tab, the first preset is the chosen board.
     home.writeSettings({{"network.v1", {{"autoStart", true}}},
