@@ -8,13 +8,13 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <regex>
 #include <string>
 
 #include "NetCore/simulators/powerboards/TovrelindaxSimulator.h"
 #include "platform/AtomicFile.h"
 #include "support/BoardSimulatorRun.h"
-#include "support/LoopbackConnect.h"
+#include "support/LoopbackServer.h"
+#include "support/PairedProgramClient.h"
 #include "support/ProgramProcess.h"
 #include "support/WaitFor.h"
 
@@ -26,19 +26,8 @@ using Sim = qv::TovrelindaxSimulator;
 
 namespace {
 
-std::optional<std::uint16_t> webPort(const std::string& output) {
-    static const std::regex line(R"(Web-App: http://127\.0\.0\.1:(\d+)/\n)");
-    std::smatch match;
-    if (!std::regex_search(output, match, line)) return std::nullopt;
-    return static_cast<std::uint16_t>(std::stoi(match[1]));
-}
-
 nlohmann::json getJSON(std::uint16_t port, const std::string& target) {
-    const std::string bytes =
-        qvtest::exchangeFrom("127.0.0.1", port, "GET " + target + " HTTP/1.1\r\nHost: localhost\r\n\r\n", 10s);
-    const auto body = bytes.find("\r\n\r\n");
-    if (body == std::string::npos) return nlohmann::json(nlohmann::json::value_t::discarded);
-    return nlohmann::json::parse(bytes.substr(body + 4), nullptr, false);
+    return nlohmann::json::parse(qvtest::PairedProgramClient(port).get(target).second, nullptr, false);
 }
 
 // The ids of the open problems of the web app's overview that belong to that board.
@@ -63,11 +52,15 @@ class BoardProgram : public ::testing::Test {
 protected:
     void SetUp() override {
         if (const auto reason = qvtest::runBoardSimulator(sim); !reason.empty()) GTEST_SKIP() << reason;
-        home.writeSettings({{"web.v1", ProgramHome::loopbackWebSettings()},
-                            {"network.v1", {{"autoStart", true}}},
-                            {"debug.tovrelindaxLoopback", true}});
+        port = qvtest::freeLoopbackPort();
+        ASSERT_NE(port, 0);
+        auto settings = qvtest::webSettingsOnPort(port);
+        settings["network.v1"] = {{"autoStart", true}};
+        settings["debug.tovrelindaxLoopback"] = true;
+        home.writeSettings(settings);
         program.emplace(home, std::vector<std::string>{"DISPLAY=", "WAYLAND_DISPLAY="});
-        ASSERT_TRUE(waitFor([&] { return (port = webPort(program->output())).has_value(); }, 20s)) << program->output();
+        ASSERT_TRUE(waitFor([&] { return program->output().find(qvtest::servingLine(port)) != std::string::npos; }, 20s))
+            << program->output();
     }
     void TearDown() override {
         if (program) EXPECT_EQ(program->terminate(SIGTERM, 10s), std::optional<int>(0)) << program->output();
@@ -84,13 +77,13 @@ protected:
     Sim sim;
     ProgramHome home;
     std::optional<ProgramProcess> program;
-    std::optional<std::uint16_t> port;
+    std::uint16_t port = 0;
 };
 
 TEST_F(BoardProgram, FindsPollsAndListsEverySimulatedBoard) {
     nlohmann::json list;
     ASSERT_TRUE(waitFor([&] {
-        list = getJSON(*port, "/api/tovrelindax");
+        list = getJSON(port, "/api/tovrelindax");
         if (list.is_discarded() || list["racks"].size() != Sim::presets().size()) return false;
         for (const auto& rack : list["racks"])
             if (rack["voltages"].empty()) return false;  // polled at least once
@@ -100,7 +93,7 @@ TEST_F(BoardProgram, FindsPollsAndListsEverySimulatedBoard) {
     for (const auto& rack : list["racks"]) names.push_back(rack["name"]);
     // Sorted by display name, upper case before lower case.
     EXPECT_EQ(names, (std::vector<std::string>{"SIM N39 Bühne", "SIM N39 alt", "SIM N93rx FOH"})) << list.dump();
-    const auto detail = getJSON(*port, "/api/tovrelindax/" + Sim::presets()[0].id());
+    const auto detail = getJSON(port, "/api/tovrelindax/" + Sim::presets()[0].id());
     ASSERT_FALSE(detail.is_discarded());
     EXPECT_EQ(detail["name"], "SIM N93rx FOH");
     // Polled once a second: the simulator keeps counting answers.
@@ -131,20 +124,20 @@ TEST_F(BoardProgram, FaultsRaiseAndClearTheirProblems) {
         {"offline v1", 2, [](Sim::Faults& f, bool on) { f.offline = on; }, "offline"},
     };
     ASSERT_TRUE(waitFor([&] {
-        const auto list = getJSON(*port, "/api/tovrelindax");
+        const auto list = getJSON(port, "/api/tovrelindax");
         return !list.is_discarded() && list["racks"].size() == Sim::presets().size();
     }, 30s)) << program->output();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto mac = Sim::presets()[c.preset].id();
         const std::string prefix = "strom/" + mac + "/" + c.key;
-        EXPECT_FALSE(hasProblemStartingWith(boardProblems(*port, mac), prefix));
+        EXPECT_FALSE(hasProblemStartingWith(boardProblems(port, mac), prefix));
         setFaults(c.preset, [&](Sim::Faults& f) { c.set(f, true); });
-        EXPECT_TRUE(waitFor([&] { return hasProblemStartingWith(boardProblems(*port, mac), prefix); }, 30s))
-            << getJSON(*port, "/api/overview").dump();
+        EXPECT_TRUE(waitFor([&] { return hasProblemStartingWith(boardProblems(port, mac), prefix); }, 30s))
+            << getJSON(port, "/api/overview").dump();
         setFaults(c.preset, [&](Sim::Faults& f) { c.set(f, false); });
-        EXPECT_TRUE(waitFor([&] { return !hasProblemStartingWith(boardProblems(*port, mac), prefix); }, 30s))
-            << getJSON(*port, "/api/overview").dump();
+        EXPECT_TRUE(waitFor([&] { return !hasProblemStartingWith(boardProblems(port, mac), prefix); }, 30s))
+            << getJSON(port, "/api/overview").dump();
     }
 }
 
