@@ -13,6 +13,7 @@
 #include "Quorvantis/ui/network/FoundNodesBox.h"
 #include "Quorvantis/ui/network/NetOverview.h"
 #include "Quorvantis/ui/network/OverviewColumn.h"
+#include "Quorvantis/ui/network/OverviewProblems.h"
 #include "Quorvantis/ui/network/OverviewTileGrid.h"
 #include "Quorvantis/ui/network/TimecodePanel.h"
 #include "Quorvantis/ui/shell/QtText.h"
@@ -23,23 +24,12 @@ namespace {
 
 constexpr int lightingTileCount = 5;
 
-QLabel* lightingLabel(const std::string& text) {
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);  // sender names come from the network and are never markup
-    label->setText(q(text));
-    return label;
-}
-
-QString lightingToneColour(LightingOverviewModel::Tone tone) {
-    return tone == LightingOverviewModel::Tone::orange ? QStringLiteral("#ff9500") : QStringLiteral("#ff3b30");
-}
-
 }  // namespace
 
 LightingOverview::LightingOverview(NetworkMonitor& net, QWidget* parent)
-    : QWidget(parent), net_(net), stopped_(lightingLabel(NetOverviewModel::stoppedText)),
-      tiles_(new OverviewTileGrid(lightingTileCount)), timecode_(new TimecodePanel), problems_(new QGroupBox(QStringLiteral("Probleme"))),
-      problemList_(new QVBoxLayout), found_(new FoundNodesBox(net)) {
+    : QWidget(parent), net_(net), stopped_(overviewLabel(NetOverviewModel::stoppedText)),
+      tiles_(new OverviewTileGrid(lightingTileCount)), timecode_(new TimecodePanel), problems_(new OverviewProblems),
+      found_(new FoundNodesBox(net)) {
     auto* column = overviewColumn(this);
 
     setSymbol(stopped_, NetOverviewModel::stoppedSymbol);
@@ -50,10 +40,6 @@ LightingOverview::LightingOverview(NetworkMonitor& net, QWidget* parent)
 
     column->addWidget(timecode_);
 
-    problemList_->setSpacing(6);
-    auto* box = new QVBoxLayout(problems_);
-    box->addLayout(problemList_);
-    problems_->hide();
     column->addWidget(problems_);
 
     column->addWidget(found_);
@@ -63,6 +49,8 @@ LightingOverview::LightingOverview(NetworkMonitor& net, QWidget* parent)
 }
 
 const std::vector<OverviewTile*>& LightingOverview::tiles() const { return tiles_->tiles(); }
+QGroupBox* LightingOverview::problemsBox() const { return problems_; }
+const std::vector<QLabel*>& LightingOverview::problemLines() const { return problems_->lines(); }
 
 void LightingOverview::refresh() {
     const auto model = LightingOverviewModel::build(LightingOverviewInput::of(net_));
@@ -70,21 +58,7 @@ void LightingOverview::refresh() {
     stopped_->setVisible(model.stoppedNote);
     tiles_->setTiles(model.tiles);
 
-    for (auto* line : problemLines_) {
-        line->hide();
-        line->deleteLater();
-    }
-    problemLines_.clear();
-    while (auto* item = problemList_->takeAt(0)) delete item;
-    for (const auto& problem : model.problems) {
-        auto* line = lightingLabel(problem.text);
-        setSymbol(line, problem.symbol);
-        line->setStyleSheet(QStringLiteral("color: %1;").arg(lightingToneColour(problem.tone)));
-        line->setWordWrap(true);
-        problemList_->addWidget(line);
-        problemLines_.push_back(line);
-    }
-    problems_->setVisible(!model.problems.empty());
+    problems_->setProblems(model.problems);
 
     found_->refresh();
 }

@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace qv {
 
 class NetworkMonitor;
+class OverviewProblems;
 class OverviewTile;
 class OverviewTileGrid;
 class FoundNodesBox;
@@ -30,8 +31,8 @@ public:
     QLabel* stoppedNote() const { return stopped_; }
     const std::vector<OverviewTile*>& tiles() const;
     TimecodePanel* timecodePanel() const { return timecode_; }
-    QGroupBox* problemsBox() const { return problems_; }  // hidden when there is nothing to list
-    const std::vector<QLabel*>& problemLines() const { return problemLines_; }
+    QGroupBox* problemsBox() const;  // hidden when there is nothing to list
+    const std::vector<QLabel*>& problemLines() const;
     FoundNodesBox* foundNodes() const { return found_; }
 
 private:
@@ -40,9 +41,7 @@ private:
     QLabel* stopped_;
     OverviewTileGrid* tiles_;
     TimecodePanel* timecode_;
-    QGroupBox* problems_;
-    QVBoxLayout* problemList_;
-    std::vector<QLabel*> problemLines_;
+    OverviewProblems* problems_;
     FoundNodesBox* found_;
 };
 

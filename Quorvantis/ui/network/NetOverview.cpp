@@ -15,6 +15,7 @@
 #include "Quorvantis/ui/alarms/SymbolText.h"
 #include "Quorvantis/ui/network/FoundNodesBox.h"
 #include "Quorvantis/ui/network/OverviewColumn.h"
+#include "Quorvantis/ui/network/OverviewProblems.h"
 #include "Quorvantis/ui/network/OverviewTileGrid.h"
 #include "Quorvantis/ui/network/TimecodePanel.h"
 #include "Quorvantis/ui/shell/QtText.h"
@@ -25,20 +26,9 @@ namespace {
 
 constexpr int tileCount = 11;
 
-QLabel* overviewLabel(const std::string& text, QWidget* parent = nullptr) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);  // device and node names are never markup
-    label->setText(q(text));
-    return label;
-}
-
 QFont overviewFont(QFont font, double factor) {
     font.setPointSizeF(font.pointSizeF() * factor);
     return font;
-}
-
-QString toneColour(NetOverviewModel::Tone tone) {
-    return tone == NetOverviewModel::Tone::orange ? QStringLiteral("#ff9500") : QStringLiteral("#ff3b30");
 }
 
 }  // namespace
@@ -46,7 +36,7 @@ QString toneColour(NetOverviewModel::Tone tone) {
 NetOverview::NetOverview(NetworkMonitor& net, QWidget* parent)
     : QWidget(parent), net_(net), stopped_(overviewLabel(NetOverviewModel::stoppedText)),
       tiles_(new OverviewTileGrid(tileCount)), timecode_(new TimecodePanel),
-      problems_(new QGroupBox(QStringLiteral("Probleme"))), problemList_(new QVBoxLayout),
+      problems_(new OverviewProblems),
       adapterBox_(new QGroupBox(QStringLiteral("Adapter"))), adapterList_(new QVBoxLayout),
       found_(new FoundNodesBox(net)) {
     auto* column = overviewColumn(this);
@@ -59,10 +49,6 @@ NetOverview::NetOverview(NetworkMonitor& net, QWidget* parent)
 
     column->addWidget(timecode_);
 
-    problemList_->setSpacing(6);
-    new QVBoxLayout(problems_);
-    static_cast<QVBoxLayout*>(problems_->layout())->addLayout(problemList_);
-    problems_->hide();
     column->addWidget(problems_);
 
     adapterList_->setSpacing(4);
@@ -77,6 +63,8 @@ NetOverview::NetOverview(NetworkMonitor& net, QWidget* parent)
 }
 
 const std::vector<OverviewTile*>& NetOverview::tiles() const { return tiles_->tiles(); }
+QGroupBox* NetOverview::problemsBox() const { return problems_; }
+const std::vector<QLabel*>& NetOverview::problemLines() const { return problems_->lines(); }
 
 void NetOverview::setExtrasSource(std::function<NetExtrasSnapshot()> source) {
     extras_ = std::move(source);
@@ -89,18 +77,7 @@ void NetOverview::refresh() {
     stopped_->setVisible(model.stoppedNote);
     tiles_->setTiles(model.tiles);
 
-    for (auto* line : problemLines_) line->deleteLater();
-    problemLines_.clear();
-    while (auto* item = problemList_->takeAt(0)) delete item;
-    for (const auto& problem : model.problems) {
-        auto* line = overviewLabel(problem.text);
-        setSymbol(line, problem.symbol);
-        line->setStyleSheet(QStringLiteral("color: %1;").arg(toneColour(problem.tone)));
-        line->setWordWrap(true);
-        problemList_->addWidget(line);
-        problemLines_.push_back(line);
-    }
-    problems_->setVisible(!model.problems.empty());
+    problems_->setProblems(model.problems);
 
     for (auto* row : adapterRowWidgets_) row->deleteLater();
     adapterRowWidgets_.clear();

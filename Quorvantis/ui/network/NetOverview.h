@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace qv {
 
 class NetworkMonitor;
+class OverviewProblems;
 class OverviewTile;
 class OverviewTileGrid;
 class FoundNodesBox;
@@ -34,8 +35,8 @@ public:
 
     QLabel* stoppedNote() const { return stopped_; }
     const std::vector<OverviewTile*>& tiles() const;
-    QGroupBox* problemsBox() const { return problems_; }  // hidden when there is nothing to list
-    const std::vector<QLabel*>& problemLines() const { return problemLines_; }
+    QGroupBox* problemsBox() const;  // hidden when there is nothing to list
+    const std::vector<QLabel*>& problemLines() const;
     QGroupBox* adapterBox() const { return adapterBox_; }
     // Per adapter row: role, name, addresses and the node/device counts.
     const std::vector<std::vector<QLabel*>>& adapterRows() const { return adapterRows_; }
@@ -49,9 +50,7 @@ private:
     QLabel* stopped_;
     OverviewTileGrid* tiles_;
     QWidget* timecode_;
-    QGroupBox* problems_;
-    QVBoxLayout* problemList_;
-    std::vector<QLabel*> problemLines_;
+    OverviewProblems* problems_;
     QGroupBox* adapterBox_;
     QVBoxLayout* adapterList_;
     std::vector<QWidget*> adapterRowWidgets_;
