@@ -3,6 +3,7 @@
 // and the grandMA stations heard on MA-Net.
 #include "Quorvantis/network/LightingOverviewModel.h"
 
+#include "UniverseStateBuilders.h"
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,25 +18,10 @@ namespace {
 using namespace std::chrono_literals;
 using Model = LightingOverviewModel;
 
-const Clock::WallTime now = Clock::WallTime{} + 500000h;
+const Clock::WallTime now = test::universeNow;
 
-SourceState sender(std::string name, std::string ip, std::optional<int> priority, Clock::Duration ago = 1s) {
-    SourceState s;
-    s.id = name + ip;
-    s.name = std::move(name);
-    s.ip = std::move(ip);
-    s.priority = priority;
-    s.lastSeen = now - ago;
-    return s;
-}
-
-UniverseState universe(NetProtocol proto, int number, std::vector<SourceState> sources) {
-    UniverseState u;
-    u.key = {proto, number};
-    u.sources = std::move(sources);
-    u.builtAt = now;
-    return u;
-}
+using test::sender;
+using test::universe;
 
 MANetStation station(std::string ip, MANet::Version version) {
     MANetStation s;

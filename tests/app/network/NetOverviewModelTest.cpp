@@ -2,6 +2,7 @@
 // the monitor; one case takes its picture from a real monitor to see the address grouping.
 #include "Quorvantis/network/NetOverviewModel.h"
 
+#include "UniverseStateBuilders.h"
 #include "NetworkTestSupport.h"
 #include "Quorvantis/devicenaming/NetDevice.h"
 #include "Quorvantis/network/NetConfig.h"
@@ -21,7 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 using Model = NetOverviewModel;
 
-const Clock::WallTime now = Clock::WallTime{} + 500000h;
+const Clock::WallTime now = test::universeNow;
 
 NetDevice device(std::string name, std::string ip, NetDeviceRole role = NetDeviceRole::node, bool snmp = false) {
     NetDevice d;
@@ -32,23 +33,8 @@ NetDevice device(std::string name, std::string ip, NetDeviceRole role = NetDevic
     return d;
 }
 
-SourceState sender(std::string name, std::string ip, std::optional<int> priority, Clock::Duration ago = 1s) {
-    SourceState s;
-    s.id = name + ip;
-    s.name = std::move(name);
-    s.ip = std::move(ip);
-    s.priority = priority;
-    s.lastSeen = now - ago;
-    return s;
-}
-
-UniverseState universe(NetProtocol proto, int number, std::vector<SourceState> sources) {
-    UniverseState u;
-    u.key = {proto, number};
-    u.sources = std::move(sources);
-    u.builtAt = now;
-    return u;
-}
+using test::sender;
+using test::universe;
 
 ArtNodeState node(std::string ip, std::string shortName = "Node") {
     ArtNodeState n;

@@ -14,17 +14,8 @@
 namespace qv::monitor_controllers_test {
 namespace {
 
-class NetworkMonitorControllersTest : public test::NetworkFixture {
+class NetworkMonitorControllersTest : public test::MonitorFixture {
 protected:
-    std::unique_ptr<NetworkMonitor> monitor;
-    void SetUp() override {
-        NetworkFixture::SetUp();
-        monitor = std::make_unique<NetworkMonitor>(key, test::freePorts());
-    }
-    void TearDown() override {
-        monitor.reset();
-        NetworkFixture::TearDown();
-    }
     void poll(const std::string& ip) {
         UDPPacket packet;
         packet.data = ArtNet::pollPacket();

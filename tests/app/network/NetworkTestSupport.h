@@ -3,6 +3,7 @@
 // recording action sender, made-up host adapters and free UDP ports for the receivers.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -90,6 +91,20 @@ protected:
         std::vector<std::string> result;
         for (auto it = monitor.events().rbegin(); it != monitor.events().rend(); ++it) result.push_back(it->text);
         return result;
+    }
+};
+
+// The fixture with one monitor under the test key on free ports, dropped before the fixture ends.
+class MonitorFixture : public NetworkFixture {
+protected:
+    std::unique_ptr<NetworkMonitor> monitor;
+    void SetUp() override {
+        NetworkFixture::SetUp();
+        monitor = std::make_unique<NetworkMonitor>(key, freePorts());
+    }
+    void TearDown() override {
+        monitor.reset();
+        NetworkFixture::TearDown();
     }
 };
 

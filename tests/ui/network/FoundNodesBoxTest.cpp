@@ -44,17 +44,8 @@ void clickRow(QWidget* row) {
     QApplication::sendEvent(row, &release);
 }
 
-class FoundNodesBoxTest : public test::NetworkFixture {
+class FoundNodesBoxTest : public test::MonitorFixture {
 protected:
-    std::unique_ptr<NetworkMonitor> monitor;
-    void SetUp() override {
-        NetworkFixture::SetUp();
-        monitor = std::make_unique<NetworkMonitor>(key, test::freePorts());
-    }
-    void TearDown() override {
-        monitor.reset();
-        NetworkFixture::TearDown();
-    }
     void hear(std::vector<ArtNodeState> nodes) { monitor->setSightingsForTests({}, std::move(nodes)); }
 };
 

@@ -32,17 +32,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class UniversesViewTest : public test::NetworkFixture {
+class UniversesViewTest : public test::MonitorFixture {
 protected:
-    std::unique_ptr<NetworkMonitor> monitor;
-    void SetUp() override {
-        NetworkFixture::SetUp();
-        monitor = std::make_unique<NetworkMonitor>(key, test::freePorts());
-    }
-    void TearDown() override {
-        monitor.reset();
-        NetworkFixture::TearDown();
-    }
 
     SourceState source(std::string name, std::string ip, std::chrono::milliseconds ago = 0ms) {
         SourceState s;
