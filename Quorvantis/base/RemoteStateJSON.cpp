@@ -28,9 +28,21 @@ nlohmann::json withFiniteNumbers(const nlohmann::json& value) {
     return value;
 }
 
+bool hasNonFinite(const nlohmann::json& value) {
+    if (value.is_number_float()) return !std::isfinite(value.get<double>());
+    if (value.is_structured())
+        for (const auto& v : value)
+            if (hasNonFinite(v)) return true;
+    return false;
+}
+
 }  // namespace
 
-std::string RemoteStateJSON::encode(const nlohmann::json& value) { return withFiniteNumbers(value).dump(); }
+// Large states (every board with its channels) are sent every second: they are copied only when a
+// non-finite number has to be replaced.
+std::string RemoteStateJSON::encode(const nlohmann::json& value) {
+    return hasNonFinite(value) ? withFiniteNumbers(value).dump() : value.dump();
+}
 
 nlohmann::json RemoteStateJSON::decode(std::string_view bytes) {
     auto document = nlohmann::json::parse(bytes, nullptr, false);
