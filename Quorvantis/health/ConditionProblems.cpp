@@ -76,23 +76,9 @@ ProblemCall ConditionProblems::ipConflict(const std::string& ip, const std::stri
         "IP-Konflikt " + label + " nicht mehr sichtbar");
 }
 
-std::string ConditionProblems::statusText(BoardStatus status) {
-    switch (status) {
-        case BoardStatus::notMonitored: return "nicht überwacht";
-        case BoardStatus::normal: return "normal";
-        case BoardStatus::under: return "unter Minimum";
-        case BoardStatus::over: return "über Maximum";
-        case BoardStatus::hardOver: return "Überlast";
-        case BoardStatus::notValid: return "ungültig";
-        case BoardStatus::critical: return "kritisch";
-    }
-    return "normal";
-}
+std::string ConditionProblems::statusText(BoardStatus status) { return Tovrelindax::text(status); }
 
-bool ConditionProblems::isProblem(BoardStatus status) {
-    return status == BoardStatus::under || status == BoardStatus::over || status == BoardStatus::hardOver ||
-           status == BoardStatus::critical;
-}
+bool ConditionProblems::isProblem(BoardStatus status) { return Tovrelindax::isProblem(status); }
 
 std::string ConditionProblems::channelLabel(const std::string& boardName, long number,
                                             const std::string& channelName) {

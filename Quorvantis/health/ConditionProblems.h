@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "NetCore/powerboards/TovrelindaxReadings.h"
 #include "Quorvantis/network/ProblemCall.h"
 
 namespace qv {
 
 // A monitoring state of a power distribution board's channel, breaker or supply input.
-enum class BoardStatus { notMonitored, normal, under, over, hardOver, notValid, critical };
+// The state of a monitored quantity of a power board, as the board reports it.
+using BoardStatus = Tovrelindax::Status;
 
 class ConditionProblems {
 public:

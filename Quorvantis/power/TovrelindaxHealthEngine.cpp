@@ -4,13 +4,6 @@
 #include "Quorvantis/health/NetHealth.h"
 
 namespace qv {
-namespace {
-
-// Both list the states in the board's own order.
-BoardStatus boardStatus(Tovrelindax::Status status) { return static_cast<BoardStatus>(static_cast<int>(status)); }
-
-}  // namespace
-
 void TovrelindaxHealthEngine::offline(const std::string& mac, const std::string& displayName, bool active) {
     health_.set(ConditionProblems::boardOffline(mac, displayName, active));
 }
@@ -23,24 +16,24 @@ void TovrelindaxHealthEngine::breakerTripped(const std::string& mac, std::int64_
 void TovrelindaxHealthEngine::channelCurrent(const std::string& mac, std::int64_t channel, const std::string& label,
                                              Tovrelindax::Status status, std::optional<double> amps,
                                              std::optional<double> maxAmps) {
-    health_.set(ConditionProblems::channelCurrent(mac, static_cast<long>(channel), label, boardStatus(status), amps,
+    health_.set(ConditionProblems::channelCurrent(mac, static_cast<long>(channel), label, status, amps,
                                                   maxAmps));
 }
 
 void TovrelindaxHealthEngine::residualCurrent(const std::string& mac, std::int64_t channel, const std::string& label,
                                               Tovrelindax::Status status, std::optional<double> amps) {
-    health_.set(ConditionProblems::residualCurrent(mac, static_cast<long>(channel), label, boardStatus(status), amps));
+    health_.set(ConditionProblems::residualCurrent(mac, static_cast<long>(channel), label, status, amps));
 }
 
 void TovrelindaxHealthEngine::breaker(const std::string& mac, const std::string& displayName, const std::string& key,
                                       const std::string& name, Tovrelindax::Status status) {
-    health_.set(ConditionProblems::breaker(mac, displayName, key, name, boardStatus(status)));
+    health_.set(ConditionProblems::breaker(mac, displayName, key, name, status));
 }
 
 void TovrelindaxHealthEngine::supplyInput(const std::string& mac, const std::string& displayName,
                                           const std::string& key, const std::string& name,
                                           Tovrelindax::Status status, std::optional<double> value) {
-    health_.set(ConditionProblems::supplyInput(mac, displayName, key, name, boardStatus(status), value));
+    health_.set(ConditionProblems::supplyInput(mac, displayName, key, name, status, value));
 }
 
 void TovrelindaxHealthEngine::close(const std::string& key, const std::string& cleared) {
